@@ -1,0 +1,1 @@
+// Windows of the shell are added beside this file.

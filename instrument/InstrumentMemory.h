@@ -1,0 +1,241 @@
+#pragma once
+// The one PC image of the whole instrument memory, and the state of the transfer that moves it.
+//
+// Threads: the GUI thread edits and reads the image and calls the start functions; the worker
+// thread runs runTransferStep. Both hold imageMutex() around their work: a worker step, or a GUI
+// handler around its edit, encode, remap, import or load commit (take it through ImageLock).
+// The data methods (clearMemory, encodeParameters, remapMemory, importSample, ...) never take it
+// themselves, so they nest under a caller's lock. The start functions are the exception: they
+// take it themselves, so a handler releases the lock before it calls one. Lock order: image,
+// then the link's send lock. No lock is held across a message box or a view refresh.
+//
+// InstrumentMemory is about 17 MB: always create it with new.
+
+#include "instrument/Clock.h"
+#include "instrument/FairMutex.h"
+#include "instrument/Records.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class MidiInterface;
+class TransferUi;
+
+// The image data, apart from the transfer state, so that a file can be read into a scratch copy
+// and committed only when it is valid.
+struct MemoryImage {
+    SoundParams m_sound_ast[kSoundCount];
+    MapParams m_map_ast[kMapCount];
+    PresetParams m_preset_ast[kPresetCount];
+    uint8_t m_soundparam_au8[kSoundCount][1176];  // raw rows: first 152 bytes used
+    uint8_t m_mapparam_au8[kMapCount][1068];      // first 44 bytes used
+    uint8_t m_presetparam_au8[kPresetCount][1118]; // first 94 bytes used
+    char m_sound_name_au8[kSoundCount][kNameBytes];
+    uint16_t m_sample_au16[kSoundCount][kSlotWords]; // 12-bit offset-binary words
+    uint32_t m_sample_length_words_au32[kSoundCount]; // length last received or loaded
+    uint8_t m_options_au8[kOptionBytes];              // byte 0: stereo mode
+};
+
+// TransferMode: the value of m_mode_u32 (0 = no procedure).
+enum TransferMode : uint32_t {
+    ModeIdle = 0,
+    ModeTransfer2PC = 1,
+    ModeTransfer2Vestrik = 2,
+    ModeSendPresetOnline = 3,
+    ModeSendSoundOnline = 4,
+    ModeSendMapOnline = 5,
+    ModeTransferParameter2PC = 6,
+    ModeGetSample = 7,
+    ModeGetSound = 8,
+    ModeTransferParameter2Vestrik = 9,
+    ModeSendSoundParameters = 10,
+};
+
+// FrameType: the value of m_frame_type_u32.
+enum FrameType : uint32_t {
+    INVALID = 0,
+    ACK = 1,
+    NACK = 2,
+    CANCEL = 3,
+    DUMP_REQ = 4,
+    WAIT = 5,
+    DUMP_HEADER = 6,
+    DATA_PACKET = 7,
+    GENERIC_DUMP_REQ = 8,
+    SOUND_PARAM = 9,
+    PRESET_PARAM = 10,
+    MAP_PARAM = 11,
+};
+
+// Online sends that were asked for while another procedure ran, remembered per item so that each
+// reaches the instrument after the running procedure.
+struct PendingSends {
+    uint16_t sounds = 0;  // bit n: sound n
+    uint16_t maps = 0;    // bit n: map n
+    uint16_t presets = 0; // bit n: preset n
+    bool allSounds = false;
+    bool empty() const { return !sounds && !maps && !presets && !allSounds; }
+};
+
+class InstrumentMemory : public MemoryImage {
+public:
+    // GUI thread. The clock defaults to the system clock; tests pass a fake one.
+    InstrumentMemory(MidiInterface* midi, TransferUi* ui, Clock* clock = nullptr);
+    ~InstrumentMemory();
+    InstrumentMemory(const InstrumentMemory&) = delete;
+    InstrumentMemory& operator=(const InstrumentMemory&) = delete;
+
+    FairMutex& imageMutex() { return m_image_mutex; }
+
+    // ---- memory image and records ----
+    void clearMemory();
+    void clearSound(uint8_t sound);
+    void encodeParameters();
+    void decodeParameters();
+    void setSoundName(const char* name, uint8_t sound);
+    // Relative to begin_addr, signed; 0 when sample_status is 0.
+    int32_t getSampleLength(uint8_t sound) const;
+    int32_t getStartPoint(uint8_t sound) const;
+    int32_t getEndPoint(uint8_t sound) const;
+    int32_t getSustainLoopStart(uint8_t sound) const;
+    int32_t getSustainLoopEnd(uint8_t sound) const;
+    int32_t getReleaseLoopStart(uint8_t sound) const;
+    int32_t getReleaseLoopEnd(uint8_t sound) const;
+    // getSampleLength clamped to 0..kSlotWords: the count that reads or writes a slot.
+    uint32_t sampleExtentWords(uint8_t sound) const;
+    void remapMemory();
+    void importSample(uint8_t slot, const uint16_t* words, uint32_t count, uint32_t rateHz);
+
+    // ---- whole-memory data file and WAV export ----
+    bool writeDataFile(const std::string& path);
+    bool readDataFile(const std::string& path);
+    bool saveSampleWav(uint8_t slot, const std::string& path);
+
+    // ---- frames the PC sends (worker thread, or GUI thread inside a start) ----
+    void sendSampleDumpRequest(uint8_t sample, uint8_t store);
+    void sendAck(uint8_t channel, uint8_t packet);
+    void sendCancel(uint8_t packet);
+    void sendWait(uint8_t channel, uint8_t packet);
+    void sendDumpHeader(uint8_t sample);
+    // The 60 words of slot `slot` from `position`; words past the slot's end go out as silence.
+    void sendDataPacket(uint8_t slot, uint32_t position);
+    void sendGenericDumpRequest(uint8_t selection, uint8_t store);
+    void sendSoundParamDump(uint8_t sound);
+    void sendPresetParamDump(uint8_t preset);
+    void sendMapParamDump(uint8_t map);
+    void sendDeleteMemory();
+    void sendBaudRate(uint8_t divider);
+
+    // ---- frame receiver (worker thread) ----
+    void receiveFrames();
+    void handleReceivedDumpHeader();
+    void handleReceivedSoundParameter();
+    void handleReceivedPresetParameter();
+    void handleReceivedMapParameter();
+    void handleReceivedDataPacket();
+    void dumpInvalidPacket();
+
+    // ---- transfer engine: starts (GUI thread; each takes the image lock itself) ----
+    bool startTransfer2PC();
+    bool startTransfer2Vestrik();
+    bool startSendPresetOnline(uint8_t preset);
+    bool startSendSoundOnline(uint8_t sound);
+    bool startSendMapOnline(uint8_t map);
+    bool startTransferParameter2PC();
+    bool startGetSample(uint8_t sound);
+    bool startGetSound(uint8_t sound);
+    bool startTransferParameter2Vestrik();
+    bool startSendSoundParameters();
+    // True while a procedure runs: a mode is set, or the GUI has not yet ended the last one.
+    bool procedureRunning() const;
+    // The GUI's busy flag (MyPanel::m_busy_u8), read by procedureRunning. Set by the shell.
+    void setBusyFlag(const std::atomic<uint8_t>* busy) { m_busy_flag_p = busy; }
+
+    // After endTransfer, while "Online" is checked: starts the next remembered send and returns
+    // true (the caller then calls beginTransfer), or returns false when none is left or it could
+    // not start. GUI thread.
+    bool startNextPendingSend();
+    // Forgets the remembered sends, logging what is dropped (after "No response", or offline).
+    void dropPendingSends();
+    PendingSends pendingSends() const;
+
+    // ---- transfer engine: steps (worker thread, under the image lock) ----
+    void runTransferStep();
+    void transfer2PC();
+    void transfer2Vestrik();
+    void sendPresetOnline();
+    void sendSoundOnline();
+    void sendMapOnline();
+    void transferParameter2PC();
+    void getSample();
+    void getSound();
+    void transferParameter2Vestrik();
+    void sendSoundParameters();
+
+    // ---- links ----
+    MidiInterface* m_midi_p;
+    TransferUi* m_ui_p;
+    Clock* m_clock_p;
+
+    // ---- flags shared with the pages ----
+    uint8_t m_select_first_u8;
+    uint8_t m_stereo_partner_u8;
+    uint8_t m_packet_u8;
+    uint8_t m_pending_u8;
+
+    // ---- transfer state ----
+    uint32_t m_words_received_u32;
+    std::atomic<uint32_t> m_mode_u32;
+    uint32_t m_started_mode_u32;
+    uint16_t m_step_u16;
+    uint8_t m_item_u8;
+    uint32_t m_frame_complete_u32;
+    uint8_t m_rx_buffer_au8[65536];
+    uint16_t m_rx_index_u16;
+    Stopwatch m_rate_timer;
+    Stopwatch m_reply_timer;
+    Stopwatch m_ack_timer;
+    Stopwatch m_total_timer;
+    Stopwatch m_sample_timer;
+    uint8_t m_retry_u8;
+    uint32_t m_result_u32; // 0 ok, 2 no response
+    uint32_t m_frame_type_u32;
+    uint8_t m_store_u8;
+    uint8_t m_current_u8;
+    uint8_t m_loop_u8;
+    std::string m_progress_str;
+    uint16_t m_invalid_count_u16;
+    uint8_t m_frame_end_u8;
+    uint32_t m_words_done_u32;
+    float m_rate_f32;
+    uint32_t m_total_words_u32;
+    uint8_t m_extended_memory_u8;
+    uint8_t m_baud_set_u8;
+    uint8_t m_rx_handshake_u8;
+
+private:
+    FairMutex m_image_mutex;
+    const std::atomic<uint8_t>* m_busy_flag_p = nullptr;
+    PendingSends m_pending_sends;
+    // Further private helpers of each part are declared in the section below that part owns.
+
+    // -- memory image and data file --
+
+    // -- protocol and transfers --
+};
+
+// Holds the image lock of one InstrumentMemory for a scope.
+class ImageLock {
+public:
+    explicit ImageLock(InstrumentMemory& memory)
+        : m_lock(memory.imageMutex())
+    {
+    }
+
+private:
+    std::lock_guard<FairMutex> m_lock;
+};

@@ -1,0 +1,93 @@
+#pragma once
+// The program's one link to the instrument: a pair of MIDI ports, or the burst interface on a
+// serial port. Keeps the link settings, opens and closes the link, sends system-exclusive frames
+// and channel messages, and collects incoming bytes in two receive rings (MIDI and serial).
+//
+// Threads: the MIDI library's thread appends to the MIDI ring (onMidiInput); the worker fills
+// the serial ring (pollSerial), reads the active ring and sends frames; the GUI thread opens,
+// closes, sends channel messages and flushes. One ring mutex guards both rings (held only for a
+// moment, never nested); one send mutex makes every outgoing message, open, close, purge and
+// serial read atomic, so the port is never closed under a read or a write.
+
+#include "instrument/MidiPorts.h"
+#include "instrument/Serial.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class MidiInterface {
+public:
+    // Shows a modal error box ("Error", text). The GUI passes wxMessageBox; tests record.
+    using ErrorBox = std::function<void(const std::string& caption, const std::string& text)>;
+
+    static constexpr uint32_t kMidiRingWrap = 0xFFFE;  // MIDI ring positions 0..0xFFFD
+    static constexpr uint16_t kSerialRingWrap = 0x8000;
+
+    MidiInterface(std::unique_ptr<MidiPorts> ports, std::unique_ptr<CSerial> serial, ErrorBox errorBox);
+    ~MidiInterface();
+    MidiInterface(const MidiInterface&) = delete;
+    MidiInterface& operator=(const MidiInterface&) = delete;
+
+    // GUI thread.
+    bool open();
+    void close();
+    bool isOpen() const { return m_open_u8.load() != 0; }
+    void setComPort(uint8_t port);
+    void setOnlineBurst(uint8_t flag);
+    void loadSettings();
+    void saveSettings();
+    std::vector<std::string> inputPortNames() const;
+    std::vector<std::string> outputPortNames() const;
+
+    // Any thread; each message goes out whole.
+    void sendBytes(const uint8_t* bytes, size_t count);
+    void sendNoteOn(uint8_t key, uint8_t velocity);
+    void sendNoteOff(uint8_t key, uint8_t velocity);
+    void sendModulation(uint8_t value);
+    void sendProgramChangeAll(uint8_t program);
+
+    // Receive side (worker thread, GUI thread for flushInput).
+    void flushInput();
+    bool hasInput();   // the active ring holds at least one byte
+    uint8_t readByte();
+    void pollSerial(); // burst interface: serial port -> serial ring
+    // Bytes dropped because a ring was full, since the last call.
+    uint32_t takeDroppedCount();
+
+    // MIDI library thread: appends a message (without its 0xFF bytes) to the MIDI ring.
+    void onMidiInput(const uint8_t* bytes, size_t count);
+
+    // Settings; GUI thread. Values outside their range are replaced with defaults before use.
+    std::map<uint8_t, uint32_t> m_input_ports;
+    std::map<uint8_t, uint32_t> m_output_ports;
+    uint8_t m_input_port_u8;
+    uint8_t m_output_port_u8;
+    uint8_t m_channel_u8;   // 1..16
+    uint8_t m_com_port_u8;  // 1..9
+    uint8_t m_divider_u8;   // 4..16
+    uint8_t m_use_midi_u8;  // 1 MIDI ports, 0 burst interface
+    uint8_t m_online_burst_u8;
+    std::atomic<uint8_t> m_open_u8;
+
+private:
+    std::unique_ptr<MidiPorts> m_ports;
+    std::unique_ptr<CSerial> m_serial;
+    ErrorBox m_error_box;
+    std::mutex m_ring_mutex;
+    std::recursive_mutex m_send_mutex;
+
+    uint8_t m_midi_ring_au8[65536];
+    uint32_t m_midi_ring_write_u32;
+    uint32_t m_midi_ring_read_u32;
+    uint8_t m_serial_ring_au8[32768];
+    uint16_t m_serial_write_u16;
+    uint16_t m_serial_read_u16;
+    std::atomic<uint32_t> m_dropped_u32;
+};

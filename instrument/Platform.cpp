@@ -1,0 +1,1 @@
+// Device adapters of the link are added beside this file.
