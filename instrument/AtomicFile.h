@@ -1,0 +1,24 @@
+#pragma once
+// Saving without ever destroying the old file first: the bytes go to a uniquely named temporary
+// file in the target's folder (mode 0666 minus the umask), every write, the flush, fsync and
+// close are checked, and only then is the temporary renamed over the target. On any failure the
+// temporary is removed, the old file is untouched and the result is false.
+//
+// Threads: any; touches only the file system.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+bool writeFileAtomically(const std::string& path, const uint8_t* data, size_t size);
+inline bool writeFileAtomically(const std::string& path, const std::vector<uint8_t>& data)
+{
+    return writeFileAtomically(path, data.data(), data.size());
+}
+
+// Reads a whole file; false when it cannot be opened or read, or is larger than maxBytes.
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes);
+
+// Test seam: makes the next atomic writes fail after `bytes` bytes (negative: never fail).
+void setAtomicWriteFailureForTest(long bytes);
