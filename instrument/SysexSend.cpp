@@ -6,17 +6,6 @@
 #include "instrument/MidiInterface.h"
 #include "instrument/SysexFrames.h"
 
-#include <algorithm>
-
-uint32_t InstrumentMemory::sampleExtentWords(uint8_t sound) const
-{
-    if (sound >= kSoundCount)
-        return 0;
-    const int32_t length = getSampleLength(sound);
-    if (length <= 0)
-        return 0;
-    return std::min<uint32_t>(uint32_t(length), kSlotWords);
-}
 
 uint8_t InstrumentMemory::channelByte() const
 {
