@@ -27,8 +27,10 @@ public:
     bool echo = false;            // every message of the PC comes back to it as well
     bool shortLastPacket = true;  // the last packet of a sample carries only the words left
     int stopAfterPackets = -1;    // stops sending a sample after this many packets (once)
-    int shortSampleOnce = -1;     // this sample's first sending ends early with a short packet
-    double corruptRate = 0.0;     // chance that a byte it sends is replaced
+    int shortSample = -1;         // this sample ends early with a short packet ...
+    int shortSampleTimes = 1;     // ... this many times
+    bool waitOnly = false;        // answers the PC's header and packets with WAIT only
+    double corruptRate = 0.0;     // chance that a byte of a data packet it sends is replaced
     int corruptBudget = 1 << 30;  // bytes that may still be corrupted
     bool handshake = false;       // waits for the PC's ACK after each full packet
     bool acceptDumps = true;
@@ -121,7 +123,7 @@ public:
         std::vector<uint8_t> m(bytes, bytes + count);
         received.push_back({ m, m_clock->nowMs() });
         if (echo)
-            reply(m, false);
+            reply(m);
         if (!silent)
             answer(m);
         return true;
@@ -138,7 +140,7 @@ public:
     }
 
 private:
-    void reply(std::vector<uint8_t> m, bool mayCorrupt = true)
+    void reply(std::vector<uint8_t> m, bool mayCorrupt = false)
     {
         if (mayCorrupt && corruptRate > 0.0) {
             std::uniform_real_distribution<double> chance(0.0, 1.0);
@@ -172,9 +174,9 @@ private:
         uint32_t words = 60;
         if (shortLastPacket && left < 60)
             words = left;
-        if (m_out_sample == shortSampleOnce && m_out_pos + 60 >= s.size() / 2) {
+        if (m_out_sample == shortSample && shortSampleTimes > 0 && m_out_pos + 60 >= s.size() / 2) {
             words = 5; // ends early
-            shortSampleOnce = -1;
+            --shortSampleTimes;
             m_out_stop = true;
         }
         std::vector<uint8_t> f = { 0xF0, 0x7E, 0x00, 0x02, m_out_packet };
@@ -197,7 +199,7 @@ private:
         }
         if (words < 60)
             m_out_stop = true;
-        reply(f);
+        reply(f, true);
     }
 
     void streamPackets()
@@ -293,14 +295,14 @@ private:
                 m_in_active = m_in_sample < 16;
                 if (m_in_active)
                     samples[m_in_sample].assign(m_in_length, 0);
-                reply({ 0xF0, 0x7E, 0x00, 0x7F, 0x00, 0xF7 });
+                reply({ 0xF0, 0x7E, 0x00, uint8_t(waitOnly ? 0x7C : 0x7F), 0x00, 0xF7 });
             }
             return;
         case 0x02: // data packet from the PC
             if (m_in_active && n == 127) {
                 for (int k = 0; k < 60 && m_in_pos < m_in_length; ++k, ++m_in_pos)
                     samples[m_in_sample][m_in_pos] = uint16_t((m[5 + 2 * k] << 5) | (m[6 + 2 * k] >> 2));
-                reply({ 0xF0, 0x7E, 0x00, 0x7F, m[4], 0xF7 });
+                reply({ 0xF0, 0x7E, 0x00, uint8_t(waitOnly ? 0x7C : 0x7F), m[4], 0xF7 });
             }
             return;
         default:
