@@ -27,7 +27,7 @@ public:
     // Shows a modal error box ("Error", text). The GUI passes wxMessageBox; tests record.
     using ErrorBox = std::function<void(const std::string& caption, const std::string& text)>;
 
-    static constexpr uint32_t kMidiRingWrap = 0xFFFE; // MIDI ring positions 0..0xFFFD
+    static constexpr uint32_t kMidiRingWrap = 0xFFFE;  // MIDI ring positions 0..0xFFFD
     static constexpr uint16_t kSerialRingWrap = 0x8000;
 
     MidiInterface(std::unique_ptr<MidiPorts> ports, std::unique_ptr<CSerial> serial, ErrorBox errorBox);
@@ -55,7 +55,7 @@ public:
 
     // Receive side (worker thread, GUI thread for flushInput).
     void flushInput();
-    bool hasInput(); // the active ring holds at least one byte
+    bool hasInput();   // the active ring holds at least one byte
     uint8_t readByte();
     void pollSerial(); // burst interface: serial port -> serial ring
     // Bytes dropped because a ring was full, since the last call.
@@ -69,10 +69,10 @@ public:
     std::map<uint8_t, uint32_t> m_output_ports;
     uint8_t m_input_port_u8;
     uint8_t m_output_port_u8;
-    uint8_t m_channel_u8; // 1..16
-    uint8_t m_com_port_u8; // 1..9
-    uint8_t m_divider_u8; // 4..16
-    uint8_t m_use_midi_u8; // 1 MIDI ports, 0 burst interface
+    uint8_t m_channel_u8;   // 1..16
+    uint8_t m_com_port_u8;  // 1..9
+    uint8_t m_divider_u8;   // 4..16
+    uint8_t m_use_midi_u8;  // 1 MIDI ports, 0 burst interface
     uint8_t m_online_burst_u8;
     std::atomic<uint8_t> m_open_u8;
 
