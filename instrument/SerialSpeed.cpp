@@ -17,3 +17,12 @@ int setSerialSpeed(int fd, uint32_t baud)
         return errno;
     return 0;
 }
+
+int getSerialSpeed(int fd, uint32_t* baud)
+{
+    struct termios2 tio { };
+    if (ioctl(fd, TCGETS2, &tio) != 0)
+        return errno;
+    *baud = tio.c_ospeed;
+    return 0;
+}

@@ -6,3 +6,6 @@
 
 // Sets input and output speed of the open terminal fd to `baud`. Returns 0 or errno.
 int setSerialSpeed(int fd, uint32_t baud);
+
+// Reads the output speed of the open terminal fd into *baud. Returns 0 or errno.
+int getSerialSpeed(int fd, uint32_t* baud);
