@@ -6,10 +6,13 @@
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MidiInterface.h"
 #include "instrument/MidiPorts.h"
+#include "instrument/Serial.h"
 #include "support/FakeClock.h"
 #include "support/Recorder.h"
 
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -20,8 +23,11 @@ struct SentMessage {
     uint64_t atMs;
 };
 
-class ScriptedInstrument : public MidiPorts {
+// The instrument. It hears the PC through hear() and answers through the transport's callback.
+class ScriptedInstrument {
 public:
+    using ToPc = std::function<void(const uint8_t*, size_t)>;
+
     // Faults and habits, set by a test before the run.
     bool silent = false;          // answers nothing
     bool echo = false;            // every message of the PC comes back to it as well
@@ -110,15 +116,9 @@ public:
             d[i] = uint8_t(raw[2 * i] | (raw[2 * i + 1] << 1));
     }
 
-    // MidiPorts
-    std::vector<std::string> inputNames() override { return { "in" }; }
-    std::vector<std::string> outputNames() override { return { "out" }; }
-    bool openInput(unsigned, const std::string&) override { return true; }
-    bool openOutput(unsigned, const std::string&) override { return true; }
-    void closeInput() override { }
-    void closeOutput() override { }
-    void setInputHandler(InputHandler handler) override { m_to_pc = std::move(handler); }
-    bool send(const uint8_t* bytes, size_t count) override
+    void connect(ToPc toPc) { m_to_pc = std::move(toPc); }
+    // One message of the PC.
+    void hear(const uint8_t* bytes, size_t count)
     {
         std::vector<uint8_t> m(bytes, bytes + count);
         received.push_back({ m, m_clock->nowMs() });
@@ -126,7 +126,6 @@ public:
             reply(m);
         if (!silent)
             answer(m);
-        return true;
     }
 
     // Messages of the PC that start with the given bytes.
@@ -312,7 +311,7 @@ private:
 
     FakeClock* m_clock;
     std::mt19937 m_rng;
-    InputHandler m_to_pc;
+    ToPc m_to_pc;
     uint8_t m_out_sample = 0;
     uint32_t m_out_pos = 0;
     uint8_t m_out_packet = 0;
@@ -326,20 +325,119 @@ private:
     bool m_in_active = false;
 };
 
+// The instrument behind a pair of MIDI ports: its answers reach the link's MIDI ring at once.
+class InstrumentPorts : public MidiPorts {
+public:
+    explicit InstrumentPorts(ScriptedInstrument* instrument)
+        : m_instrument(instrument)
+    {
+    }
+    std::vector<std::string> inputNames() override { return { "in" }; }
+    std::vector<std::string> outputNames() override { return { "out" }; }
+    bool openInput(unsigned, const std::string&) override { return true; }
+    bool openOutput(unsigned, const std::string&) override { return true; }
+    void closeInput() override { }
+    void closeOutput() override { }
+    void setInputHandler(InputHandler handler) override
+    {
+        m_instrument->connect(handler ? ScriptedInstrument::ToPc(handler) : ScriptedInstrument::ToPc());
+    }
+    bool send(const uint8_t* bytes, size_t count) override
+    {
+        m_instrument->hear(bytes, count);
+        return true;
+    }
+
+private:
+    ScriptedInstrument* m_instrument;
+};
+
+// The instrument behind the burst interface's serial port: its answers wait in the port until
+// the link polls them.
+class InstrumentSerial : public CSerial {
+public:
+    explicit InstrumentSerial(ScriptedInstrument* instrument)
+        : m_instrument(instrument)
+    {
+        m_instrument->connect([this](const uint8_t* b, size_t n) { m_pending.insert(m_pending.end(), b, b + n); });
+    }
+    long open(const char*, uint32_t, uint32_t, bool) override
+    {
+        if (m_open)
+            return SerialAlreadyOpen;
+        m_open = true;
+        return SerialOk;
+    }
+    long close() override
+    {
+        m_open = false;
+        return SerialOk;
+    }
+    long setup(uint32_t, uint8_t, uint8_t, uint8_t) override { return m_open ? SerialOk : SerialInvalidHandle; }
+    long setEventMask(uint32_t) override { return SerialOk; }
+    long setHandshaking() override { return SerialOk; }
+    long setReadTimeouts() override { return SerialOk; }
+    long write(const void* data, uint32_t length, uint32_t* written, void*, uint32_t) override
+    {
+        if (!m_open)
+            return SerialInvalidHandle;
+        m_instrument->hear(static_cast<const uint8_t*>(data), length);
+        *written = length;
+        return SerialOk;
+    }
+    long read(void* buffer, uint32_t length, uint32_t* bytesRead, void*, uint32_t) override
+    {
+        *bytesRead = 0;
+        if (!m_open)
+            return SerialInvalidHandle;
+        uint8_t* out = static_cast<uint8_t*>(buffer);
+        while (*bytesRead < length && !m_pending.empty()) {
+            out[(*bytesRead)++] = m_pending.front();
+            m_pending.pop_front();
+        }
+        return SerialOk;
+    }
+    long purge() override
+    {
+        m_pending.clear();
+        return m_open ? SerialOk : SerialInvalidHandle;
+    }
+    bool isOpen() const override { return m_open; }
+
+private:
+    ScriptedInstrument* m_instrument;
+    std::deque<uint8_t> m_pending;
+    bool m_open = false;
+};
+
+enum class Transport { Midi, Serial };
+
 // The link, the image and the instrument of one test.
 struct Rig {
     FakeClock clock;
     Recorder recorder;
+    std::unique_ptr<ScriptedInstrument> owned;
     ScriptedInstrument* instrument;
     std::unique_ptr<MidiInterface> midi;
     std::unique_ptr<InstrumentMemory> memory;
 
-    explicit Rig(unsigned seed = 1)
+    explicit Rig(unsigned seed = 1, Transport transport = Transport::Midi)
+        : owned(std::make_unique<ScriptedInstrument>(&clock, seed))
+        , instrument(owned.get())
     {
-        auto ports = std::make_unique<ScriptedInstrument>(&clock, seed);
-        instrument = ports.get();
-        midi = std::make_unique<MidiInterface>(std::move(ports), nullptr, [](const std::string&, const std::string&) { });
+        auto box = [](const std::string&, const std::string&) { };
+        if (transport == Transport::Midi) {
+            midi = std::make_unique<MidiInterface>(std::make_unique<InstrumentPorts>(instrument), nullptr, box);
+        } else {
+            midi = std::make_unique<MidiInterface>(nullptr, std::make_unique<InstrumentSerial>(instrument), box);
+            midi->m_use_midi_u8 = 0;
+        }
         memory = std::make_unique<InstrumentMemory>(midi.get(), &recorder, &clock);
+    }
+    ~Rig()
+    {
+        memory.reset();
+        midi.reset();
     }
 
     // Steps the running procedure until it ends; each step takes 1 ms of the fake clock. Returns
@@ -353,6 +451,7 @@ struct Rig {
                 ImageLock lock(*memory);
                 memory->runTransferStep();
             }
+            midi->pollSerial(); // as the worker does after each step
             clock.advance(1);
         }
         return -1;

@@ -260,9 +260,8 @@ TEST(BurstSpeed, SentOnceAtTheStartAndRestoredAtTheEnd)
         { "MIDI ports", 1, 8, 0, {} },
     };
     for (const auto& c : cases) {
-        Rig rig;
+        Rig rig(1, c.useMidi ? Transport::Midi : Transport::Serial);
         rig.instrument->fill({ 0, 30 }, 3);
-        rig.midi->m_use_midi_u8 = c.useMidi;
         rig.midi->m_divider_u8 = c.divider;
         rig.midi->m_online_burst_u8 = c.onlineBurst;
         ASSERT_TRUE(rig.memory->startTransfer2PC()) << c.name;
@@ -284,137 +283,144 @@ TEST(BurstSpeed, SentOnceAtTheStartAndRestoredAtTheEnd)
 
 // ---------------------------------------------------------------- whole procedures
 
-class Procedures : public ::testing::TestWithParam<bool> {
+// Receive handshake on or off, over the MIDI ports or the burst interface's serial port.
+class Procedures : public ::testing::TestWithParam<std::tuple<bool, Transport>> {
 protected:
+    bool handshake() const { return std::get<0>(GetParam()); }
+    Transport transport() const { return std::get<1>(GetParam()); }
     void SetUp() override
     {
-        rig.memory->m_rx_handshake_u8 = GetParam() ? 1 : 0;
-        rig.instrument->handshake = GetParam();
-        rig.instrument->fill(kLengths, 11);
+        rig = std::make_unique<Rig>(1, transport());
+        rig->memory->m_rx_handshake_u8 = handshake() ? 1 : 0;
+        rig->instrument->handshake = handshake();
+        rig->instrument->fill(kLengths, 11);
     }
-    Rig rig;
+    std::unique_ptr<Rig> rig;
 };
 
 TEST_P(Procedures, WholeMemoryToPcAndBack)
 {
-    ASSERT_TRUE(rig.memory->startTransfer2PC());
-    ASSERT_GE(rig.run(), 0);
-    EXPECT_EQ(rig.memory->m_result_u32, 0u);
-    EXPECT_TRUE(sameRows(rig, true, true, true));
+    ASSERT_TRUE(rig->memory->startTransfer2PC());
+    ASSERT_GE(rig->run(), 0);
+    EXPECT_EQ(rig->memory->m_result_u32, 0u);
+    EXPECT_TRUE(sameRows(*rig, true, true, true));
     for (int n = 0; n < kSoundCount; ++n) {
-        EXPECT_EQ(rig.memory->m_sample_length_words_au32[n], rig.instrument->samples[n].size()) << n;
-        EXPECT_TRUE(rig.sameSample(n)) << n;
+        EXPECT_EQ(rig->memory->m_sample_length_words_au32[n], rig->instrument->samples[n].size()) << n;
+        EXPECT_TRUE(rig->sameSample(n)) << n;
     }
-    expectInOrder(rig,
+    expectInOrder(*rig,
         { "start transfer2PC", "Select preset 1", "Get preset 1 parameters", "Get preset 12 parameters",
             "Get map 1 parameters", "Get map 16 parameters", "Get sound 16 parameters", "Select sound 1",
             "Request sample data", "Receiving sample 1 data...", "sample words received: 1023", "Select sound 2",
             "CANCEL received", "Select sound 3", "Receiving sample 3 data...", "----------------FINISHED----------------" });
-    EXPECT_TRUE(hasPrefix(rig, "Total transfer time: "));
+    EXPECT_TRUE(hasPrefix(*rig, "Total transfer time: "));
     bool rateShown = false, soundsAt100 = false;
-    for (const UiRequest& r : rig.recorder.requests()) {
+    for (const UiRequest& r : rig->recorder.requests()) {
         rateShown |= r.kind == UiRequest::Progress && r.text.rfind("Receiving sample #7 (", 0) == 0;
         soundsAt100 |= r.kind == UiRequest::Progress && r.text == "Receiving sound parameter #16" && r.value == 100;
     }
     EXPECT_TRUE(rateShown);
     EXPECT_TRUE(soundsAt100);
-    const auto requests = rig.recorder.requests();
+    const auto requests = rig->recorder.requests();
     EXPECT_EQ(requests.front().kind, UiRequest::UpdateAllViews);
     EXPECT_EQ(requests[requests.size() - 2].kind, UiRequest::EndTransfer);
     EXPECT_TRUE(requests[requests.size() - 2].closeLink);
 
     // And back, into an instrument whose memory the procedure deletes first.
-    ScriptedInstrument& in = *rig.instrument;
+    ScriptedInstrument& in = *rig->instrument;
     const std::vector<uint16_t> before[3] = { in.samples[0], in.samples[2], in.samples[6] };
     in.fill({ 5000, 5000, 5000 }, 99);
-    rig.recorder.clear();
+    rig->recorder.clear();
     in.received.clear();
-    ASSERT_TRUE(rig.memory->startTransfer2Vestrik());
-    ASSERT_GE(rig.run(), 0);
-    EXPECT_EQ(rig.memory->m_result_u32, 0u);
-    EXPECT_TRUE(sameRows(rig, true, true, true, true)); // sounds without a sample send no parameters
+    ASSERT_TRUE(rig->memory->startTransfer2Vestrik());
+    ASSERT_GE(rig->run(), 0);
+    EXPECT_EQ(rig->memory->m_result_u32, 0u);
+    EXPECT_TRUE(sameRows(*rig, true, true, true, true)); // sounds without a sample send no parameters
     EXPECT_EQ(in.samples[0], before[0]);
     EXPECT_EQ(in.samples[2], before[1]);
     EXPECT_EQ(in.samples[6], before[2]);
     for (int n = 0; n < kSoundCount; ++n)
-        EXPECT_TRUE(rig.sameSample(n)) << n;
-    expectInOrder(rig,
+        EXPECT_TRUE(rig->sameSample(n)) << n;
+    expectInOrder(*rig,
         { "start transfer2Vestrik", "Delete memory", "Select sound 1", "Send sound parameters", " send sample 1 (1023 words)",
             "transfered 1020 sample words", "Send sound parameters", "Send map 1", "Send map 2", "Select sound 3",
             "Send map 16", "Send preset 1", "Send preset 12", "Select preset 1", "----------------FINISHED----------------" });
     EXPECT_EQ(in.sentStartingWith({ 0xF0, 0x7E, 0x00, 0x02 }).size(), 18u + 35 + 17 + 60 + 1 + 18);
-    EXPECT_FALSE(rig.recorder.hasLine("!!! ACK timeout !!!"));
+    EXPECT_FALSE(rig->recorder.hasLine("!!! ACK timeout !!!"));
 }
 
 TEST_P(Procedures, AllParametersBothWays)
 {
-    ASSERT_TRUE(rig.memory->startTransferParameter2PC());
-    ASSERT_GE(rig.run(), 0);
-    EXPECT_EQ(rig.memory->m_result_u32, 0u);
-    EXPECT_TRUE(sameRows(rig, true, true, true));
-    EXPECT_TRUE(rig.instrument->sentStartingWith({ 0xF0, 0x7E }).empty()); // no sample traffic
+    ASSERT_TRUE(rig->memory->startTransferParameter2PC());
+    ASSERT_GE(rig->run(), 0);
+    EXPECT_EQ(rig->memory->m_result_u32, 0u);
+    EXPECT_TRUE(sameRows(*rig, true, true, true));
+    EXPECT_TRUE(rig->instrument->sentStartingWith({ 0xF0, 0x7E }).empty()); // no sample traffic
 
-    rig.instrument->fill({}, 5);
-    ASSERT_TRUE(rig.memory->startTransferParameter2Vestrik());
-    ASSERT_GE(rig.run(), 0);
-    EXPECT_EQ(rig.memory->m_result_u32, 0u);
-    EXPECT_TRUE(sameRows(rig, true, true, true, true));
+    rig->instrument->fill({}, 5);
+    ASSERT_TRUE(rig->memory->startTransferParameter2Vestrik());
+    ASSERT_GE(rig->run(), 0);
+    EXPECT_EQ(rig->memory->m_result_u32, 0u);
+    EXPECT_TRUE(sameRows(*rig, true, true, true, true));
     // Sounds without a sample are not sent.
-    EXPECT_EQ(rig.instrument->sentStartingWith({ 0xF0, 0x01, 0x11, 0x31 }).size(), 0u);
-    EXPECT_TRUE(rig.recorder.hasLine("----------------FINISHED----------------"));
-    EXPECT_FALSE(hasPrefix(rig, "Total transfer time: "));
+    EXPECT_EQ(rig->instrument->sentStartingWith({ 0xF0, 0x01, 0x11, 0x31 }).size(), 0u);
+    EXPECT_TRUE(rig->recorder.hasLine("----------------FINISHED----------------"));
+    EXPECT_FALSE(hasPrefix(*rig, "Total transfer time: "));
 }
 
 TEST_P(Procedures, OneSoundWithItsSampleAndOneSoundsParameters)
 {
-    ASSERT_TRUE(rig.memory->startGetSample(2));
-    ASSERT_GE(rig.run(), 0);
-    EXPECT_EQ(rig.memory->m_result_u32, 0u);
-    EXPECT_TRUE(rig.sameSample(2));
-    EXPECT_TRUE(std::equal(rig.instrument->sounds[2], rig.instrument->sounds[2] + kSoundRawBytes, rig.memory->m_soundparam_au8[2]));
-    EXPECT_TRUE(hasPrefix(rig, "Total transfer time: "));
+    ASSERT_TRUE(rig->memory->startGetSample(2));
+    ASSERT_GE(rig->run(), 0);
+    EXPECT_EQ(rig->memory->m_result_u32, 0u);
+    EXPECT_TRUE(rig->sameSample(2));
+    EXPECT_TRUE(std::equal(rig->instrument->sounds[2], rig->instrument->sounds[2] + kSoundRawBytes, rig->memory->m_soundparam_au8[2]));
+    EXPECT_TRUE(hasPrefix(*rig, "Total transfer time: "));
 
-    ASSERT_TRUE(rig.memory->startGetSound(9));
-    ASSERT_GE(rig.run(), 0);
-    EXPECT_TRUE(std::equal(rig.instrument->sounds[9], rig.instrument->sounds[9] + kSoundRawBytes, rig.memory->m_soundparam_au8[9]));
-    EXPECT_EQ(rig.memory->m_started_mode_u32, uint32_t(ModeGetSound));
+    ASSERT_TRUE(rig->memory->startGetSound(9));
+    ASSERT_GE(rig->run(), 0);
+    EXPECT_TRUE(std::equal(rig->instrument->sounds[9], rig->instrument->sounds[9] + kSoundRawBytes, rig->memory->m_soundparam_au8[9]));
+    EXPECT_EQ(rig->memory->m_started_mode_u32, uint32_t(ModeGetSound));
 }
 
 TEST_P(Procedures, AcknowledgementsOfAReceivedSample)
 {
     // 1023 words: 17 full packets and one of 3 words; 1020 words: 17 full packets.
     for (uint32_t length : { 1023u, 1020u }) {
-        Rig r;
-        r.memory->m_rx_handshake_u8 = GetParam() ? 1 : 0;
-        r.instrument->handshake = GetParam();
+        Rig r(1, transport());
+        r.memory->m_rx_handshake_u8 = handshake() ? 1 : 0;
+        r.instrument->handshake = handshake();
         r.instrument->fill({ length }, 4);
         ASSERT_TRUE(r.memory->startGetSample(0));
         ASSERT_GE(r.run(), 0);
         EXPECT_TRUE(r.sameSample(0));
         const size_t acks = r.instrument->sentStartingWith({ 0xF0, 0x7E, 0x00, 0x7F }).size();
         const size_t waits = r.instrument->sentStartingWith({ 0xF0, 0x7E, 0x00, 0x7C }).size();
-        EXPECT_EQ(acks, GetParam() ? 18u : 1u) << length;
-        EXPECT_EQ(waits, GetParam() ? (length == 1023 ? 18u : 17u) : 0u) << length;
+        EXPECT_EQ(acks, handshake() ? 18u : 1u) << length;
+        EXPECT_EQ(waits, handshake() ? (length == 1023 ? 18u : 17u) : 0u) << length;
     }
 }
 
 TEST_P(Procedures, SendOfAllSoundsParameters)
 {
-    ASSERT_TRUE(rig.memory->startTransfer2PC());
-    ASSERT_GE(rig.run(), 0);
-    rig.instrument->fill({}, 8);
-    rig.recorder.clear();
-    ASSERT_TRUE(rig.memory->startSendSoundParameters());
-    ASSERT_GE(rig.run(), 0);
-    EXPECT_TRUE(sameRows(rig, true, false, false, true));
-    EXPECT_EQ(rig.instrument->sentStartingWith({ 0xF0, 0x01, 0x11 }).size(), 6u);
-    EXPECT_EQ(rig.count("----------------FINISHED----------------"), 1);
-    EXPECT_EQ(countRequests(rig, UiRequest::EndTransfer), 1);
-    EXPECT_FALSE(rig.recorder.hasLine("start transferParameter2Vestrik refused: a transfer is running"));
+    ASSERT_TRUE(rig->memory->startTransfer2PC());
+    ASSERT_GE(rig->run(), 0);
+    rig->instrument->fill({}, 8);
+    rig->recorder.clear();
+    ASSERT_TRUE(rig->memory->startSendSoundParameters());
+    ASSERT_GE(rig->run(), 0);
+    EXPECT_TRUE(sameRows(*rig, true, false, false, true));
+    EXPECT_EQ(rig->instrument->sentStartingWith({ 0xF0, 0x01, 0x11 }).size(), 6u);
+    EXPECT_EQ(rig->count("----------------FINISHED----------------"), 1);
+    EXPECT_EQ(countRequests(*rig, UiRequest::EndTransfer), 1);
+    EXPECT_FALSE(rig->recorder.hasLine("start transferParameter2Vestrik refused: a transfer is running"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Handshake, Procedures, ::testing::Bool(),
-    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "On" : "Off"; });
+INSTANTIATE_TEST_SUITE_P(Links, Procedures, ::testing::Combine(::testing::Bool(), ::testing::Values(Transport::Midi, Transport::Serial)),
+    [](const ::testing::TestParamInfo<std::tuple<bool, Transport>>& info) {
+        return std::string(std::get<1>(info.param) == Transport::Midi ? "Midi" : "Serial")
+            + (std::get<0>(info.param) ? "HandshakeOn" : "HandshakeOff");
+    });
 
 TEST(SendProcedure, WithoutSamplesDeletesSendsMapsPresetsAndSelectsPresetOne)
 {
