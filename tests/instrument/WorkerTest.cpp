@@ -90,25 +90,27 @@ bool within(int ms, const std::function<bool()>& done)
 
 TEST(WorkerThread, ClosingDownMidTransferEndsPromptlyAndQueuesNothing)
 {
+    // A silent instrument on a clock that stands still: the procedure waits for its first reply
+    // for as long as the worker runs.
     Rig rig;
-    rig.instrument->fill({ 1023, 2047 }, 3);
+    rig.instrument->silent = true;
     std::atomic<uint8_t> busy { 0 };
     rig.memory->setBusyFlag(&busy);
     ASSERT_TRUE(rig.memory->startTransfer2PC());
     busy = 1;
     auto worker = std::make_unique<MyThread>(rig.memory.get(), &busy, rig.midi.get());
     worker->start();
-    ASSERT_TRUE(within(10000, [&] { return rig.recorder.hasLine("Get map 3 parameters"); }));
+    ASSERT_TRUE(within(10000, [&] { return rig.recorder.hasLine("Select preset 1"); }));
     worker->requestStop();
     auto joined = std::async(std::launch::async, [&] { worker->join(); });
     ASSERT_EQ(joined.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(rig.memory->m_mode_u32.load(), 0u);
-    // The stop ends the procedure without handing its end to the windows.
-    for (const UiRequest& r : rig.recorder.requests()) {
-        EXPECT_NE(r.kind, UiRequest::EndTransfer);
-        EXPECT_NE(r.kind, UiRequest::HideProgress);
-    }
-    EXPECT_FALSE(rig.recorder.hasLine("----------------FINISHED----------------"));
+    // Note on, note off, the first request; the stop neither sends nor hands anything over.
+    EXPECT_EQ(rig.instrument->received.size(), 3u);
+    const auto requests = rig.recorder.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].kind, UiRequest::UpdateAllViews);
+    EXPECT_EQ(rig.recorder.lines().back(), "sendGenericDumpRequest(selection:64)");
 }
 
 TEST(WorkerThread, RunsATransferToItsEndAndLogsDroppedBytes)
