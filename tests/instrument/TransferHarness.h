@@ -40,6 +40,9 @@ public:
     int corruptBudget = 1 << 30;  // bytes that may still be corrupted
     bool handshake = false;       // waits for the PC's ACK after each full packet
     bool acceptDumps = true;
+    bool ignoreDelete = false;    // never acknowledges the delete
+    int nackPacket = -1;          // answers this packet of the PC with NACK, once
+    int cancelAtPacket = -1;      // answers this packet of the PC with CANCEL
 
     explicit ScriptedInstrument(FakeClock* clock, unsigned seed = 1)
         : m_clock(clock)
@@ -232,6 +235,8 @@ private:
             return;
         }
         if (n == 6 && m[1] == 0x01 && m[2] == 0x11 && m[3] == 0x7E) { // delete
+            if (ignoreDelete)
+                return;
             clear();
             reply({ 0xF0, 0x7E, 0x00, 0x7F, 0x00, 0xF7 });
             return;
@@ -291,6 +296,7 @@ private:
                 m_in_sample = m[4];
                 m_in_length = m[10] | (m[11] << 7) | (m[12] << 14);
                 m_in_pos = 0;
+                m_in_packets = 0;
                 m_in_active = m_in_sample < 16;
                 if (m_in_active)
                     samples[m_in_sample].assign(m_in_length, 0);
@@ -299,6 +305,17 @@ private:
             return;
         case 0x02: // data packet from the PC
             if (m_in_active && n == 127) {
+                if (m_in_packets++ == nackPacket) {
+                    nackPacket = -1;
+                    --m_in_packets;
+                    reply({ 0xF0, 0x7E, 0x00, 0x7E, m[4], 0xF7 });
+                    return;
+                }
+                if (m_in_packets - 1 == cancelAtPacket) {
+                    m_in_active = false;
+                    reply({ 0xF0, 0x7E, 0x00, 0x7D, m[4], 0xF7 });
+                    return;
+                }
                 for (int k = 0; k < 60 && m_in_pos < m_in_length; ++k, ++m_in_pos)
                     samples[m_in_sample][m_in_pos] = uint16_t((m[5 + 2 * k] << 5) | (m[6 + 2 * k] >> 2));
                 reply({ 0xF0, 0x7E, 0x00, uint8_t(waitOnly ? 0x7C : 0x7F), m[4], 0xF7 });
@@ -323,6 +340,7 @@ private:
     uint32_t m_in_length = 0;
     uint32_t m_in_pos = 0;
     bool m_in_active = false;
+    int m_in_packets = 0;
 };
 
 // The instrument behind a pair of MIDI ports: its answers reach the link's MIDI ring at once.

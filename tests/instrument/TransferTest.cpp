@@ -464,6 +464,99 @@ TEST(SendProcedure, AnInstrumentThatOnlyWaitsGetsAPacketEvery800Ms)
     EXPECT_EQ(rig.instrument->samples[0], std::vector<uint16_t>(299, kSilence));
 }
 
+
+TEST(SendProcedure, DeleteNotAcknowledgedGoesOnWithTheTryCountLeftAtThree)
+{
+    // A silent instrument. With a sample in sound 1 the selection's wait is the next wait and ends
+    // the procedure at once; without one, the parameters step resets the count and the first
+    // map's request takes its three tries.
+    struct {
+        bool sample;
+        size_t selections, mapRequests;
+        int timeouts;
+    } const cases[] = { { true, 1, 0, 3 }, { false, 0, 3, 6 } };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.instrument->silent = true;
+        if (c.sample) {
+            set24(rig.memory->m_sound_ast[0].finish_addr, 0x3FF);
+            rig.memory->m_sound_ast[0].sample_status = 0x30;
+            rig.memory->encodeParameters();
+        }
+        ASSERT_TRUE(rig.memory->startTransfer2Vestrik());
+        ASSERT_GE(rig.run(), 0);
+        EXPECT_EQ(rig.instrument->sentStartingWith({ 0xF0, 0x01, 0x11, 0x7E, 0x12 }).size(), 3u) << c.sample;
+        EXPECT_EQ(rig.instrument->sentStartingWith({ 0xF0, 0x7E, 0x00, 0x03, 0x00 }).size(), c.selections) << c.sample;
+        EXPECT_EQ(rig.instrument->sentStartingWith({ 0xF0, 0x01, 0x00, 0x60 }).size(), c.mapRequests) << c.sample;
+        EXPECT_EQ(rig.count("TIMEOUT -> retry"), c.timeouts) << c.sample;
+        EXPECT_EQ(rig.memory->m_result_u32, 2u) << c.sample;
+        EXPECT_EQ(rig.recorder.lines().back(), "No response") << c.sample;
+    }
+}
+
+TEST(SendProcedure, NackResendsTheWordsAsTheNextPacketAndCancelDropsTheRest)
+{
+    for (bool cancel : { false, true }) {
+        Rig rig;
+        rig.instrument->fill({ 1023 }, 12);
+        ASSERT_TRUE(rig.memory->startTransfer2PC());
+        ASSERT_GE(rig.run(), 0);
+        const std::vector<uint16_t> sample = rig.instrument->samples[0];
+        if (cancel)
+            rig.instrument->cancelAtPacket = 4;
+        else
+            rig.instrument->nackPacket = 2;
+        rig.recorder.clear();
+        rig.instrument->received.clear();
+        ASSERT_TRUE(rig.memory->startTransfer2Vestrik());
+        ASSERT_GE(rig.run(), 0);
+        EXPECT_EQ(rig.memory->m_result_u32, 0u);
+        const auto packets = rig.instrument->sentStartingWith({ 0xF0, 0x7E, 0x00, 0x02 });
+        if (cancel) {
+            EXPECT_EQ(packets.size(), 5u);
+            EXPECT_TRUE(rig.recorder.hasLine("transfered 240 sample words"));
+            expectInOrder(rig, { "transfered 240 sample words", "Send sound parameters", "Send map 1" });
+        } else {
+            ASSERT_EQ(packets.size(), 19u);
+            EXPECT_EQ(packets[3].bytes[4], 3);
+            EXPECT_TRUE(std::equal(packets[2].bytes.begin() + 5, packets[2].bytes.begin() + 125, packets[3].bytes.begin() + 5));
+            EXPECT_EQ(rig.instrument->samples[0], sample);
+            EXPECT_TRUE(rig.recorder.hasLine("NACK received"));
+        }
+    }
+}
+
+TEST(Progress, RemainingTimeFromTheFirst3000Words)
+{
+    Rig rig;
+    InstrumentMemory& m = *rig.memory;
+    rig.instrument->silent = true;
+    ASSERT_TRUE(rig.midi->open());
+    m.sendSampleDumpRequest(0, 1);
+    m.m_mode_u32 = ModeGetSample;
+    m.m_step_u16 = 5;
+    m.m_loop_u8 = 0;
+    m.m_sample_length_words_au32[0] = 66000;
+    m.m_words_received_u32 = 3000;
+    m.m_words_done_u32 = 3000;
+    m.m_total_words_u32 = 66000;
+    m.m_rate_f32 = 0.0f;
+    m.m_rate_timer.start();
+    rig.clock.advance(1500);
+    uint16_t words[60] = {};
+    const Bytes packet = sysex::dataPacket(0, 50, words);
+    rig.midi->onMidiInput(packet.data(), packet.size());
+    {
+        ImageLock lock(m);
+        m.runTransferStep();
+    }
+    EXPECT_FLOAT_EQ(m.m_rate_f32, 2.0f);
+    ASSERT_FALSE(rig.recorder.requests().empty());
+    const UiRequest last = rig.recorder.requests().back();
+    EXPECT_EQ(last.text, "Receiving sample #1 (31.5s)");
+    EXPECT_EQ(last.value, 3060 * 100 / 66000);
+}
+
 // ---------------------------------------------------------------- faults
 
 TEST(Faults, SilenceInTheMiddleOfASampleEndsWithNoResponseAndSendsNothing)
