@@ -25,13 +25,13 @@ void InstrumentMemory::receiveFrames()
         if (!m_midi_p->isOpen() || !m_midi_p->hasInput())
             break;
         const uint8_t b = m_midi_p->readByte();
-        if (b == sysex::kStart) {
-            m_rx_buffer_au8[0] = sysex::kStart;
+        if (b == frames::kStart) {
+            m_rx_buffer_au8[0] = frames::kStart;
             m_rx_index_u16 = 0;
         } else {
             m_rx_buffer_au8[m_rx_index_u16] = b;
         }
-        if (m_rx_buffer_au8[m_rx_index_u16] != sysex::kEnd) {
+        if (m_rx_buffer_au8[m_rx_index_u16] != frames::kEnd) {
             ++m_rx_index_u16; // wraps from 65535 to 0
             continue;
         }
@@ -72,10 +72,10 @@ void InstrumentMemory::invalidFrame()
 void InstrumentMemory::classifyAndHandle(uint32_t end)
 {
     uint8_t* buf = m_rx_buffer_au8;
-    int row = sysex::classifyFrameRow(buf, end);
+    int row = frames::classifyFrameRow(buf, end);
     if (row >= 11 && row <= 13 && !paramDumpIsValid(row, end))
         row = 16;
-    m_frame_type_u32 = sysex::rowFrameType(row);
+    m_frame_type_u32 = frames::rowFrameType(row);
     m_packet_repaired_b = false;
     switch (row) {
     case 1:
@@ -105,7 +105,7 @@ void InstrumentMemory::classifyAndHandle(uint32_t end)
         logMessage("!!! DUMP_HEADER corrupted -> fix !!!");
         uint8_t received[18];
         std::memcpy(received, buf, sizeof received);
-        buf[0] = sysex::kStart;
+        buf[0] = frames::kStart;
         buf[1] = 0x7E;
         buf[2] = channelByte();
         std::memcpy(buf + 3, received, sizeof received);
@@ -147,7 +147,7 @@ void InstrumentMemory::classifyAndHandle(uint32_t end)
         std::memmove(buf + 3, buf + 1, 124);
         buf[1] = 0x7E;
         buf[2] = 0x00;
-        m_frame_end_u8 = sysex::kFullPacketEnd;
+        m_frame_end_u8 = frames::kFullPacketEnd;
         m_packet_repaired_b = true;
         if (m_rx_handshake_u8 == 1)
             sendWait(buf[2], buf[4]);
@@ -164,7 +164,7 @@ void InstrumentMemory::handleReceivedDumpHeader()
     logMessage("handleReceivedDumpHeader()");
     logMessage("    sample: %d", m_current_u8 + 1);
     if (m_store_u8 == 1 && m_current_u8 < kSoundCount) {
-        uint32_t words = sysex::read21(b + 10);
+        uint32_t words = frames::read21(b + 10);
         if (words > kSlotWords) {
             logMessage("    sample words %u do not fit the slot, clamped to %u", words, kSlotWords);
             words = kSlotWords;
@@ -173,8 +173,8 @@ void InstrumentMemory::handleReceivedDumpHeader()
         logMessage("    sample words: %d", int(words));
         m_words_received_u32 = 0;
     }
-    logMessage("    sustain loop start: %d", int(sysex::read21(b + 13)));
-    logMessage("    sustain loop end: %d", int(sysex::read21(b + 16)));
+    logMessage("    sustain loop start: %d", int(frames::read21(b + 13)));
+    logMessage("    sustain loop end: %d", int(frames::read21(b + 16)));
     if (b[7] == 0x00 && b[8] == 0x74 && b[9] == 0x03)
         logMessage("    sample rate: 15.625kHz");
     else if (b[7] == 0x00 && b[8] == 0x7A && b[9] == 0x01)
@@ -192,12 +192,12 @@ void InstrumentMemory::handleReceivedDataPacket()
     m_packet_u8 = b[4];
     const uint32_t end = m_frame_end_u8;
     uint32_t words = 0;
-    if (end == uint32_t(sysex::kFullPacketEnd))
-        words = sysex::kPacketWords;
+    if (end == uint32_t(frames::kFullPacketEnd))
+        words = frames::kPacketWords;
     else if (end >= 6)
         words = (end - 6) / 2;
     // The checksum precedes the F7. A rebuilt packet lost its channel byte, which the sum covers.
-    if (!m_packet_repaired_b && end >= 6 && b[end - 1] != sysex::xorBytes(b, 1, end - 2)) {
+    if (!m_packet_repaired_b && end >= 6 && b[end - 1] != frames::xorBytes(b, 1, end - 2)) {
         ++m_checksum_errors_u16;
         logMessage("checksum error in sample %d, packet %d", m_current_u8 + 1, b[4]);
     }

@@ -280,7 +280,7 @@ void InstrumentMemory::samplePackets(const SampleSteps& s)
             // Every packet, whatever its length, shows that the instrument still sends.
             m_reply_timer.start();
             m_retry_u8 = 0;
-            const bool full = m_frame_end_u8 == sysex::kFullPacketEnd;
+            const bool full = m_frame_end_u8 == frames::kFullPacketEnd;
             handleReceivedDataPacket();
             if (m_rate_f32 > 0.0f) {
                 char text[128];
@@ -298,7 +298,7 @@ void InstrumentMemory::samplePackets(const SampleSteps& s)
                 }
                 if (ended && m_rx_handshake_u8 == 1)
                     sendAck(channelByte(), m_packet_u8);
-            } else if (m_frame_end_u8 < sysex::kFullPacketEnd || complete) {
+            } else if (m_frame_end_u8 < frames::kFullPacketEnd || complete) {
                 if (m_words_received_u32 < length) {
                     logMessage(" only received %d of %d words -> retry", int(m_words_received_u32), int(length));
                     if (!receiveSampleAgain())

@@ -71,9 +71,9 @@ void InstrumentMemory::sendPacketAck()
         progressSample(position, length);
     };
     if (type == ACK) {
-        position += sysex::kPacketWords;
+        position += frames::kPacketWords;
         if (position >= length) {
-            logMessage("transfered %d sample words", int(position - sysex::kPacketWords));
+            logMessage("transfered %d sample words", int(position - frames::kPacketWords));
             logMessage("Sample transfer time: %.1fs", m_sample_timer.time() / 1000.0);
             m_step_u16 = 7;
             logMessage("%s", kDashes);

@@ -1,6 +1,6 @@
 #include "instrument/SysexFrames.h"
 
-namespace sysex {
+namespace frames {
 
 Frame sampleDumpRequest(uint8_t sample) { return { kStart, 0x7E, 0x00, 0x03, uint8_t(sample & 0x7F), 0x00, kEnd }; }
 
@@ -155,4 +155,4 @@ uint32_t rowFrameType(int row)
     return row >= 1 && row <= 16 ? types[row] : 0;
 }
 
-} // namespace sysex
+} // namespace frames

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace sysex {
+namespace frames {
 
 using Frame = std::vector<uint8_t>;
 
@@ -55,4 +55,4 @@ int classifyFrameRow(const uint8_t* buffer, uint32_t end);
 // The FrameType value of a row (row 14 has none and gives INVALID too).
 uint32_t rowFrameType(int row);
 
-} // namespace sysex
+} // namespace frames

@@ -30,18 +30,18 @@ void InstrumentMemory::sendSampleDumpRequest(uint8_t sample, uint8_t store)
     logMessage("sendSampleDumpRequest(ch:%d, sample:%d)", 1, sample + 1);
     m_store_u8 = store;
     m_current_u8 = sample;
-    sendFrame(sysex::sampleDumpRequest(sample));
+    sendFrame(frames::sampleDumpRequest(sample));
 }
 
-void InstrumentMemory::sendAck(uint8_t channel, uint8_t packet) { sendFrame(sysex::ack(channel, packet)); }
+void InstrumentMemory::sendAck(uint8_t channel, uint8_t packet) { sendFrame(frames::ack(channel, packet)); }
 
 void InstrumentMemory::sendCancel(uint8_t packet)
 {
     logMessage("sendCancel(ch:%d, packet:%d)", 1, packet);
-    sendFrame(sysex::cancel(packet));
+    sendFrame(frames::cancel(packet));
 }
 
-void InstrumentMemory::sendWait(uint8_t channel, uint8_t packet) { sendFrame(sysex::wait(channel, packet), false); }
+void InstrumentMemory::sendWait(uint8_t channel, uint8_t packet) { sendFrame(frames::wait(channel, packet), false); }
 
 void InstrumentMemory::sendDumpHeader(uint8_t sample)
 {
@@ -50,7 +50,7 @@ void InstrumentMemory::sendDumpHeader(uint8_t sample)
     const SoundParams& s = m_sound_ast[sample];
     const uint32_t begin = get24(s.begin_addr);
     uint8_t period[3];
-    const bool validRate = sysex::periodBytes(s.sample_rate, period);
+    const bool validRate = frames::periodBytes(s.sample_rate, period);
     const uint32_t length = sampleExtentWords(sample);
     // The loop fields are taken as stored, relative to the sample's begin.
     const uint32_t loopStart = get24(s.sustain_loop_start) - begin;
@@ -62,20 +62,20 @@ void InstrumentMemory::sendDumpHeader(uint8_t sample)
     logMessage("          sample words:%d", int(length));
     logMessage("          sustain_loop_start:%d", int32_t(loopStart));
     logMessage("          sustain_loop_end:%d", int32_t(loopEnd));
-    sendFrame(sysex::dumpHeader(sample, period, length, loopStart, loopEnd));
+    sendFrame(frames::dumpHeader(sample, period, length, loopStart, loopEnd));
 }
 
 void InstrumentMemory::sendDataPacket(uint8_t slot, uint32_t position)
 {
-    uint16_t words[sysex::kPacketWords];
-    for (int k = 0; k < sysex::kPacketWords; ++k) {
+    uint16_t words[frames::kPacketWords];
+    for (int k = 0; k < frames::kPacketWords; ++k) {
         const uint64_t index = uint64_t(position) + uint64_t(k);
         // The last packet of a sample carries 60 words too; past the slot's end they are silence.
         words[k] = slot < kSoundCount && index < kSlotWords ? m_sample_au16[slot][index] : kSilence;
     }
-    sendFrame(sysex::dataPacket(channelByte(), m_packet_u8, words));
+    sendFrame(frames::dataPacket(channelByte(), m_packet_u8, words));
     m_packet_u8 = uint8_t((m_packet_u8 + 1) & 0x7F);
-    m_words_done_u32 += sysex::kPacketWords;
+    m_words_done_u32 += frames::kPacketWords;
     m_ack_timer.start();
 }
 
@@ -84,7 +84,7 @@ void InstrumentMemory::sendGenericDumpRequest(uint8_t selection, uint8_t store)
     logMessage("sendGenericDumpRequest(selection:%d)", selection);
     m_store_u8 = store;
     m_current_u8 = selection;
-    sendFrame(sysex::genericDumpRequest(selection));
+    sendFrame(frames::genericDumpRequest(selection));
 }
 
 void InstrumentMemory::sendSoundParamDump(uint8_t sound)
@@ -106,7 +106,7 @@ void InstrumentMemory::sendSoundParamDump(uint8_t sound)
         logMessage("   sustain loop activated");
     if (s.sample_status & ReleaseLoopOn)
         logMessage("   release loop activated");
-    sendFrame(sysex::paramDump(uint8_t(0x30 + sound), m_soundparam_au8[sound], kSoundRawBytes));
+    sendFrame(frames::paramDump(uint8_t(0x30 + sound), m_soundparam_au8[sound], kSoundRawBytes));
 }
 
 void InstrumentMemory::sendPresetParamDump(uint8_t preset)
@@ -114,7 +114,7 @@ void InstrumentMemory::sendPresetParamDump(uint8_t preset)
     if (preset >= kPresetCount)
         return;
     logMessage("sendPresetParamDump(%d)", preset);
-    sendFrame(sysex::paramDump(uint8_t(0x40 + preset), m_presetparam_au8[preset], kPresetRawBytes));
+    sendFrame(frames::paramDump(uint8_t(0x40 + preset), m_presetparam_au8[preset], kPresetRawBytes));
 }
 
 void InstrumentMemory::sendMapParamDump(uint8_t map)
@@ -122,17 +122,17 @@ void InstrumentMemory::sendMapParamDump(uint8_t map)
     if (map >= kMapCount)
         return;
     logMessage("sendMapParamDump(%d)", map);
-    sendFrame(sysex::paramDump(uint8_t(0x60 + map), m_mapparam_au8[map], kMapRawBytes));
+    sendFrame(frames::paramDump(uint8_t(0x60 + map), m_mapparam_au8[map], kMapRawBytes));
 }
 
 void InstrumentMemory::sendDeleteMemory()
 {
     logMessage("sendDeleteMemory(%d)", 18);
-    sendFrame(sysex::deleteMemory());
+    sendFrame(frames::deleteMemory());
 }
 
 void InstrumentMemory::sendBaudRate(uint8_t divider)
 {
     logMessage("sendBaudRate(%d)", divider);
-    sendFrame(sysex::baudRate(divider));
+    sendFrame(frames::baudRate(divider));
 }

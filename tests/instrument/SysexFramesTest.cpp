@@ -46,19 +46,19 @@ TEST(SysexFrames, EncodersGiveTheWireBytes)
     uint16_t silence[60];
     std::fill(silence, silence + 60, kSilence);
     const FrameCase cases[] = {
-        { "sample dump request", sysex::sampleDumpRequest(4), { 0xF0, 0x7E, 0x00, 0x03, 0x04, 0x00, 0xF7 } },
-        { "ack", sysex::ack(15, 127), { 0xF0, 0x7E, 0x0F, 0x7F, 0x7F, 0xF7 } },
-        { "cancel", sysex::cancel(3), { 0xF0, 0x7E, 0x00, 0x7D, 0x03, 0xF7 } },
-        { "wait", sysex::wait(2, 9), { 0xF0, 0x7E, 0x02, 0x7C, 0x09, 0xF7 } },
-        { "select preset 1", sysex::genericDumpRequest(0x40), { 0xF0, 0x01, 0x00, 0x40, 0xF7 } },
-        { "request map 2", sysex::genericDumpRequest(0x61), { 0xF0, 0x01, 0x00, 0x61, 0xF7 } },
-        { "delete", sysex::deleteMemory(), { 0xF0, 0x01, 0x11, 0x7E, 0x12, 0xF7 } },
-        { "divider 8", sysex::baudRate(8), { 0xF0, 0x01, 0x7A, 0x08, 0xF7 } },
-        { "divider 16", sysex::baudRate(16), { 0xF0, 0x01, 0x7A, 0x10, 0xF7 } },
-        { "header of sound 5", sysex::dumpHeader(4, p41, 0x3FF, 0x100, 0x200),
+        { "sample dump request", frames::sampleDumpRequest(4), { 0xF0, 0x7E, 0x00, 0x03, 0x04, 0x00, 0xF7 } },
+        { "ack", frames::ack(15, 127), { 0xF0, 0x7E, 0x0F, 0x7F, 0x7F, 0xF7 } },
+        { "cancel", frames::cancel(3), { 0xF0, 0x7E, 0x00, 0x7D, 0x03, 0xF7 } },
+        { "wait", frames::wait(2, 9), { 0xF0, 0x7E, 0x02, 0x7C, 0x09, 0xF7 } },
+        { "select preset 1", frames::genericDumpRequest(0x40), { 0xF0, 0x01, 0x00, 0x40, 0xF7 } },
+        { "request map 2", frames::genericDumpRequest(0x61), { 0xF0, 0x01, 0x00, 0x61, 0xF7 } },
+        { "delete", frames::deleteMemory(), { 0xF0, 0x01, 0x11, 0x7E, 0x12, 0xF7 } },
+        { "divider 8", frames::baudRate(8), { 0xF0, 0x01, 0x7A, 0x08, 0xF7 } },
+        { "divider 16", frames::baudRate(16), { 0xF0, 0x01, 0x7A, 0x10, 0xF7 } },
+        { "header of sound 5", frames::dumpHeader(4, p41, 0x3FF, 0x100, 0x200),
             { 0xF0, 0x7E, 0x00, 0x01, 0x04, 0x00, 0x0C, 0x40, 0x3B, 0x01, 0x7F, 0x07, 0x00, 0x00, 0x02, 0x00, 0x00,
                 0x04, 0x00, 0x00, 0xF7 } },
-        { "silent packet", sysex::dataPacket(0, 0, silence), silencePacket() },
+        { "silent packet", frames::dataPacket(0, 0, silence), silencePacket() },
     };
     for (const FrameCase& c : cases)
         EXPECT_EQ(hex(c.actual), hex(c.expected)) << c.name;
@@ -70,7 +70,7 @@ TEST(SysexFrames, PacketPacksTwelveBitsLeftJustifiedWithChecksum)
     words[0] = 0x0FFF;
     words[1] = 0x0001;
     words[59] = 0x0ABC;
-    const Bytes f = sysex::dataPacket(5, 77, words);
+    const Bytes f = frames::dataPacket(5, 77, words);
     ASSERT_EQ(f.size(), 127u);
     EXPECT_EQ(f[2], 5);
     EXPECT_EQ(f[4], 77);
@@ -80,7 +80,7 @@ TEST(SysexFrames, PacketPacksTwelveBitsLeftJustifiedWithChecksum)
     EXPECT_EQ(f[8], 0x04);
     EXPECT_EQ(f[123], (0x0ABC >> 5) & 0x7F);
     EXPECT_EQ(f[124], (0x0ABC & 0x1F) << 2);
-    EXPECT_EQ(f[125], sysex::xorBytes(f.data(), 1, 124));
+    EXPECT_EQ(f[125], frames::xorBytes(f.data(), 1, 124));
     for (uint8_t b : Bytes(f.begin() + 1, f.end() - 1))
         EXPECT_LT(b, 0x80);
 }
@@ -99,7 +99,7 @@ TEST(SysexFrames, PeriodOfEveryRateCode)
     };
     for (const auto& c : cases) {
         uint8_t p[3];
-        EXPECT_EQ(sysex::periodBytes(c.code, p), c.valid) << int(c.code);
+        EXPECT_EQ(frames::periodBytes(c.code, p), c.valid) << int(c.code);
         EXPECT_EQ(hex(Bytes(p, p + 3)), hex(c.period)) << int(c.code);
     }
 }
@@ -147,7 +147,7 @@ TEST(SysexFrames, ClassifierTakesTheFirstMatchingRow)
     for (const auto& c : cases) {
         Bytes buffer = c.frame;
         buffer.resize(256, 0x02); // stale bytes behind the frame
-        EXPECT_EQ(sysex::classifyFrameRow(buffer.data(), uint32_t(c.frame.size() - 1)), c.row) << c.name;
+        EXPECT_EQ(frames::classifyFrameRow(buffer.data(), uint32_t(c.frame.size() - 1)), c.row) << c.name;
     }
 }
 
@@ -226,7 +226,7 @@ TEST_F(Receiver, PacketThatLostItsChannelIsRepairedAndNotChecked)
     uint16_t words[60];
     for (int k = 0; k < 60; ++k)
         words[k] = uint16_t(k * 50);
-    Bytes f = sysex::dataPacket(2, 9, words);
+    Bytes f = frames::dataPacket(2, 9, words);
     f.erase(f.begin() + 1, f.begin() + 3); // lost 7E and the channel byte
     feed(f);
     rig.instrument->received.clear();
@@ -252,7 +252,7 @@ TEST_F(Receiver, ShortPacketCarriesWordsUpToItsF7)
         f.push_back(0x40);
         f.push_back(0x04);
     }
-    f.push_back(sysex::xorBytes(f.data(), 1, f.size() - 1));
+    f.push_back(frames::xorBytes(f.data(), 1, f.size() - 1));
     f.push_back(0xF7);
     ASSERT_EQ(f.size(), 41u); // F7 at 40
     feed(f);
@@ -268,7 +268,7 @@ TEST_F(Receiver, ChecksumMismatchIsLoggedAndCountedButStored)
     m.sendSampleDumpRequest(3, 1);
     m.m_words_received_u32 = 0;
     uint16_t words[60] = {};
-    Bytes f = sysex::dataPacket(0, 4, words);
+    Bytes f = frames::dataPacket(0, 4, words);
     f[125] ^= 0x01;
     feed(f);
     EXPECT_EQ(receive(), DATA_PACKET);
@@ -356,7 +356,7 @@ TEST_F(Receiver, PacketsPastTheSlotEndAreNotStored)
     m.m_words_received_u32 = kSlotWords - 10;
     uint16_t words[60];
     std::fill(words, words + 60, 0x123);
-    feed(sysex::dataPacket(0, 0, words));
+    feed(frames::dataPacket(0, 0, words));
     EXPECT_EQ(receive(), DATA_PACKET);
     m.handleReceivedDataPacket();
     EXPECT_EQ(m.m_sample_au16[15][kSlotWords - 1], 0x123);
@@ -378,7 +378,7 @@ TEST_F(Receiver, SurvivesRandomStreams)
                 uint16_t words[60];
                 for (auto& w : words)
                     w = uint16_t(rng());
-                const Bytes p = sysex::dataPacket(uint8_t(rng() % 16), uint8_t(rng() % 128), words);
+                const Bytes p = frames::dataPacket(uint8_t(rng() % 16), uint8_t(rng() % 128), words);
                 bytes.insert(bytes.begin() + long(rng() % (bytes.size() + 1)), p.begin(), p.end());
             }
             feed(bytes);
@@ -447,8 +447,8 @@ TEST_F(Senders, HeaderLengthIsZeroWithoutStatusAndClampedToTheSlot)
     s.sample_status = 0x30;
     m.sendDumpHeader(1);
     ASSERT_EQ(rig.instrument->received.size(), 2u);
-    EXPECT_EQ(sysex::read21(&rig.instrument->received[0].bytes[10]), 0u);
-    EXPECT_EQ(sysex::read21(&rig.instrument->received[1].bytes[10]), kSlotWords);
+    EXPECT_EQ(frames::read21(&rig.instrument->received[0].bytes[10]), 0u);
+    EXPECT_EQ(frames::read21(&rig.instrument->received[1].bytes[10]), kSlotWords);
 }
 
 TEST_F(Senders, PacketsNumberFrom127BackTo0AndPadPastTheSlot)

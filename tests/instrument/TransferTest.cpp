@@ -544,7 +544,7 @@ TEST(Progress, RemainingTimeFromTheFirst3000Words)
     m.m_rate_timer.start();
     rig.clock.advance(1500);
     uint16_t words[60] = {};
-    const Bytes packet = sysex::dataPacket(0, 50, words);
+    const Bytes packet = frames::dataPacket(0, 50, words);
     rig.midi->onMidiInput(packet.data(), packet.size());
     {
         ImageLock lock(m);
