@@ -16,7 +16,7 @@ wxBEGIN_EVENT_TABLE(WaveDisp, wxScrolledWindow)
     EVT_KEY_DOWN(WaveDisp::onKeyDown)
     EVT_CHAR(WaveDisp::onChar)
     EVT_LEFT_DOWN(WaveDisp::onLeftDown)
-wxEND_EVENT_TABLE()
+wxEND_EVENT_TABLE();
 // clang-format on
 
 WaveDisp::WaveDisp(wxWindow* parent, const wxSize& size)

@@ -11,7 +11,8 @@ namespace {
 
 using Points = std::vector<PicPoint>;
 
-EnvelopeCurve curve(uint8_t a, uint8_t d, uint8_t s, uint8_t r, uint8_t r2, int16_t peak = 255, Rgb colour = { 200, 50, 90 })
+EnvelopeCurve curve(
+    uint8_t a, uint8_t d, uint8_t s, uint8_t r, uint8_t r2, int16_t peak = 255, Rgb colour = { 200, 50, 90 })
 {
     EnvelopeCurve c;
     c.attack = a;
@@ -49,8 +50,7 @@ TEST(EnvelopeGraph, WorkedExample)
     ASSERT_EQ(segments.size(), 5u);
 
     EXPECT_EQ(segments[0].points, (Points { { 4, 100 }, { 4, 100 }, { 6, 52 }, { 8, 24 }, { 10, 4 } }));
-    EXPECT_EQ(segments[1].points,
-        concat({ { 10, 4 } }, run(10, 2, { 14, 22, 29, 35, 40, 45, 48, 51, 52, 52 })));
+    EXPECT_EQ(segments[1].points, concat({ { 10, 4 } }, run(10, 2, { 14, 22, 29, 35, 40, 45, 48, 51, 52, 52 })));
     EXPECT_EQ(segments[2].points, concat({ { 28, 52 } }, run(28, 2, std::vector<int>(10, 52))));
     const Points release = concat({ { 46, 52 } }, run(46, 2, { 73, 88, 97, 100 }));
     EXPECT_EQ(segments[3].points, release);

@@ -1,5 +1,5 @@
-#include "widgets/KeyZone.h"
 #include "widgets/KeyboardModel.h"
+#include "widgets/KeyZone.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,13 @@ namespace {
 TEST(Keyboard, BlackKeysCountFromTheLowestC)
 {
     const std::pair<int, bool> cases[] = {
-        { 36, false }, { 37, true }, { 48, false }, { 94, true }, { 96, false }, { 35, false }, { 25, true },
+        { 36, false },
+        { 37, true },
+        { 48, false },
+        { 94, true },
+        { 96, false },
+        { 35, false },
+        { 25, true },
     };
     for (const auto& [note, black] : cases)
         EXPECT_EQ(isBlackKey(note), black) << note;
@@ -79,18 +85,21 @@ TEST_P(KeyboardHit, NoteAndVelocityOfAClick)
     EXPECT_EQ(velocityFromPercent(rects[hit].clickPercent), c.velocity);
 }
 
-INSTANTIATE_TEST_SUITE_P(Clicks, KeyboardHit,
-    ::testing::Values(HitCase { 5, 25, 36, 25, 31 }, // percent, then velocity, both truncated
-        HitCase { 5, 100, 36, 100, 127 },            // bottom edge
-        HitCase { 5, 0, 36, 0, 0 },                  // top edge
-        HitCase { 18, 10, 37, 20, 25 },              // black key over the white one
-        HitCase { 36, 50, 37, 100, 127 },            // black key's right and bottom edges
-        HitCase { 37, 50, 38, 50, 63 },
-        HitCase { 27, 80, 36, 80, 101 },             // border of two white keys: the left one
-        HitCase { 972, 60, 96, 60, 76 },             // last key's right edge
-        HitCase { 973, 60, -1, 0, 0 },
-        HitCase { 5, 101, -1, 0, 0 },
-        HitCase { -1, 10, -1, 0, 0 })); // left of the panel wraps to 65535
+const HitCase kHitCases[] = {
+    { 5, 25, 36, 25, 31 }, // percent, then velocity, both truncated
+    { 5, 100, 36, 100, 127 }, // bottom edge
+    { 5, 0, 36, 0, 0 }, // top edge
+    { 18, 10, 37, 20, 25 }, // black key over the white one
+    { 36, 50, 37, 100, 127 }, // black key's right and bottom edges
+    { 37, 50, 38, 50, 63 }, // just right of the black key
+    { 27, 80, 36, 80, 101 }, // border of two white keys: the left one
+    { 972, 60, 96, 60, 76 }, // last key's right edge
+    { 973, 60, -1, 0, 0 }, // right of the keys
+    { 5, 101, -1, 0, 0 }, // below the keys
+    { -1, 10, -1, 0, 0 }, // left of the panel wraps to 65535
+};
+
+INSTANTIATE_TEST_SUITE_P(Clicks, KeyboardHit, ::testing::ValuesIn(kHitCases));
 
 struct Call {
     char what; // 'd' key down, 'u' key up, 'r' right down
@@ -99,10 +108,7 @@ struct Call {
     bool operator==(const Call& o) const { return what == o.what && key == o.key && velocity == o.velocity; }
 };
 
-std::ostream& operator<<(std::ostream& os, const Call& c)
-{
-    return os << c.what << " " << c.key << "/" << c.velocity;
-}
+std::ostream& operator<<(std::ostream& os, const Call& c) { return os << c.what << " " << c.key << "/" << c.velocity; }
 
 class RecordingKeyboard : public KeyboardModel {
 public:
@@ -125,16 +131,20 @@ public:
 TEST(Keyboard, PressDragAndRelease)
 {
     RecordingKeyboard k;
-    k.leftDown(5, 80);          // C
-    k.motion(10, 90, true);     // within C: nothing
-    k.motion(40, 60, true);     // onto D: up for C (old key still set), down for D
-    k.motion(45, 60, false);    // button not held: nothing
-    k.motion(2000, 60, true);   // no key: nothing
-    k.leftUp();                 // up with the last press
-    k.leftDown(2000, 10);       // no key: nothing
-    k.rightDown(20, 10);        // C#
+    k.leftDown(5, 80); // C
+    k.motion(10, 90, true); // within C: nothing
+    k.motion(40, 60, true); // onto D: up for C (old key still set), down for D
+    k.motion(45, 60, false); // button not held: nothing
+    k.motion(2000, 60, true); // no key: nothing
+    k.leftUp(); // up with the last press
+    k.leftDown(2000, 10); // no key: nothing
+    k.rightDown(20, 10); // C#
     const std::vector<Call> expected = {
-        { 'd', 36, 101 }, { 'u', 36, 101 }, { 'd', 38, 76 }, { 'u', 38, 76 }, { 'r', 37, 25 },
+        { 'd', 36, 101 },
+        { 'u', 36, 101 },
+        { 'd', 38, 76 },
+        { 'u', 38, 76 },
+        { 'r', 37, 25 },
     };
     EXPECT_EQ(k.calls, expected);
 }
@@ -177,7 +187,7 @@ TEST(Keyboard, LabelsStackSortedAndPlacedByKind)
     // keyLeft(36) = 0, keyLeft(37) = 0 + 27/2 + 27/10 = 15; ww 27, bw 18.
     const Expect expected[] = {
         { "1", 10, 90 }, // bottom, white: first label lowest
-        { "2", 10, 80 },
+        { "2", 10, 80 }, // stacked above it
         { "3", 23, 40 }, // bottom, black: from the black key's bottom
         { "ab", 0, 40 }, // middle, white: not centred
         { "4", 23, 15 }, // middle, black
@@ -223,12 +233,12 @@ TEST(Keyboard, KeysInTheirColoursWithTheLastOutlineCut)
             EXPECT_EQ(r.pen, kBlack);
         }
     };
-    check(rects[0], 0, 0, 26, 50, red);            // C upper
-    check(rects[1], 0, 50, 26, 50, kWhite);        // C lower
-    check(rects[2], 0, 0, 26, 100, std::nullopt);  // C outline
+    check(rects[0], 0, 0, 26, 50, red); // C upper
+    check(rects[1], 0, 50, 26, 50, kWhite); // C lower
+    check(rects[2], 0, 0, 26, 100, std::nullopt); // C outline
     check(rects[35 * 3 + 2], 945, 0, 25, 100, std::nullopt); // top C's outline cut at the panel edge
-    check(rects[108], 18, 0, 18, 25, kBlack);      // C# upper
-    check(rects[109], 18, 25, 18, 25, blue);       // C# lower
+    check(rects[108], 18, 0, 18, 25, kBlack); // C# upper
+    check(rects[109], 18, 25, 18, 25, blue); // C# lower
     check(rects[110], 18, 0, 18, 50, std::nullopt);
 }
 
@@ -241,7 +251,11 @@ TEST(KeyZones, SortedAndWalked)
     };
     // Equal hi keys: the second gets an empty zone; after a hi key above 96 the next starts at 97.
     const Expect expected[] = {
-        { 20, 5, 0, 20 }, { 30, 0, 21, 30 }, { 40, 1, 31, 40 }, { 40, 2, 41, 40 }, { 100, 3, 41, 100 },
+        { 20, 5, 0, 20 },
+        { 30, 0, 21, 30 },
+        { 40, 1, 31, 40 },
+        { 40, 2, 41, 40 },
+        { 100, 3, 41, 100 },
         { 255, 4, 97, 255 },
     };
     const std::vector<KeyZoneSpan> spans = walkKeyZones(zones);

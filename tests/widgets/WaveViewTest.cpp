@@ -26,13 +26,16 @@ TEST_P(WavePixel, PositionMapsToTruncatedPixel)
     EXPECT_EQ(wavePixel(c.position, waveScale(c.width, c.length)), c.x);
 }
 
-INSTANTIATE_TEST_SUITE_P(Markers, WavePixel,
-    ::testing::Values(PixelCase { 570, 1140, 500, 250 }, // zoom 1
-        PixelCase { 2280, 1140, 500, 1000 },           // zoom 1/4
-        PixelCase { 570, 1000, 500, 284 },             // float scale just below 0.57
-        PixelCase { 570, 1140, 0, 0 },
-        PixelCase { 570, 1140, 1200, 600 },            // beyond the length: beyond the width
-        PixelCase { 570, 1140, 200000, 100000 - 65536 })); // far beyond: wraps as a 16-bit coordinate
+const PixelCase kPixelCases[] = {
+    { 570, 1140, 500, 250 }, // zoom 1
+    { 2280, 1140, 500, 1000 }, // zoom 1/4
+    { 570, 1000, 500, 284 }, // float scale just below 0.57
+    { 570, 1140, 0, 0 }, // a marker of 0
+    { 570, 1140, 1200, 600 }, // beyond the length: beyond the width
+    { 570, 1140, 200000, 100000 - 65536 }, // far beyond: wraps as a 16-bit coordinate
+};
+
+INSTANTIATE_TEST_SUITE_P(Markers, WavePixel, ::testing::ValuesIn(kPixelCases));
 
 TEST(WaveView, TraceIndexStaysOnTheData)
 {
@@ -199,7 +202,10 @@ TEST(WaveView, ZoomLevels)
     };
     // Six zoom-ins from 1 with the view at scroll unit 3: the fifth reaches 1/32, the sixth stops.
     const Step in[] = {
-        { 0.5f, 1140, 170, 6 }, { 0.25f, 2280, 170, 12 }, { 0.125f, 4560, 170, 24 }, { 0.0625f, 9120, 170, 48 },
+        { 0.5f, 1140, 170, 6 },
+        { 0.25f, 2280, 170, 12 },
+        { 0.125f, 4560, 170, 24 },
+        { 0.0625f, 9120, 170, 48 },
         { 0.03125f, 18240, 170, 96 },
     };
     int at = 3;
@@ -216,7 +222,10 @@ TEST(WaveView, ZoomLevels)
 
     // Five zoom-outs back to 1; the last one restores the full height.
     const Step out[] = {
-        { 0.0625f, 9120, 170, 48 }, { 0.125f, 4560, 170, 24 }, { 0.25f, 2280, 170, 12 }, { 0.5f, 1140, 170, 6 },
+        { 0.0625f, 9120, 170, 48 },
+        { 0.125f, 4560, 170, 24 },
+        { 0.25f, 2280, 170, 12 },
+        { 0.5f, 1140, 170, 6 },
         { 1.0f, 570, 185, 3 },
     };
     for (const Step& s : out) {

@@ -112,11 +112,11 @@ TEST_F(KeyboardGui, PaintsKeysAndLabels)
     const wxImage image = bitmap.ConvertToImage();
     expectPixels(image,
         {
-            { 5, 20, kRed },    // C upper
-            { 5, 60, kWhite },  // C lower
+            { 5, 20, kRed }, // C upper
+            { 5, 60, kWhite }, // C lower
             { 25, 70, kBlack }, // C outline
             { 20, 10, kBlack }, // C# upper
-            { 27, 40, kBlue },  // C# lower
+            { 27, 40, kBlue }, // C# lower
             { 60, 70, kWhite }, // E
             { 969, 70, kBlack }, // top C's outline, cut at the panel edge
         });
@@ -153,9 +153,16 @@ TEST_F(KeyboardGui, ClicksAndDragsReportNoteAndVelocity)
     ASSERT_TRUE(pumpUntil([&] { return keyboard->calls.size() >= 7; }));
 
     const std::vector<TestKeyboard::Call> expected = {
-        { 'd', 36, 31 }, { 'u', 36, 31 }, // y 25 of 100: percent 25, velocity 31
-        { 'r', 37, 25 },                  // black key, y 10 of 50
-        { 'd', 36, 101 }, { 'u', 36, 101 }, { 'd', 38, 76 }, { 'u', 38, 76 },
+        // Click at y 25 of 100: percent 25, velocity 31.
+        { 'd', 36, 31 },
+        { 'u', 36, 31 },
+        // Right click on the black key at y 10 of 50.
+        { 'r', 37, 25 },
+        // Press on C, drag onto D, release.
+        { 'd', 36, 101 },
+        { 'u', 36, 101 },
+        { 'd', 38, 76 },
+        { 'u', 38, 76 },
     };
     EXPECT_EQ(keyboard->calls, expected);
 }
@@ -174,9 +181,9 @@ TEST_F(EnvDispGui, ComposesCurvesOnBlack)
     const wxImage image = graph->composeBitmap().ConvertToImage();
     expectPixels(image,
         {
-            { 37, 52, colour },             // sustain
-            { 37, 53, colour },             // drawn again one pixel lower
-            { 300, 52, Rgb(130, 0, 20) },   // second release runs flat to the edge, darker
+            { 37, 52, colour }, // sustain
+            { 37, 53, colour }, // drawn again one pixel lower
+            { 300, 52, Rgb(130, 0, 20) }, // second release runs flat to the edge, darker
             { 300, 10, kBlack },
             { 37, 60, kBlack },
         });
@@ -214,13 +221,13 @@ TEST_F(WaveDispGui, DrawsShadingMarkersAndTrace)
     view->m_view_mode_u32 = WaveShadeStartEnd;
     expectPixels(renderView(*view),
         {
-            { 100, 150, kBlack },
-            { 300, 150, grey },   // start to end shaded
-            { 250, 150, kRed },   // start marker at word 500
-            { 500, 150, kRed },
-            { 400, 92, kGreen },  // centre line
-            { 100, 0, kWhite },   // full scale on the top row
-            { 0, 120, kGreen },   // the other four markers are at word 0; release end drawn last
+            { 100, 150, kBlack }, // before the start
+            { 300, 150, grey }, // start to end shaded
+            { 250, 150, kRed }, // start marker at word 500
+            { 500, 150, kRed }, // end marker at word 1000
+            { 400, 92, kGreen }, // centre line
+            { 100, 0, kWhite }, // full scale on the top row
+            { 0, 120, kGreen }, // the other four markers are at word 0; release end drawn last
         });
 }
 
