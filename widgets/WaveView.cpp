@@ -12,10 +12,10 @@ float waveScale(uint32_t width, uint32_t length)
 
 uint16_t wavePixel(uint32_t position, float scale)
 {
-    // Through a 64-bit integer: a marker far beyond the length wraps like any 16-bit coordinate
-    // instead of overflowing the conversion.
+    // A marker far beyond the length wraps like any 16-bit coordinate; taking the remainder first
+    // keeps the conversion defined for any product.
     const double x = static_cast<double>(position) * static_cast<double>(scale);
-    return static_cast<uint16_t>(static_cast<int64_t>(x));
+    return static_cast<uint16_t>(static_cast<uint32_t>(std::fmod(x, 65536.0)));
 }
 
 uint32_t traceIndex(float q, uint32_t length)
@@ -35,13 +35,13 @@ std::vector<uint16_t> traceYs(const WaveView& view, uint32_t last)
         return ys;
     last = std::min(last, width - 1);
     ys.resize(static_cast<size_t>(last) + 1);
-    const int half = static_cast<int>(view.m_height_u32 >> 1);
+    const int64_t half = view.m_height_u32 >> 1;
     const double height = view.m_height_u32;
     const float step = static_cast<float>(length) / static_cast<float>(width);
     float q = 0.0f;
     for (uint32_t x = 0; x <= last; ++x) {
         const int v = static_cast<int>(view.m_data_au16[traceIndex(q, length)]) - 2048;
-        ys[x] = static_cast<uint16_t>(half - static_cast<int>(std::trunc(v / 4096.0 * height)));
+        ys[x] = static_cast<uint16_t>(half - static_cast<int64_t>(std::trunc(v / 4096.0 * height)));
         q += step;
     }
     return ys;

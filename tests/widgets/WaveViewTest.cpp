@@ -33,6 +33,7 @@ const PixelCase kPixelCases[] = {
     { 570, 1140, 0, 0 }, // a marker of 0
     { 570, 1140, 1200, 600 }, // beyond the length: beyond the width
     { 570, 1140, 200000, 100000 - 65536 }, // far beyond: wraps as a 16-bit coordinate
+    { 65504, 1, 0xFFFFFFFFu, 32 }, // (2^32 - 1) * 65504 mod 65536
 };
 
 INSTANTIATE_TEST_SUITE_P(Markers, WavePixel, ::testing::ValuesIn(kPixelCases));
