@@ -1,5 +1,6 @@
 // Frames from the program's link to the simulator and back, in memory on a fake clock, over MIDI
 // ports and over the burst interface. The PC's side is played here with hand-built frames.
+#include "PcSide.h"
 #include "instrument/MidiInterface.h"
 #include "support/InMemoryLink.h"
 #include "support/Recorder.h"
@@ -10,16 +11,6 @@ namespace {
 
 using Bytes = sysex::Bytes;
 
-std::vector<uint16_t> noise(size_t n, uint32_t seed)
-{
-    std::vector<uint16_t> words(n);
-    for (size_t i = 0; i < n; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        words[i] = uint16_t((seed >> 16) & 0x0FFF);
-    }
-    return words;
-}
-
 class RoundTripTest : public ::testing::TestWithParam<bool> {
 protected:
     RoundTripTest()
@@ -29,6 +20,8 @@ protected:
             [this](const std::string& caption, const std::string& text) { boxes.push_back(caption + ": " + text); });
         midi->m_use_midi_u8 = GetParam() ? 1 : 0;
         EXPECT_TRUE(midi->open());
+        pc = std::make_unique<PcSide>(
+            *midi, [this] { turn(); }, [this] { return clock.nowMs(); });
     }
     ~RoundTripTest() override
     {
@@ -37,75 +30,14 @@ protected:
         EXPECT_TRUE(boxes.empty());
     }
 
-    void send(const Bytes& frame) { midi->sendBytes(frame.data(), frame.size()); }
-
     // One turn of the worker's loop without a transfer step: the serial poll and the pump.
     void turn()
     {
         midi->pollSerial();
         link.pump();
     }
-
-    // The next complete frame from the active ring, or nothing after `boundMs` of virtual time.
-    Bytes nextFrame(uint64_t boundMs = 5000)
-    {
-        const uint64_t end = clock.nowMs() + boundMs;
-        while (clock.nowMs() < end) {
-            while (midi->hasInput()) {
-                const uint8_t b = midi->readByte();
-                if (b == 0xF0)
-                    m_partial.clear();
-                m_partial.push_back(b);
-                if (b == 0xF7) {
-                    Bytes frame;
-                    frame.swap(m_partial);
-                    return frame;
-                }
-            }
-            turn();
-        }
-        return {};
-    }
-
-    // Receives sample `slot` as the PC does: request, ACK the header, then packets until `length`
-    // words are in; with the handshake on, each full packet gets WAIT and then ACK.
-    std::vector<uint16_t> receiveSample(uint8_t slot, bool handshake)
-    {
-        send(sysex::sampleDumpRequest(slot));
-        const Bytes header = nextFrame();
-        EXPECT_EQ(header.size(), 21u) << sysex::hex(header);
-        const uint32_t length = sysex::field21(header, 10);
-        send(sysex::handshake(sysex::kAck, 0, 0));
-        std::vector<uint16_t> words;
-        while (words.size() < length) {
-            const Bytes packet = nextFrame();
-            if (packet.size() < 7 || packet[3] != sysex::kPacket) {
-                ADD_FAILURE() << "expected a data packet, got " << sysex::hex(packet);
-                break;
-            }
-            EXPECT_EQ(packet[packet.size() - 2], sysex::packetChecksum(packet));
-            const std::vector<uint16_t> w = sysex::packetWords(packet);
-            words.insert(words.end(), w.begin(), w.end());
-            if (handshake && packet.size() == sysex::kPacketBytes) {
-                send(sysex::handshake(sysex::kWait, packet[2], packet[4]));
-                send(sysex::handshake(sysex::kAck, 0, packet[4]));
-            }
-        }
-        return words;
-    }
-
-    // Sends `words` to slot `slot` as the PC does, waiting for each ACK.
-    void sendSample(uint8_t slot, const std::vector<uint16_t>& words)
-    {
-        send(sysex::dumpHeader(0, slot, sysex::kPeriod31250, uint32_t(words.size()), 0, 0));
-        EXPECT_EQ(nextFrame(), sysex::handshake(sysex::kAck, 0, 0));
-        std::vector<uint16_t> padded = words;
-        padded.resize((words.size() + 59) / 60 * 60, 0x0800);
-        for (size_t p = 0; p * 60 < padded.size(); ++p) {
-            send(sysex::dataPacket(0, uint8_t(p & 0x7F), padded.data() + p * 60, 60));
-            EXPECT_EQ(nextFrame(), sysex::handshake(sysex::kAck, 0, uint8_t(p & 0x7F)));
-        }
-    }
+    void send(const Bytes& frame) { pc->send(frame); }
+    Bytes nextFrame(uint64_t boundMs = 5000) { return pc->nextFrame(boundMs); }
 
     FakeClock clock;
     InstrumentSimulator sim;
@@ -113,7 +45,7 @@ protected:
     Recorder recorder;
     std::vector<std::string> boxes;
     std::unique_ptr<MidiInterface> midi;
-    Bytes m_partial;
+    std::unique_ptr<PcSide> pc;
 };
 
 TEST_P(RoundTripTest, ParameterDumpGoesInAndComesBackUnchanged)
@@ -130,10 +62,10 @@ TEST_P(RoundTripTest, ParameterDumpGoesInAndComesBackUnchanged)
 
 TEST_P(RoundTripTest, SampleComesToThePcWithAndWithoutHandshake)
 {
-    const std::vector<uint16_t> words = noise(1023, 1);
+    const std::vector<uint16_t> words = noiseWords(1023, 1);
     sim.putSample(5, words, 255);
-    EXPECT_EQ(receiveSample(5, false), words);
-    EXPECT_EQ(receiveSample(5, true), words);
+    EXPECT_EQ(pc->receiveSample(5, false), words);
+    EXPECT_EQ(pc->receiveSample(5, true), words);
     EXPECT_EQ(sim.counters().samplesSent, 2);
 }
 
@@ -141,8 +73,8 @@ TEST_P(RoundTripTest, SampleGoesToTheInstrument)
 {
     send(sysex::deleteMemory());
     EXPECT_EQ(nextFrame(), sysex::handshake(sysex::kAck, 0, 0));
-    const std::vector<uint16_t> words = noise(301, 2);
-    sendSample(7, words);
+    const std::vector<uint16_t> words = noiseWords(301, 2);
+    pc->sendSample(7, words);
     EXPECT_EQ(sim.sample(7), words);
     EXPECT_EQ(sim.counters().samplesReceived, 1);
 }
@@ -163,7 +95,7 @@ TEST_P(RoundTripTest, WholeMemoryOfSmallSamplesMovesInVirtualTime)
 {
     std::vector<std::vector<uint16_t>> slots;
     for (int s = 0; s < 16; ++s) {
-        slots.push_back(noise(size_t(100 + 37 * s), uint32_t(s)));
+        slots.push_back(noiseWords(size_t(100 + 37 * s), uint32_t(s)));
         sim.putSample(s, slots.back(), 0);
     }
     const uint64_t start = clock.nowMs();
@@ -172,7 +104,7 @@ TEST_P(RoundTripTest, WholeMemoryOfSmallSamplesMovesInVirtualTime)
         EXPECT_EQ(nextFrame().size(), 99u);
     }
     for (uint8_t s = 0; s < 16; ++s)
-        EXPECT_EQ(receiveSample(s, true), slots[s]) << "slot " << int(s);
+        EXPECT_EQ(pc->receiveSample(s, true), slots[s]) << "slot " << int(s);
     // 108 packets of 127 bytes at 3125 bytes/s (40.64 ms each) with WAIT and ACK after each: about 5 s.
     const uint64_t elapsed = clock.nowMs() - start;
     EXPECT_GT(elapsed, 4500u);
