@@ -23,7 +23,9 @@ protected:
     void SetUp() override
     {
         sim.fillTestPattern(8);
-        sim.packetTimeoutMs = 300; // JACK adds a period or two of latency each way
+        // JACK adds a period or two of latency each way: the simulator must not run ahead of the PC.
+        sim.packetTimeoutMs = 300;
+        sim.headerAckTimeoutMs = 5000;
         jack = std::make_unique<JackSimulator>(sim);
         ASSERT_TRUE(jack->ok()) << jack->error();
         midi = std::make_unique<MidiInterface>(createRtMidiPorts(), nullptr,
@@ -31,10 +33,18 @@ protected:
         midi->m_input_port_u8 = jack->programInputIndex(midi->inputPortNames());
         midi->m_output_port_u8 = jack->programOutputIndex(midi->outputPortNames());
         ASSERT_TRUE(midi->open());
-        // The ports connect within a JACK cycle or two.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         pc = std::make_unique<PcSide>(
             *midi, [] { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }, realMs);
+        // The connections take a few cycles, longer on a loaded machine: ask until an answer comes,
+        // then let late duplicates arrive and drop them.
+        bool connected = false;
+        for (int i = 0; i < 10 && !connected; ++i) {
+            pc->send(sysex::genericDumpRequest(0x40));
+            connected = !pc->nextFrame(1000).empty();
+        }
+        ASSERT_TRUE(connected) << "no answer through JACK";
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        midi->flushInput();
     }
     void TearDown() override
     {
