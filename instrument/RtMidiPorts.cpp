@@ -140,6 +140,9 @@ public:
 #ifdef __SANITIZE_ADDRESS__
     LibraryAllocationScope() { __lsan_disable(); }
     ~LibraryAllocationScope() { __lsan_enable(); }
+#else
+    LibraryAllocationScope() { }
+    ~LibraryAllocationScope() { }
 #endif
 };
 
