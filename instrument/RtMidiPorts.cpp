@@ -4,6 +4,10 @@
 
 #include <mutex>
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 constexpr unsigned kInputQueueLimit = 100;
@@ -129,8 +133,22 @@ public:
     void setInputHandler(InputHandler) override { }
 };
 
+// RtMidi 5.0's JACK objects allocate ring buffers before they contact the server and never free
+// them when no server runs: a one-time loss inside the library that leak checks must not report.
+class LibraryAllocationScope {
+public:
+#ifdef __SANITIZE_ADDRESS__
+    LibraryAllocationScope() { __lsan_disable(); }
+    ~LibraryAllocationScope() { __lsan_enable(); }
+#else
+    LibraryAllocationScope() { }
+    ~LibraryAllocationScope() { }
+#endif
+};
+
 std::unique_ptr<MidiPorts> tryApi(RtMidi::Api api)
 {
+    LibraryAllocationScope scope;
     try {
         auto out = std::make_unique<RtMidiOut>(api, "RtMidi Output Client");
         auto in = std::make_unique<RtMidiIn>(api, "RtMidi Input Client", kInputQueueLimit);

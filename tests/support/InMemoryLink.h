@@ -1,0 +1,63 @@
+#pragma once
+// Connects an InstrumentSimulator to the program's own link code in memory, on a FakeClock:
+// a fake MidiPorts and a fake CSerial hand the program's bytes to the simulator, and the
+// simulator's replies come back at their paced time in virtual time, through the real receive
+// paths (MidiInterface::onMidiInput for MIDI, MidiInterface::pollSerial for the burst interface).
+//
+// Usage (one thread, no real time):
+//   FakeClock clock;
+//   InstrumentSimulator sim;
+//   InMemoryLink link(sim, clock);
+//   MidiInterface midi(link.makeMidiPorts(), link.makeSerial(), recordBox);
+//   InstrumentMemory memory(&midi, &ui, &clock);
+//   ... memory.startTransfer2PC() ...
+//   for (int i = 0; i < kBound && memory.m_mode_u32; ++i) {
+//       memory.runTransferStep();
+//       midi.pollSerial(); // burst interface: reads due bytes; an empty 1 ms read moves the clock 1 ms
+//       link.pump();       // MIDI: delivers due messages; moves the clock 1 ms when nothing else did
+//   }
+// For the burst interface set midi.m_use_midi_u8 = 0; the fake serial port opens for any COM
+// number. The simulator, the clock and this link must outlive the MidiInterface.
+
+#include "InstrumentSimulator.h"
+#include "support/FakeClock.h"
+
+#include "instrument/MidiPorts.h"
+#include "instrument/Serial.h"
+
+#include <memory>
+#include <vector>
+
+class InMemoryLink {
+public:
+    InMemoryLink(InstrumentSimulator& sim, FakeClock& clock);
+    ~InMemoryLink();
+    InMemoryLink(const InMemoryLink&) = delete;
+    InMemoryLink& operator=(const InMemoryLink&) = delete;
+
+    // One input and one output port, both named "Vestrik Simulator" (port 0).
+    std::unique_ptr<MidiPorts> makeMidiPorts();
+    // A serial port that opens for any name and runs at whatever speed is set.
+    std::unique_ptr<CSerial> makeSerial();
+
+    // Lets the simulator handle what is due, delivers its due MIDI messages to the open input
+    // port (output due while no port listens is lost), and advances the clock by 1 ms when the
+    // clock has not moved since the last pump (the worker's loop takes time too).
+    void pump();
+
+    // Failure injection for open().
+    void setMidiOpenFails(bool fails);
+    void setSerialOpenFails(bool fails);
+
+    // Every MIDI message and serial write of the program, in order.
+    std::vector<sysex::Bytes> sent() const;
+    void clearSent();
+    bool midiOpen() const; // both MIDI ports open
+    bool serialOpen() const;
+    uint32_t serialBaud() const; // last speed set on the fake serial port
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+};

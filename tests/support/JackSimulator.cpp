@@ -1,0 +1,113 @@
+#include "JackSimulator.h"
+
+#include <rtmidi/RtMidi.h>
+
+namespace {
+
+uint8_t findPort(const std::vector<std::string>& names, const std::string& client)
+{
+    for (size_t i = 0; i < names.size() && i < 256; ++i)
+        if (names[i].rfind(client + ":", 0) == 0)
+            return uint8_t(i);
+    return 0;
+}
+
+} // namespace
+
+JackSimulator::JackSimulator(InstrumentSimulator& sim, const std::string& name)
+    : m_sim(sim)
+    , m_name(name)
+    , m_start(std::chrono::steady_clock::now())
+{
+    try {
+        m_in = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, name + "In", 1000);
+        m_in->ignoreTypes(false, true, true);
+        m_in->setCallback(&JackSimulator::onInput, this);
+        m_in->openVirtualPort("midi_in");
+        m_out = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, name + "Out");
+        m_out->openVirtualPort("midi_out");
+        m_ok = true;
+    } catch (const RtMidiError& e) {
+        m_error = e.getMessage();
+        return;
+    }
+    m_thread = std::thread([this] { run(); });
+}
+
+JackSimulator::~JackSimulator()
+{
+    stop();
+    try {
+        if (m_in)
+            m_in->cancelCallback();
+    } catch (const RtMidiError&) {
+    }
+    m_in.reset();
+    m_out.reset();
+}
+
+void JackSimulator::stop()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+double JackSimulator::nowMs() const
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
+}
+
+uint8_t JackSimulator::programInputIndex(const std::vector<std::string>& programInputNames) const
+{
+    return findPort(programInputNames, m_name + "Out");
+}
+
+uint8_t JackSimulator::programOutputIndex(const std::vector<std::string>& programOutputNames) const
+{
+    return findPort(programOutputNames, m_name + "In");
+}
+
+bool JackSimulator::waitFor(const std::function<bool(InstrumentSimulator&)>& pred, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (withSim(pred))
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void JackSimulator::onInput(double, std::vector<unsigned char>* message, void* self)
+{
+    auto* me = static_cast<JackSimulator*>(self);
+    if (!message || message->empty())
+        return;
+    std::lock_guard<std::mutex> lock(me->m_mutex);
+    me->m_sim.fromPc(message->data(), message->size(), me->nowMs());
+}
+
+void JackSimulator::run()
+{
+    std::vector<sysex::Bytes> due;
+    while (!m_stop) {
+        due.clear();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const double now = nowMs();
+            m_sim.advance(now);
+            sysex::Bytes message;
+            while (m_sim.takeMessage(now, &message))
+                due.push_back(message);
+        }
+        for (const sysex::Bytes& message : due) {
+            try {
+                m_out->sendMessage(message.data(), message.size());
+            } catch (const RtMidiError&) {
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}

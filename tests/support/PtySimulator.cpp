@@ -1,0 +1,98 @@
+#include "PtySimulator.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+PtySimulator::PtySimulator(InstrumentSimulator& sim)
+    : m_sim(sim)
+    , m_start(std::chrono::steady_clock::now())
+{
+    char name[256] = {};
+    if (openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) {
+        m_master = m_slave = -1;
+        return;
+    }
+    m_path = name;
+    // Raw from the start, so nothing is echoed or translated before the program sets it up.
+    termios tio {};
+    tcgetattr(m_slave, &tio);
+    cfmakeraw(&tio);
+    tcsetattr(m_slave, TCSANOW, &tio);
+    fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    m_thread = std::thread([this] { run(); });
+}
+
+PtySimulator::~PtySimulator()
+{
+    stop();
+    if (m_master >= 0)
+        ::close(m_master);
+    if (m_slave >= 0)
+        ::close(m_slave);
+}
+
+void PtySimulator::stop()
+{
+    m_stop = true;
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+double PtySimulator::nowMs() const
+{
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
+}
+
+bool PtySimulator::waitFor(const std::function<bool(InstrumentSimulator&)>& pred, int timeoutMs)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+        if (withSim(pred))
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+void PtySimulator::run()
+{
+    uint8_t in[4096];
+    std::vector<uint8_t> out;
+    while (!m_stop) {
+        pollfd pfd { m_master, POLLIN, 0 };
+        poll(&pfd, 1, 1);
+        ssize_t n = 0;
+        if (pfd.revents & POLLIN)
+            n = ::read(m_master, in, sizeof in);
+        else if (pfd.revents & (POLLHUP | POLLERR))
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        out.clear();
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const double now = nowMs();
+            if (n > 0)
+                m_sim.fromPc(in, size_t(n), now);
+            m_sim.advance(now);
+            uint8_t b;
+            while (m_sim.takeByte(now, &b))
+                out.push_back(b);
+        }
+        size_t done = 0;
+        while (done < out.size() && !m_stop) {
+            const ssize_t w = ::write(m_master, out.data() + done, out.size() - done);
+            if (w > 0) {
+                done += size_t(w);
+            } else if (w < 0 && errno != EAGAIN && errno != EINTR) {
+                break;
+            } else {
+                pollfd wait { m_master, POLLOUT, 0 };
+                poll(&wait, 1, 1);
+            }
+        }
+    }
+}
