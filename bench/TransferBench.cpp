@@ -1,88 +1,57 @@
-// Whole-memory transfers each way against a scripted instrument behind a link paced at the burst
+// Whole-memory transfers each way against the instrument simulator paced at the burst
 // interface's speed (500000 baud / divider, 10 bits a byte), on the real worker thread and the
-// system clock. Reports the time of each transfer and of its sample-data phase against the wire
-// limit (bytes that must cross the link / byte rate).
+// system clock. Reports each transfer and its sample-data phase against the wire limit (bytes
+// that must cross the link / byte rate).
 //
-// Usage: bench_transfers [divider=4] [handshake=0]
+//   bench_transfers [divider=4] [handshake=1] [link=memory|pty]
+//
+// memory: the simulator behind in-process MIDI ports, its messages delivered whole when their
+//         last byte is due (as the MIDI driver does); the byte rate set directly.
+// pty:    the burst interface end to end: the program's serial port on a pseudo-terminal, the
+//         simulator on its master; the procedure's own speed frame sets the rate.
 
-#include "../tests/instrument/TransferHarness.h"
+#include "app/Log.h"
+#include "instrument/InstrumentMemory.h"
+#include "instrument/MidiInterface.h"
+#include "instrument/MidiPorts.h"
 #include "instrument/Worker.h"
+#include "support/InstrumentSimulator.h"
+#include "support/PtySimulator.h"
 
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <mutex>
+#include <random>
 #include <thread>
 
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-// One direction of the link: a message is delivered whole when its last byte has crossed.
-class Wire {
+// The simulator in real time behind a pair of MIDI ports in this process.
+class RealTimePorts : public MidiPorts {
 public:
-    Wire(double bytesPerSecond, std::function<void(const std::vector<uint8_t>&)> deliver)
-        : m_rate(bytesPerSecond)
-        , m_deliver(std::move(deliver))
+    explicit RealTimePorts(InstrumentSimulator& sim)
+        : m_sim(sim)
+        , m_start(SteadyClock::now())
+        , m_thread([this] { run(); })
     {
     }
-    void send(const uint8_t* b, size_t n)
+    ~RealTimePorts() override
     {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        const auto now = SteadyClock::now();
-        if (m_free < now)
-            m_free = now;
-        m_free += std::chrono::nanoseconds(int64_t(1e9 * double(n) / m_rate));
-        m_queue.push_back({ m_free, std::vector<uint8_t>(b, b + n) });
-        m_bytes += n;
-        m_wake.notify_all();
-    }
-    // Delivers every message whose time has come, for `span`; a new message wakes it at once.
-    void pump(std::chrono::microseconds span)
-    {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        const auto until = SteadyClock::now() + span;
-        for (;;) {
-            while (!m_queue.empty() && m_queue.front().at <= SteadyClock::now()) {
-                std::vector<uint8_t> m = std::move(m_queue.front().bytes);
-                m_queue.pop_front();
-                lock.unlock();
-                m_deliver(m);
-                lock.lock();
-            }
-            const auto now = SteadyClock::now();
-            if (now >= until)
-                return;
-            m_wake.wait_until(lock, m_queue.empty() ? until : std::min(until, m_queue.front().at));
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
         }
+        m_wake.notify_all();
+        m_thread.join();
     }
-    uint64_t bytes() const { return m_bytes; }
-    void resetCount() { m_bytes = 0; }
-
-private:
-    struct Item {
-        SteadyClock::time_point at;
-        std::vector<uint8_t> bytes;
-    };
-    double m_rate;
-    std::function<void(const std::vector<uint8_t>&)> m_deliver;
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<Item> m_queue;
-    SteadyClock::time_point m_free {};
-    std::atomic<uint64_t> m_bytes { 0 };
-};
-
-class PacedPorts : public MidiPorts {
-public:
-    explicit PacedPorts(Wire* toInstrument)
-        : m_to_instrument(toInstrument)
-    {
-    }
-    std::vector<std::string> inputNames() override { return { "in" }; }
-    std::vector<std::string> outputNames() override { return { "out" }; }
+    std::vector<std::string> inputNames() override { return { "sim" }; }
+    std::vector<std::string> outputNames() override { return { "sim" }; }
     bool openInput(unsigned, const std::string&) override { return true; }
     bool openOutput(unsigned, const std::string&) override { return true; }
     void closeInput() override { }
@@ -92,22 +61,76 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_handler = std::move(handler);
     }
-    bool send(const uint8_t* b, size_t n) override
+    bool send(const uint8_t* bytes, size_t count) override
     {
-        m_to_instrument->send(b, n);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            const double now = nowMs();
+            m_sim.fromPc(bytes, count, now);
+            // The input is paced like the output: wake when its last byte has arrived.
+            const double period = m_sim.byteRate() > 0 ? 1000.0 / m_sim.byteRate() : 0.0;
+            m_in_free = std::max(m_in_free, now) + double(count) * period;
+            m_arrivals.push_back(m_in_free);
+            m_to_sim += count;
+        }
+        m_wake.notify_all();
         return true;
     }
-    void toPc(const std::vector<uint8_t>& m)
+    uint64_t bytesToPc() const { return m_to_pc; }
+    uint64_t bytesToSim() const { return m_to_sim; }
+    void resetCounts() { m_to_pc = m_to_sim = 0; }
+    template <class F> auto withSim(F f)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_handler)
-            m_handler(m.data(), m.size());
+        return f(m_sim);
     }
 
 private:
-    Wire* m_to_instrument;
+    double nowMs() const { return std::chrono::duration<double, std::milli>(SteadyClock::now() - m_start).count(); }
+    SteadyClock::time_point at(double ms) const
+    {
+        return m_start + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double, std::milli>(ms));
+    }
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (!m_stop) {
+            const double now = nowMs();
+            m_sim.advance(now);
+            while (!m_arrivals.empty() && m_arrivals.front() <= now)
+                m_arrivals.pop_front();
+            std::vector<InstrumentSimulator::Bytes> out;
+            InstrumentSimulator::Bytes m;
+            while (m_sim.takeMessage(now, &m))
+                out.push_back(m);
+            if (!out.empty()) {
+                InputHandler handler = m_handler;
+                lock.unlock();
+                for (const auto& message : out) {
+                    m_to_pc += message.size();
+                    if (handler)
+                        handler(message.data(), message.size());
+                }
+                lock.lock();
+                continue;
+            }
+            double next = std::min(m_sim.nextByteDueMs(), now + 50.0);
+            if (!m_arrivals.empty())
+                next = std::min(next, m_arrivals.front());
+            m_wake.wait_until(lock, at(next));
+        }
+    }
+
+    InstrumentSimulator& m_sim;
+    SteadyClock::time_point m_start;
     std::mutex m_mutex;
+    std::condition_variable m_wake;
     InputHandler m_handler;
+    std::deque<double> m_arrivals;
+    double m_in_free = 0;
+    std::atomic<uint64_t> m_to_pc { 0 }, m_to_sim { 0 };
+    bool m_stop = false;
+    std::thread m_thread;
 };
 
 // Log lines with the time they were written, for the phases.
@@ -118,7 +141,7 @@ public:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_lines.push_back({ SteadyClock::now(), line });
     }
-    // Seconds between each line starting with `from` and the next line starting with `to`.
+    // Seconds from each line starting with `from` to the next line starting with `to`.
     double between(const std::string& from, const std::string& to)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -133,6 +156,14 @@ public:
                 }
         }
         return total;
+    }
+    bool has(const std::string& line)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const auto& l : m_lines)
+            if (l.second == line)
+                return true;
+        return false;
     }
     void clear()
     {
@@ -150,126 +181,158 @@ public:
     void post(const UiRequest&) override { }
 };
 
-struct Result {
-    double seconds;
-    uint64_t bytes;
-    double sampleSeconds;
-    uint64_t sampleBytes;
-};
+const std::vector<uint32_t> kLengths = { 6143, 0, 5119, 4095, 0, 0, 3071, 0, 6143 };
+
+void fill(InstrumentSimulator& sim, uint32_t seed)
+{
+    sim.fillTestPattern(seed);
+    std::mt19937 rng(seed);
+    for (int n = 0; n < kSoundCount; ++n) {
+        sim.setSoundByte(n, 44, 0);
+        sim.setSample(n, {});
+        const uint32_t length = n < int(kLengths.size()) ? kLengths[size_t(n)] : 0;
+        if (!length)
+            continue;
+        std::vector<uint16_t> words(length);
+        for (auto& w : words)
+            w = uint16_t(rng() & 0x0FFF);
+        sim.putSample(n, words, uint8_t(n % 2), 0x1000 * uint32_t(n));
+    }
+}
+
+// Bytes of the sample-data phase: the instrument sends a short last packet; the PC sends the
+// header within the phase and always 60 words a packet.
+uint64_t sampleBytes(bool toPc)
+{
+    uint64_t bytes = 0;
+    for (uint32_t l : kLengths) {
+        if (!l)
+            continue;
+        bytes += toPc ? (l / 60) * 127 + (l % 60 ? 7 + 2 * (l % 60) : 0) : 21 + ((l + 59) / 60) * 127;
+    }
+    return bytes;
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     const int divider = argc > 1 ? std::atoi(argv[1]) : 4;
-    const bool handshake = argc > 2 && std::atoi(argv[2]) != 0;
-    const double rate = 500000.0 / divider / 10.0; // bytes per second on the instrument's side
+    const bool handshake = argc > 2 ? std::atoi(argv[2]) != 0 : true;
+    const bool pty = argc > 3 && std::strcmp(argv[3], "pty") == 0;
+    const double rate = InstrumentSimulator::burstBytesPerSecond(divider);
 
-    FakeClock stamps; // the instrument's own time stamps only
-    ScriptedInstrument instrument(&stamps, 7);
-    const std::vector<uint32_t> lengths = { 6143, 0, 5119, 4095, 0, 0, 3071, 0, 6143 };
-    instrument.fill(lengths, 21);
-    instrument.handshake = handshake;
-    uint64_t sampleWords = 0;
-    for (uint32_t l : lengths)
-        sampleWords += l;
-
-    PacedPorts* ports = nullptr;
-    Wire toPc(rate, [&](const std::vector<uint8_t>& m) { ports->toPc(m); });
-    Wire toInstrument(rate, [&](const std::vector<uint8_t>& m) { instrument.hear(m.data(), m.size()); });
-    auto portsOwned = std::make_unique<PacedPorts>(&toInstrument);
-    ports = portsOwned.get();
-    instrument.connect([&](const uint8_t* b, size_t n) { toPc.send(b, n); });
+    InstrumentSimulator sim;
+    sim.setFailTestOnUnexpected(false);
+    // With the handshake the simulator waits for the ACK; without it, it goes on after the silence
+    // that the dump standard prescribes.
+    sim.packetTimeoutMs = handshake ? 200 : 20;
+    fill(sim, 21);
 
     TimedLog log;
     ScopedLogSink sink(&log);
     NullUi ui;
-    MidiInterface midi(std::move(portsOwned), nullptr, [](const std::string&, const std::string& text) {
-        std::fprintf(stderr, "%s\n", text.c_str());
-    });
-    auto memory = std::make_unique<InstrumentMemory>(&midi, &ui, nullptr);
+    auto box = [](const std::string&, const std::string& text) { std::fprintf(stderr, "%s\n", text.c_str()); };
+
+    std::unique_ptr<PtySimulator> ptySim;
+    RealTimePorts* ports = nullptr;
+    std::unique_ptr<MidiInterface> midi;
+    if (pty) {
+        ptySim = std::make_unique<PtySimulator>(sim);
+        if (!ptySim->ok()) {
+            std::fprintf(stderr, "no pseudo-terminal\n");
+            return 1;
+        }
+        setenv("VESTRIK_SERIAL_DEVICE", ptySim->devicePath().c_str(), 1);
+        midi = std::make_unique<MidiInterface>(nullptr, std::make_unique<CSerial>(), box);
+        midi->m_use_midi_u8 = 0;
+        midi->m_divider_u8 = uint8_t(divider);
+    } else {
+        sim.setByteRate(rate);
+        auto owned = std::make_unique<RealTimePorts>(sim);
+        ports = owned.get();
+        midi = std::make_unique<MidiInterface>(std::move(owned), nullptr, box);
+    }
+    auto withSim = [&](auto f) { return pty ? ptySim->withSim(f) : ports->withSim(f); };
+
+    auto memory = std::make_unique<InstrumentMemory>(midi.get(), &ui, nullptr);
     memory->m_rx_handshake_u8 = handshake ? 1 : 0;
-
-    std::atomic<bool> pumping { true };
-    std::thread pumpPc([&] {
-        while (pumping)
-            toPc.pump(std::chrono::microseconds(20000));
-    });
-    std::thread pumpInstrument([&] {
-        while (pumping)
-            toInstrument.pump(std::chrono::microseconds(20000));
-    });
-
     std::atomic<uint8_t> busy { 0 };
     memory->setBusyFlag(&busy);
-    MyThread worker(memory.get(), &busy, &midi);
+    MyThread worker(memory.get(), &busy, midi.get());
     worker.start();
 
-    auto runOne = [&](bool toPcDirection) {
+    struct Result {
+        double seconds, sampleSeconds;
+        uint64_t bytes;
+    };
+    auto runOne = [&](bool toPc) {
         log.clear();
-        toPc.resetCount();
-        toInstrument.resetCount();
-        const bool started = toPcDirection ? memory->startTransfer2PC() : memory->startTransfer2Vestrik();
+        if (ports)
+            ports->resetCounts();
+        const bool started = toPc ? memory->startTransfer2PC() : memory->startTransfer2Vestrik();
         if (!started) {
-            std::fprintf(stderr, "transfer did not start\n");
+            std::fprintf(stderr, "the transfer did not start\n");
             std::exit(1);
         }
         const auto t0 = SteadyClock::now();
         busy = 1;
         while (memory->m_mode_u32.load() != 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        const double seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
-        busy = 0;
         Result r {};
-        r.seconds = seconds;
-        r.bytes = toPcDirection ? toPc.bytes() : toInstrument.bytes();
-        // Sample data: from the header to the last packet of each sample. The instrument sends a
-        // short last packet; the PC always sends 60 words and the header within the phase.
-        r.sampleBytes = 0;
-        for (uint32_t l : lengths) {
-            if (l == 0)
-                continue;
-            if (toPcDirection)
-                r.sampleBytes += (l / 60) * 127 + (l % 60 ? 7 + 2 * (l % 60) : 0);
-            else
-                r.sampleBytes += 21 + ((l + 59) / 60) * 127;
-        }
-        if (toPcDirection)
-            r.sampleSeconds = log.between("Receiving sample ", "sample words received");
-        else
-            r.sampleSeconds = log.between("sendDumpHeader(", "transfered ");
+        r.seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
+        busy = 0;
+        r.bytes = ports ? (toPc ? ports->bytesToPc() : ports->bytesToSim()) : 0;
+        r.sampleSeconds = toPc ? log.between("Receiving sample ", "sample words received")
+                               : log.between("sendDumpHeader(", "transfered ");
         if (memory->m_result_u32 != 0)
-            std::fprintf(stderr, "transfer ended without response\n");
+            std::fprintf(stderr, "the transfer ended with no response\n");
         return r;
     };
 
     const Result in = runOne(true);
     bool same = true;
-    for (int n = 0; n < kSoundCount; ++n)
-        for (size_t k = 0; k < instrument.samples[n].size(); ++k)
-            same &= memory->m_sample_au16[n][k] == instrument.samples[n][k];
-    const std::vector<uint16_t> kept[2] = { instrument.samples[0], instrument.samples[8] };
+    std::vector<std::vector<uint16_t>> kept(kSoundCount);
+    withSim([&](InstrumentSimulator& s) {
+        for (int n = 0; n < kSoundCount; ++n) {
+            kept[size_t(n)] = s.sample(n);
+            for (size_t k = 0; k < kept[size_t(n)].size(); ++k)
+                same &= memory->m_sample_au16[n][k] == kept[size_t(n)][k];
+        }
+        return 0;
+    });
     const Result out = runOne(false);
-    same &= instrument.samples[0] == kept[0] && instrument.samples[8] == kept[1];
+    withSim([&](InstrumentSimulator& s) {
+        for (int n = 0; n < kSoundCount; ++n)
+            same &= s.sample(n) == kept[size_t(n)];
+        return 0;
+    });
 
     worker.requestStop();
     worker.join();
-    pumping = false;
-    pumpPc.join();
-    pumpInstrument.join();
+    midi.reset();
+    if (ptySim)
+        ptySim->stop();
 
-    std::printf("link: divider %d, %.0f bytes/s, receive handshake %s, %llu sample words in 6 samples\n", divider, rate,
-        handshake ? "on" : "off", static_cast<unsigned long long>(sampleWords));
-    std::printf("%-22s %10s %12s %10s %8s\n", "phase", "time s", "wire bytes", "limit s", "ratio");
+    uint64_t words = 0;
+    for (uint32_t l : kLengths)
+        words += l;
+    std::printf("link: %s, divider %d, %.0f bytes/s, receive handshake %s, %llu sample words in 6 samples\n",
+        pty ? "burst interface on a pty" : "MIDI ports in memory", divider, rate, handshake ? "on" : "off",
+        static_cast<unsigned long long>(words));
+    std::printf("%-24s %9s %11s %9s %7s\n", "phase", "time s", "wire bytes", "limit s", "ratio");
     auto row = [&](const char* name, double s, uint64_t bytes) {
+        if (!bytes) {
+            std::printf("%-24s %9.3f %11s %9s %7s\n", name, s, "-", "-", "-");
+            return;
+        }
         const double limit = double(bytes) / rate;
-        std::printf("%-22s %10.3f %12llu %10.3f %8.3f\n", name, s, static_cast<unsigned long long>(bytes), limit,
-            s / limit);
+        std::printf("%-24s %9.3f %11llu %9.3f %7.3f\n", name, s, static_cast<unsigned long long>(bytes), limit, s / limit);
     };
     row("to PC, whole", in.seconds, in.bytes);
-    row("to PC, sample data", in.sampleSeconds, in.sampleBytes);
+    row("to PC, sample data", in.sampleSeconds, sampleBytes(true));
     row("to Vestrik, whole", out.seconds, out.bytes);
-    row("to Vestrik, sample data", out.sampleSeconds, out.sampleBytes);
+    row("to Vestrik, sample data", out.sampleSeconds, sampleBytes(false));
     std::printf("data %s\n", same ? "identical both ways" : "DIFFERS");
     return same ? 0 : 1;
 }

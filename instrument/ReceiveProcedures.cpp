@@ -223,6 +223,10 @@ void InstrumentMemory::headerOutcome(int type, const SampleSteps& s)
     }
     // Any other frame is taken as the header, whose handler has set the slot's length.
     if (m_sample_length_words_au32[i] != 0) {
+        // The header carries no checksum: say so when its length disagrees with the sound's.
+        if (m_sample_length_words_au32[i] != sampleExtentWords(i))
+            logMessage("sample %d: header gives %u words, the sound %u", i + 1, m_sample_length_words_au32[i],
+                sampleExtentWords(i));
         logMessage("Receiving sample %d data...", i + 1);
         progressText("Receiving sample #%d", i + 1, 0);
         sendAck(channelByte(), 0);

@@ -160,7 +160,8 @@ protected:
 
     void SetUp() override
     {
-        rig.instrument->silent = true;
+        rig.sim.misbehaviour.silent = true;
+        rig.sim.setFailTestOnUnexpected(false); // frames out of any exchange
         ASSERT_TRUE(rig.midi->open());
         rig.midi->m_channel_u8 = 3;
     }
@@ -229,13 +230,13 @@ TEST_F(Receiver, PacketThatLostItsChannelIsRepairedAndNotChecked)
     Bytes f = frames::dataPacket(2, 9, words);
     f.erase(f.begin() + 1, f.begin() + 3); // lost 7E and the channel byte
     feed(f);
-    rig.instrument->received.clear();
+    rig.sent.clear();
     EXPECT_EQ(receive(), DATA_PACKET);
     EXPECT_EQ(m.m_frame_end_u8, 126);
     EXPECT_TRUE(rig.recorder.hasLine(" !!! fixed data packet !!!"));
     // The handshake's WAIT went out at once, with the rebuilt channel byte 0.
-    ASSERT_EQ(rig.instrument->received.size(), 1u);
-    EXPECT_EQ(hex(rig.instrument->received[0].bytes), hex({ 0xF0, 0x7E, 0x00, 0x7C, 0x09, 0xF7 }));
+    ASSERT_EQ(rig.sent.size(), 1u);
+    EXPECT_EQ(hex(rig.sent[0].bytes), hex({ 0xF0, 0x7E, 0x00, 0x7C, 0x09, 0xF7 }));
     m.handleReceivedDataPacket();
     EXPECT_EQ(m.m_words_received_u32, 60u);
     EXPECT_EQ(m.m_sample_au16[1][59], 59 * 50);
@@ -413,8 +414,8 @@ TEST_F(Senders, HeaderOfTheExampleSound)
     s.sample_status = 0x31;
     s.sample_rate = 1;
     m.sendDumpHeader(4);
-    ASSERT_EQ(rig.instrument->received.size(), 1u);
-    EXPECT_EQ(hex(rig.instrument->received[0].bytes),
+    ASSERT_EQ(rig.sent.size(), 1u);
+    EXPECT_EQ(hex(rig.sent[0].bytes),
         hex({ 0xF0, 0x7E, 0x00, 0x01, 0x04, 0x00, 0x0C, 0x40, 0x3B, 0x01, 0x7F, 0x07, 0x00, 0x00, 0x02, 0x00, 0x00,
             0x04, 0x00, 0x00, 0xF7 }));
     EXPECT_TRUE(rig.recorder.hasLine("sendDumpHeader(ch:0, sample:5):"));
@@ -429,7 +430,7 @@ TEST_F(Senders, HeaderOfAnInvalidRateCarriesTheFastestPeriodAfterItsLogLine)
     s.sample_status = 0x30;
     s.sample_rate = 9;
     m.sendDumpHeader(0);
-    const Bytes& f = rig.instrument->received.at(0).bytes;
+    const Bytes& f = rig.sent.at(0).bytes;
     EXPECT_EQ(hex(Bytes(f.begin() + 7, f.begin() + 10)), hex({ 0x40, 0x3B, 0x01 }));
     const auto lines = rig.recorder.lines();
     const auto bad = std::find(lines.begin(), lines.end(), "          No correct sample rate!!");
@@ -446,9 +447,9 @@ TEST_F(Senders, HeaderLengthIsZeroWithoutStatusAndClampedToTheSlot)
     m.sendDumpHeader(1);
     s.sample_status = 0x30;
     m.sendDumpHeader(1);
-    ASSERT_EQ(rig.instrument->received.size(), 2u);
-    EXPECT_EQ(frames::read21(&rig.instrument->received[0].bytes[10]), 0u);
-    EXPECT_EQ(frames::read21(&rig.instrument->received[1].bytes[10]), kSlotWords);
+    ASSERT_EQ(rig.sent.size(), 2u);
+    EXPECT_EQ(frames::read21(&rig.sent[0].bytes[10]), 0u);
+    EXPECT_EQ(frames::read21(&rig.sent[1].bytes[10]), kSlotWords);
 }
 
 TEST_F(Senders, PacketsNumberFrom127BackTo0AndPadPastTheSlot)
@@ -459,14 +460,14 @@ TEST_F(Senders, PacketsNumberFrom127BackTo0AndPadPastTheSlot)
     m.m_frame_complete_u32 = 1;
     m.sendDataPacket(2, kSlotWords - 1);
     m.sendDataPacket(2, 0);
-    ASSERT_EQ(rig.instrument->received.size(), 2u);
-    const Bytes& a = rig.instrument->received[0].bytes;
+    ASSERT_EQ(rig.sent.size(), 2u);
+    const Bytes& a = rig.sent[0].bytes;
     EXPECT_EQ(a[2], 2); // channel 3
     EXPECT_EQ(a[4], 127);
     EXPECT_EQ(a[5], (0x0123 >> 5) & 0x7F);
     for (int k = 1; k < 60; ++k)
         EXPECT_EQ(a[5 + 2 * k], 0x40) << k;
-    EXPECT_EQ(rig.instrument->received[1].bytes[4], 0);
+    EXPECT_EQ(rig.sent[1].bytes[4], 0);
     EXPECT_EQ(m.m_packet_u8, 1);
     EXPECT_EQ(m.m_words_done_u32, 120u);
     EXPECT_EQ(m.m_frame_complete_u32, 0u);
@@ -477,7 +478,7 @@ TEST_F(Senders, DumpsCarryTheirSelectionAndRawRow)
     m.sendSoundParamDump(2);
     m.sendPresetParamDump(11);
     m.sendMapParamDump(15);
-    const auto& r = rig.instrument->received;
+    const auto& r = rig.sent;
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(hex(Bytes(r[0].bytes.begin(), r[0].bytes.begin() + 4)), hex({ 0xF0, 0x01, 0x11, 0x32 }));
     EXPECT_EQ(r[0].bytes.size(), 157u);

@@ -20,16 +20,16 @@ const std::vector<uint32_t> kLengths = { 1023, 0, 2047, 1020, 0, 0, 3600, 59, 0,
 bool sameRows(const Rig& rig, bool sounds, bool maps, bool presets, bool onlySoundsWithSample = false)
 {
     const InstrumentMemory& m = *rig.memory;
-    const ScriptedInstrument& in = *rig.instrument;
+    const InstrumentSimulator& in = rig.sim;
     for (int n = 0; sounds && n < kSoundCount; ++n)
         if ((!onlySoundsWithSample || m.m_sound_ast[n].sample_status)
-            && !std::equal(in.sounds[n], in.sounds[n] + kSoundRawBytes, m.m_soundparam_au8[n]))
+            && !std::equal(in.soundRow(n), in.soundRow(n) + kSoundRawBytes, m.m_soundparam_au8[n]))
             return false;
     for (int n = 0; maps && n < kMapCount; ++n)
-        if (!std::equal(in.maps[n], in.maps[n] + kMapRawBytes, m.m_mapparam_au8[n]))
+        if (!std::equal(in.mapRow(n), in.mapRow(n) + kMapRawBytes, m.m_mapparam_au8[n]))
             return false;
     for (int n = 0; presets && n < kPresetCount; ++n)
-        if (!std::equal(in.presets[n], in.presets[n] + kPresetRawBytes, m.m_presetparam_au8[n]))
+        if (!std::equal(in.presetRow(n), in.presetRow(n) + kPresetRawBytes, m.m_presetparam_au8[n]))
             return false;
     return true;
 }
@@ -94,10 +94,10 @@ TEST(WaitStep, ThreeSendsThreeTimeoutsThenNoResponseAndNothingMore)
     };
     for (const WaitCase& c : cases) {
         Rig rig;
-        rig.instrument->silent = true;
+        rig.sim.misbehaviour.silent = true;
         ASSERT_TRUE(c.start(*rig.memory)) << c.name;
         ASSERT_GE(rig.run(), 0) << c.name;
-        const auto sent = rig.instrument->sentStartingWith(c.request);
+        const auto sent = rig.sentStartingWith(c.request);
         ASSERT_EQ(sent.size(), 3u) << c.name;
         for (int k = 1; k < 3; ++k) {
             EXPECT_GT(sent[k].atMs - sent[k - 1].atMs, c.timeoutMs) << c.name;
@@ -107,7 +107,7 @@ TEST(WaitStep, ThreeSendsThreeTimeoutsThenNoResponseAndNothingMore)
         const auto lines = rig.recorder.lines();
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), "No response") << c.name;
-        EXPECT_EQ(rig.instrument->received.back().bytes, sent.back().bytes) << c.name << ": sent after the last try";
+        EXPECT_EQ(rig.sent.back().bytes, sent.back().bytes) << c.name << ": sent after the last try";
         EXPECT_EQ(rig.memory->m_result_u32, 2u) << c.name;
         const auto requests = rig.recorder.requests();
         ASSERT_GE(requests.size(), 2u);
@@ -120,11 +120,11 @@ TEST(WaitStep, ThreeSendsThreeTimeoutsThenNoResponseAndNothingMore)
 TEST(WaitStep, OnlineSendGoesOnWithoutTheSelectionAfterATimeout)
 {
     Rig rig;
-    rig.instrument->silent = true;
+    rig.sim.misbehaviour.silent = true;
     ASSERT_TRUE(rig.memory->startSendSoundOnline(2));
     ASSERT_GE(rig.run(), 0);
-    EXPECT_EQ(rig.instrument->sentStartingWith({ 0xF0, 0x01, 0x00, 0x02, 0xF7 }).size(), 1u);
-    EXPECT_EQ(rig.instrument->sentStartingWith({ 0xF0, 0x01, 0x11, 0x32 }).size(), 1u);
+    EXPECT_EQ(rig.sentStartingWith({ 0xF0, 0x01, 0x00, 0x02, 0xF7 }).size(), 1u);
+    EXPECT_EQ(rig.sentStartingWith({ 0xF0, 0x01, 0x11, 0x32 }).size(), 1u);
     EXPECT_EQ(rig.count("TIMEOUT -> retry"), 1);
     EXPECT_FALSE(rig.recorder.hasLine("No response"));
     EXPECT_EQ(rig.memory->m_select_first_u8, 0);
@@ -166,7 +166,7 @@ TEST(OnlineSend, EditsDuringTheSendMakeItRunOnceMoreNotTwice)
         EXPECT_TRUE(c.start(*rig.memory, c.item)) << c.name;
         EXPECT_EQ(rig.memory->m_pending_u8, 2) << c.name;
         ASSERT_GE(rig.run(), 0) << c.name;
-        EXPECT_EQ(rig.instrument->sentStartingWith(c.dump).size(), 2u) << c.name;
+        EXPECT_EQ(rig.sentStartingWith(c.dump).size(), 2u) << c.name;
         EXPECT_EQ(rig.memory->m_pending_u8, 0) << c.name;
         EXPECT_TRUE(rig.memory->pendingSends().empty()) << c.name;
         EXPECT_EQ(countRequests(rig, UiRequest::EndTransfer), 1) << c.name;
@@ -175,7 +175,7 @@ TEST(OnlineSend, EditsDuringTheSendMakeItRunOnceMoreNotTwice)
         const uint8_t* row = c.name[0] == 's' ? rig.memory->m_soundparam_au8[c.item]
             : c.name[0] == 'm'                ? rig.memory->m_mapparam_au8[c.item]
                                               : rig.memory->m_presetparam_au8[c.item];
-        const Bytes dump = rig.instrument->sentStartingWith(c.dump).back().bytes;
+        const Bytes dump = rig.sentStartingWith(c.dump).back().bytes;
         EXPECT_TRUE(std::equal(dump.begin() + 4, dump.end() - 1, row)) << c.name;
     }
 }
@@ -187,13 +187,13 @@ TEST(OnlineSend, StereoModeSendsThePartnerToo)
         rig.memory->m_options_au8[0] = 1;
         ASSERT_TRUE(c.start(*rig.memory, c.item)) << c.name;
         ASSERT_GE(rig.run(), 0) << c.name;
-        EXPECT_EQ(rig.instrument->sentStartingWith(c.dump).size(), 1u) << c.name;
+        EXPECT_EQ(rig.sentStartingWith(c.dump).size(), 1u) << c.name;
         if (!c.partner.empty()) {
-            ASSERT_EQ(rig.instrument->sentStartingWith(c.partner).size(), 1u) << c.name;
-            EXPECT_GT(rig.instrument->sentStartingWith(c.partner)[0].atMs, rig.instrument->sentStartingWith(c.dump)[0].atMs);
+            ASSERT_EQ(rig.sentStartingWith(c.partner).size(), 1u) << c.name;
+            EXPECT_GT(rig.sentStartingWith(c.partner)[0].atMs, rig.sentStartingWith(c.dump)[0].atMs);
         }
         // The partner goes out without a selection of its own.
-        EXPECT_EQ(rig.instrument->sentStartingWith({ 0xF0, 0x01, 0x00 }).size(), 1u) << c.name;
+        EXPECT_EQ(rig.sentStartingWith({ 0xF0, 0x01, 0x00 }).size(), 1u) << c.name;
     }
 }
 
@@ -225,7 +225,7 @@ TEST(OnlineSend, SendsAskedForDuringATransferAreRememberedAndStartedAfterIt)
     ASSERT_TRUE(rig.memory->startNextPendingSend());
     EXPECT_EQ(rig.memory->m_mode_u32.load(), uint32_t(ModeSendMapOnline));
     ASSERT_GE(rig.run(), 0);
-    EXPECT_EQ(rig.instrument->sentStartingWith({ 0xF0, 0x01, 0x11, 0x64 }).size(), 2u); // once more for the count
+    EXPECT_EQ(rig.sentStartingWith({ 0xF0, 0x01, 0x11, 0x64 }).size(), 2u); // once more for the count
     ASSERT_TRUE(rig.memory->startNextPendingSend());
     EXPECT_EQ(rig.memory->m_mode_u32.load(), uint32_t(ModeSendSoundParameters));
     ASSERT_GE(rig.run(), 0);
@@ -235,7 +235,7 @@ TEST(OnlineSend, SendsAskedForDuringATransferAreRememberedAndStartedAfterIt)
 TEST(OnlineSend, NoResponseDropsTheRememberedSends)
 {
     Rig rig;
-    rig.instrument->silent = true;
+    rig.sim.misbehaviour.silent = true;
     ASSERT_TRUE(rig.memory->startGetSound(0));
     EXPECT_TRUE(rig.memory->startSendSoundOnline(3));
     EXPECT_TRUE(rig.memory->startSendPresetOnline(0));
@@ -260,21 +260,21 @@ TEST(BurstSpeed, SentOnceAtTheStartAndRestoredAtTheEnd)
         { "MIDI ports", 1, 8, 0, {} },
     };
     for (const auto& c : cases) {
-        Rig rig(1, c.useMidi ? Transport::Midi : Transport::Serial);
-        rig.instrument->fill({ 0, 30 }, 3);
+        Rig rig(c.useMidi ? Transport::Midi : Transport::Serial);
+        rig.fill({ 0, 30 }, 3);
         rig.midi->m_divider_u8 = c.divider;
         rig.midi->m_online_burst_u8 = c.onlineBurst;
         ASSERT_TRUE(rig.memory->startTransfer2PC()) << c.name;
         ASSERT_GE(rig.run(), 0) << c.name;
-        const auto baud = rig.instrument->sentStartingWith({ 0xF0, 0x01, 0x7A });
+        const auto baud = rig.sentStartingWith({ 0xF0, 0x01, 0x7A });
         ASSERT_EQ(baud.size(), c.frames.size()) << c.name;
         for (size_t k = 0; k < baud.size(); ++k)
             EXPECT_EQ(baud[k].bytes, c.frames[k]) << c.name;
         if (!baud.empty()) {
             // First frame after the note on and off; the restore is the last frame of all.
-            EXPECT_EQ(rig.instrument->received[2].bytes, c.frames[0]) << c.name;
+            EXPECT_EQ(rig.sent[2].bytes, c.frames[0]) << c.name;
             if (c.frames.size() == 2) {
-                EXPECT_EQ(rig.instrument->received.back().bytes, c.frames[1]) << c.name;
+                EXPECT_EQ(rig.sent.back().bytes, c.frames[1]) << c.name;
             }
         }
         EXPECT_TRUE(rig.sameSample(1)) << c.name;
@@ -290,10 +290,9 @@ protected:
     Transport transport() const { return std::get<1>(GetParam()); }
     void SetUp() override
     {
-        rig = std::make_unique<Rig>(1, transport());
+        rig = std::make_unique<Rig>(transport());
         rig->memory->m_rx_handshake_u8 = handshake() ? 1 : 0;
-        rig->instrument->handshake = handshake();
-        rig->instrument->fill(kLengths, 11);
+        rig->fill(kLengths, 11);
     }
     std::unique_ptr<Rig> rig;
 };
@@ -305,7 +304,7 @@ TEST_P(Procedures, WholeMemoryToPcAndBack)
     EXPECT_EQ(rig->memory->m_result_u32, 0u);
     EXPECT_TRUE(sameRows(*rig, true, true, true));
     for (int n = 0; n < kSoundCount; ++n) {
-        EXPECT_EQ(rig->memory->m_sample_length_words_au32[n], rig->instrument->samples[n].size()) << n;
+        EXPECT_EQ(rig->memory->m_sample_length_words_au32[n], rig->sim.sample(n).size()) << n;
         EXPECT_TRUE(rig->sameSample(n)) << n;
     }
     expectInOrder(*rig,
@@ -327,25 +326,25 @@ TEST_P(Procedures, WholeMemoryToPcAndBack)
     EXPECT_TRUE(requests[requests.size() - 2].closeLink);
 
     // And back, into an instrument whose memory the procedure deletes first.
-    ScriptedInstrument& in = *rig->instrument;
-    const std::vector<uint16_t> before[3] = { in.samples[0], in.samples[2], in.samples[6] };
-    in.fill({ 5000, 5000, 5000 }, 99);
+    InstrumentSimulator& in = rig->sim;
+    const std::vector<uint16_t> before[3] = { in.sample(0), in.sample(2), in.sample(6) };
+    rig->fill({ 5000, 5000, 5000 }, 99);
     rig->recorder.clear();
-    in.received.clear();
+    rig->sent.clear();
     ASSERT_TRUE(rig->memory->startTransfer2Vestrik());
     ASSERT_GE(rig->run(), 0);
     EXPECT_EQ(rig->memory->m_result_u32, 0u);
     EXPECT_TRUE(sameRows(*rig, true, true, true, true)); // sounds without a sample send no parameters
-    EXPECT_EQ(in.samples[0], before[0]);
-    EXPECT_EQ(in.samples[2], before[1]);
-    EXPECT_EQ(in.samples[6], before[2]);
+    EXPECT_EQ(in.sample(0), before[0]);
+    EXPECT_EQ(in.sample(2), before[1]);
+    EXPECT_EQ(in.sample(6), before[2]);
     for (int n = 0; n < kSoundCount; ++n)
         EXPECT_TRUE(rig->sameSample(n)) << n;
     expectInOrder(*rig,
         { "start transfer2Vestrik", "Delete memory", "Select sound 1", "Send sound parameters", " send sample 1 (1023 words)",
             "transfered 1020 sample words", "Send sound parameters", "Send map 1", "Send map 2", "Select sound 3",
             "Send map 16", "Send preset 1", "Send preset 12", "Select preset 1", "----------------FINISHED----------------" });
-    EXPECT_EQ(in.sentStartingWith({ 0xF0, 0x7E, 0x00, 0x02 }).size(), 18u + 35 + 17 + 60 + 1 + 18);
+    EXPECT_EQ(rig->sentStartingWith({ 0xF0, 0x7E, 0x00, 0x02 }).size(), 18u + 35 + 17 + 60 + 1 + 18);
     EXPECT_FALSE(rig->recorder.hasLine("!!! ACK timeout !!!"));
 }
 
@@ -355,15 +354,15 @@ TEST_P(Procedures, AllParametersBothWays)
     ASSERT_GE(rig->run(), 0);
     EXPECT_EQ(rig->memory->m_result_u32, 0u);
     EXPECT_TRUE(sameRows(*rig, true, true, true));
-    EXPECT_TRUE(rig->instrument->sentStartingWith({ 0xF0, 0x7E }).empty()); // no sample traffic
+    EXPECT_TRUE(rig->sentStartingWith({ 0xF0, 0x7E }).empty()); // no sample traffic
 
-    rig->instrument->fill({}, 5);
+    rig->fill({}, 5);
     ASSERT_TRUE(rig->memory->startTransferParameter2Vestrik());
     ASSERT_GE(rig->run(), 0);
     EXPECT_EQ(rig->memory->m_result_u32, 0u);
     EXPECT_TRUE(sameRows(*rig, true, true, true, true));
     // Sounds without a sample are not sent.
-    EXPECT_EQ(rig->instrument->sentStartingWith({ 0xF0, 0x01, 0x11, 0x31 }).size(), 0u);
+    EXPECT_EQ(rig->sentStartingWith({ 0xF0, 0x01, 0x11, 0x31 }).size(), 0u);
     EXPECT_TRUE(rig->recorder.hasLine("----------------FINISHED----------------"));
     EXPECT_FALSE(hasPrefix(*rig, "Total transfer time: "));
 }
@@ -374,12 +373,12 @@ TEST_P(Procedures, OneSoundWithItsSampleAndOneSoundsParameters)
     ASSERT_GE(rig->run(), 0);
     EXPECT_EQ(rig->memory->m_result_u32, 0u);
     EXPECT_TRUE(rig->sameSample(2));
-    EXPECT_TRUE(std::equal(rig->instrument->sounds[2], rig->instrument->sounds[2] + kSoundRawBytes, rig->memory->m_soundparam_au8[2]));
+    EXPECT_TRUE(std::equal(rig->sim.soundRow(2), rig->sim.soundRow(2) + kSoundRawBytes, rig->memory->m_soundparam_au8[2]));
     EXPECT_TRUE(hasPrefix(*rig, "Total transfer time: "));
 
     ASSERT_TRUE(rig->memory->startGetSound(9));
     ASSERT_GE(rig->run(), 0);
-    EXPECT_TRUE(std::equal(rig->instrument->sounds[9], rig->instrument->sounds[9] + kSoundRawBytes, rig->memory->m_soundparam_au8[9]));
+    EXPECT_TRUE(std::equal(rig->sim.soundRow(9), rig->sim.soundRow(9) + kSoundRawBytes, rig->memory->m_soundparam_au8[9]));
     EXPECT_EQ(rig->memory->m_started_mode_u32, uint32_t(ModeGetSound));
 }
 
@@ -387,15 +386,14 @@ TEST_P(Procedures, AcknowledgementsOfAReceivedSample)
 {
     // 1023 words: 17 full packets and one of 3 words; 1020 words: 17 full packets.
     for (uint32_t length : { 1023u, 1020u }) {
-        Rig r(1, transport());
+        Rig r(transport());
         r.memory->m_rx_handshake_u8 = handshake() ? 1 : 0;
-        r.instrument->handshake = handshake();
-        r.instrument->fill({ length }, 4);
+        r.fill({ length }, 4);
         ASSERT_TRUE(r.memory->startGetSample(0));
         ASSERT_GE(r.run(), 0);
         EXPECT_TRUE(r.sameSample(0));
-        const size_t acks = r.instrument->sentStartingWith({ 0xF0, 0x7E, 0x00, 0x7F }).size();
-        const size_t waits = r.instrument->sentStartingWith({ 0xF0, 0x7E, 0x00, 0x7C }).size();
+        const size_t acks = r.sentStartingWith({ 0xF0, 0x7E, 0x00, 0x7F }).size();
+        const size_t waits = r.sentStartingWith({ 0xF0, 0x7E, 0x00, 0x7C }).size();
         EXPECT_EQ(acks, handshake() ? 18u : 1u) << length;
         EXPECT_EQ(waits, handshake() ? (length == 1023 ? 18u : 17u) : 0u) << length;
     }
@@ -405,12 +403,12 @@ TEST_P(Procedures, SendOfAllSoundsParameters)
 {
     ASSERT_TRUE(rig->memory->startTransfer2PC());
     ASSERT_GE(rig->run(), 0);
-    rig->instrument->fill({}, 8);
+    rig->fill({}, 8);
     rig->recorder.clear();
     ASSERT_TRUE(rig->memory->startSendSoundParameters());
     ASSERT_GE(rig->run(), 0);
     EXPECT_TRUE(sameRows(*rig, true, false, false, true));
-    EXPECT_EQ(rig->instrument->sentStartingWith({ 0xF0, 0x01, 0x11 }).size(), 6u);
+    EXPECT_EQ(rig->sentStartingWith({ 0xF0, 0x01, 0x11 }).size(), 6u);
     EXPECT_EQ(rig->count("----------------FINISHED----------------"), 1);
     EXPECT_EQ(countRequests(*rig, UiRequest::EndTransfer), 1);
     EXPECT_FALSE(rig->recorder.hasLine("start transferParameter2Vestrik refused: a transfer is running"));
@@ -427,9 +425,8 @@ TEST(SendProcedure, WithoutSamplesDeletesSendsMapsPresetsAndSelectsPresetOne)
     Rig rig;
     ASSERT_TRUE(rig.memory->startTransfer2Vestrik());
     ASSERT_GE(rig.run(), 0);
-    const auto& r = rig.instrument->received;
     std::vector<Bytes> frames;
-    for (const SentMessage& s : r)
+    for (const SentMessage& s : rig.sent)
         if (s.bytes[0] == 0xF0)
             frames.push_back(Bytes(s.bytes.begin(), s.bytes.begin() + std::min<size_t>(4, s.bytes.size())));
     ASSERT_EQ(frames.size(), 1u + 32 + 24 + 1);
@@ -448,12 +445,12 @@ TEST(SendProcedure, AnInstrumentThatOnlyWaitsGetsAPacketEvery800Ms)
     set24(s.finish_addr, 299);
     s.sample_status = 0x30;
     rig.memory->encodeParameters();
-    rig.instrument->waitOnly = true;
+    rig.sim.misbehaviour.waitOnly = true;
     ASSERT_TRUE(rig.memory->startTransfer2Vestrik());
     ASSERT_GE(rig.run(), 0);
-    const auto packets = rig.instrument->sentStartingWith({ 0xF0, 0x7E, 0x00, 0x02 });
+    const auto packets = rig.sentStartingWith({ 0xF0, 0x7E, 0x00, 0x02 });
     ASSERT_EQ(packets.size(), 5u);
-    const auto header = rig.instrument->sentStartingWith({ 0xF0, 0x7E, 0x00, 0x01 });
+    const auto header = rig.sentStartingWith({ 0xF0, 0x7E, 0x00, 0x01 });
     ASSERT_EQ(header.size(), 1u);
     EXPECT_GE(packets[0].atMs - header[0].atMs, 800u);
     for (size_t k = 1; k < packets.size(); ++k) {
@@ -461,7 +458,7 @@ TEST(SendProcedure, AnInstrumentThatOnlyWaitsGetsAPacketEvery800Ms)
         EXPECT_LT(packets[k].atMs - packets[k - 1].atMs, 810u);
     }
     EXPECT_EQ(rig.count("!!! ACK timeout !!!"), 6);
-    EXPECT_EQ(rig.instrument->samples[0], std::vector<uint16_t>(299, kSilence));
+    EXPECT_EQ(rig.sim.sample(0), std::vector<uint16_t>(299, kSilence));
 }
 
 
@@ -477,7 +474,7 @@ TEST(SendProcedure, DeleteNotAcknowledgedGoesOnWithTheTryCountLeftAtThree)
     } const cases[] = { { true, 1, 0, 3 }, { false, 0, 3, 6 } };
     for (const auto& c : cases) {
         Rig rig;
-        rig.instrument->silent = true;
+        rig.sim.misbehaviour.silent = true;
         if (c.sample) {
             set24(rig.memory->m_sound_ast[0].finish_addr, 0x3FF);
             rig.memory->m_sound_ast[0].sample_status = 0x30;
@@ -485,52 +482,65 @@ TEST(SendProcedure, DeleteNotAcknowledgedGoesOnWithTheTryCountLeftAtThree)
         }
         ASSERT_TRUE(rig.memory->startTransfer2Vestrik());
         ASSERT_GE(rig.run(), 0);
-        EXPECT_EQ(rig.instrument->sentStartingWith({ 0xF0, 0x01, 0x11, 0x7E, 0x12 }).size(), 3u) << c.sample;
-        EXPECT_EQ(rig.instrument->sentStartingWith({ 0xF0, 0x7E, 0x00, 0x03, 0x00 }).size(), c.selections) << c.sample;
-        EXPECT_EQ(rig.instrument->sentStartingWith({ 0xF0, 0x01, 0x00, 0x60 }).size(), c.mapRequests) << c.sample;
+        EXPECT_EQ(rig.sentStartingWith({ 0xF0, 0x01, 0x11, 0x7E, 0x12 }).size(), 3u) << c.sample;
+        EXPECT_EQ(rig.sentStartingWith({ 0xF0, 0x7E, 0x00, 0x03, 0x00 }).size(), c.selections) << c.sample;
+        EXPECT_EQ(rig.sentStartingWith({ 0xF0, 0x01, 0x00, 0x60 }).size(), c.mapRequests) << c.sample;
         EXPECT_EQ(rig.count("TIMEOUT -> retry"), c.timeouts) << c.sample;
         EXPECT_EQ(rig.memory->m_result_u32, 2u) << c.sample;
         EXPECT_EQ(rig.recorder.lines().back(), "No response") << c.sample;
     }
 }
 
-TEST(SendProcedure, NackResendsTheWordsAsTheNextPacketAndCancelDropsTheRest)
+// The packet acknowledgement step fed frame by frame: NACK resends the same words as the next
+// packet number, ACK moves on, CANCEL drops the rest of the sample.
+TEST(SendProcedure, PacketAcknowledgementStepByFrame)
 {
-    for (bool cancel : { false, true }) {
-        Rig rig;
-        rig.instrument->fill({ 1023 }, 12);
-        ASSERT_TRUE(rig.memory->startTransfer2PC());
-        ASSERT_GE(rig.run(), 0);
-        const std::vector<uint16_t> sample = rig.instrument->samples[0];
-        if (cancel)
-            rig.instrument->cancelAtPacket = 4;
-        else
-            rig.instrument->nackPacket = 2;
-        rig.recorder.clear();
-        rig.instrument->received.clear();
-        ASSERT_TRUE(rig.memory->startTransfer2Vestrik());
-        ASSERT_GE(rig.run(), 0);
-        EXPECT_EQ(rig.memory->m_result_u32, 0u);
-        const auto packets = rig.instrument->sentStartingWith({ 0xF0, 0x7E, 0x00, 0x02 });
-        if (cancel) {
-            EXPECT_EQ(packets.size(), 5u);
-            EXPECT_TRUE(rig.recorder.hasLine("transfered 240 sample words"));
-            expectInOrder(rig, { "transfered 240 sample words", "Send sound parameters", "Send map 1" });
-        } else {
-            ASSERT_EQ(packets.size(), 19u);
-            EXPECT_EQ(packets[3].bytes[4], 3);
-            EXPECT_TRUE(std::equal(packets[2].bytes.begin() + 5, packets[2].bytes.begin() + 125, packets[3].bytes.begin() + 5));
-            EXPECT_EQ(rig.instrument->samples[0], sample);
-            EXPECT_TRUE(rig.recorder.hasLine("NACK received"));
-        }
-    }
+    Rig rig;
+    rig.sim.misbehaviour.silent = true;
+    rig.sim.setFailTestOnUnexpected(false);
+    InstrumentMemory& m = *rig.memory;
+    ASSERT_TRUE(rig.midi->open());
+    SoundParams& s = m.m_sound_ast[0];
+    set24(s.finish_addr, 299);
+    s.sample_status = 0x30;
+    for (uint32_t k = 0; k < 300; ++k)
+        m.m_sample_au16[0][k] = uint16_t(k);
+    m.m_mode_u32 = ModeTransfer2Vestrik;
+    m.m_loop_u8 = 0;
+    m.m_step_u16 = 6;
+    m.m_words_received_u32 = 0;
+    m.m_packet_u8 = 1; // packet 0 went out
+    m.m_ack_timer.start();
+    auto step = [&](const Bytes& frame) {
+        rig.sent.clear();
+        rig.midi->onMidiInput(frame.data(), frame.size());
+        ImageLock lock(m);
+        m.runTransferStep();
+    };
+    step({ 0xF0, 0x7E, 0x00, 0x7E, 0x00, 0xF7 }); // NACK
+    ASSERT_EQ(rig.sent.size(), 1u);
+    EXPECT_EQ(rig.sent[0].bytes[4], 1);
+    EXPECT_EQ(rig.sent[0].bytes[6], 0x00); // word 0 again
+    EXPECT_EQ(m.m_words_received_u32, 0u);
+    step({ 0xF0, 0x7E, 0x00, 0x7C, 0x01, 0xF7 }); // WAIT: nothing
+    EXPECT_TRUE(rig.sent.empty());
+    step({ 0xF0, 0x7E, 0x00, 0x7F, 0x01, 0xF7 }); // ACK: the next 60 words
+    ASSERT_EQ(rig.sent.size(), 1u);
+    EXPECT_EQ(rig.sent[0].bytes[4], 2);
+    EXPECT_EQ(rig.sent[0].bytes[6], (60 & 0x1F) << 2);
+    EXPECT_EQ(m.m_words_received_u32, 60u);
+    step({ 0xF0, 0x7E, 0x00, 0x7D, 0x02, 0xF7 }); // CANCEL
+    EXPECT_TRUE(rig.sent.empty());
+    EXPECT_EQ(m.m_step_u16, 7);
+    EXPECT_TRUE(rig.recorder.hasLine("transfered 60 sample words"));
+    EXPECT_EQ(rig.recorder.requests().back().kind, UiRequest::HideProgress);
 }
 
 TEST(Progress, RemainingTimeFromTheFirst3000Words)
 {
     Rig rig;
     InstrumentMemory& m = *rig.memory;
-    rig.instrument->silent = true;
+    rig.sim.misbehaviour.silent = true;
     ASSERT_TRUE(rig.midi->open());
     m.sendSampleDumpRequest(0, 1);
     m.m_mode_u32 = ModeGetSample;
@@ -564,20 +574,33 @@ TEST(Faults, SilenceInTheMiddleOfASampleEndsWithNoResponseAndSendsNothing)
     for (bool handshake : { false, true }) {
         Rig rig;
         rig.memory->m_rx_handshake_u8 = handshake;
-        rig.instrument->handshake = handshake;
-        rig.instrument->fill({ 2047 }, 2);
-        rig.instrument->stopAfterPackets = 5;
+        rig.fill({ 2047 }, 2);
+        size_t sentAtSilence = 0;
+        rig.eachStep = [&] {
+            if (!rig.sim.misbehaviour.silent && rig.sim.counters().packetsSent >= 5) {
+                rig.sim.misbehaviour.silent = true;
+                sentAtSilence = rig.sent.size();
+            }
+        };
         ASSERT_TRUE(rig.memory->startGetSample(0));
         ASSERT_GE(rig.run(), 0);
-        EXPECT_EQ(rig.memory->m_result_u32, 2u);
-        EXPECT_EQ(rig.count("TIMEOUT -> retry"), 3);
-        const auto lines = rig.recorder.lines();
-        EXPECT_EQ(lines.back(), "No response");
-        // After the fifth packet the PC sends nothing more.
-        const auto last = rig.instrument->received.back().bytes;
-        EXPECT_EQ(last[0], 0xF0);
-        EXPECT_TRUE(last[3] == 0x7F || last[3] == 0x7C) << int(last[3]);
+        EXPECT_EQ(rig.memory->m_result_u32, 2u) << handshake;
+        EXPECT_EQ(rig.count("TIMEOUT -> retry"), 3) << handshake;
+        EXPECT_EQ(rig.recorder.lines().back(), "No response") << handshake;
+        // After the packets already on their way, the PC sends nothing more.
+        for (size_t k = sentAtSilence; k < rig.sent.size(); ++k) {
+            const uint8_t type = rig.sent[k].bytes.size() > 3 ? rig.sent[k].bytes[3] : 0;
+            EXPECT_TRUE(type == 0x7F || type == 0x7C) << handshake << " sent " << int(type);
+        }
     }
+}
+
+int linesEndingWith(const Rig& rig, const std::string& prefix, const std::string& suffix)
+{
+    int c = 0;
+    for (const std::string& l : rig.recorder.lines())
+        c += l.rfind(prefix, 0) == 0 && l.size() >= suffix.size() && l.compare(l.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return c;
 }
 
 TEST(Faults, ShortSampleIsReceivedAgainAtMostThreeTimes)
@@ -588,35 +611,40 @@ TEST(Faults, ShortSampleIsReceivedAgainAtMostThreeTimes)
     } const cases[] = { { 1, true }, { 2, true }, { 3, false } };
     for (const auto& c : cases) {
         Rig rig;
-        rig.instrument->fill({ 1023, 2047 }, 6);
-        rig.instrument->shortSample = 1;
-        rig.instrument->shortSampleTimes = c.times;
+        rig.fill({ 0, 2047 }, 6);
+        rig.sim.misbehaviour.shortDumps = c.times;
+        rig.sim.misbehaviour.shortDumpWords = 1000;
         ASSERT_TRUE(rig.memory->startTransfer2PC());
         ASSERT_GE(rig.run(), 0);
         EXPECT_EQ(rig.memory->m_result_u32, c.complete ? 0u : 2u) << c.times;
-        EXPECT_EQ(rig.count(" only received 1025 of 2047 words -> retry"), c.times) << c.times;
-        if (c.complete) {
-            EXPECT_TRUE(rig.sameSample(1));
-            EXPECT_TRUE(rig.sameSample(0));
-        } else {
+        EXPECT_EQ(linesEndingWith(rig, " only received ", " of 2047 words -> retry"), c.times) << c.times;
+        if (c.complete)
+            EXPECT_TRUE(rig.sameSample(1)) << c.times;
+        else
             EXPECT_TRUE(rig.recorder.hasLine("sample 2 failed 3 times"));
-        }
     }
 }
 
-// Corrupted packets, echoed frames: every run ends, either with "No response" or complete, and a
-// sample that differs from the instrument's never passes without a checksum line.
+// Corrupted bytes in the sample phase (parameter dumps carry no checksum, so a corrupted one
+// that stays well-formed cannot be told from a good one), and echoed frames: every run ends,
+// either with "No response" or complete, and a sample that differs from the instrument's never
+// passes without a line that says so.
 TEST(Faults, CorruptionAndEchoEndCompleteOrWithNoResponse)
 {
     int complete = 0, noResponse = 0;
-    for (unsigned seed = 1; seed <= 12; ++seed) {
+    for (uint32_t seed = 1; seed <= 12; ++seed) {
         for (int kind = 0; kind < 2; ++kind) {
-            Rig rig(seed);
-            rig.instrument->fill({ 1023, 0, 2047 }, seed);
+            Rig rig;
+            rig.fill({ 1023, 0, 2047 }, seed);
+            rig.sim.misbehaviour.seed = seed;
+            rig.sim.reseed();
             if (kind == 0)
-                rig.instrument->corruptRate = 0.01;
+                rig.eachStep = [&] {
+                    if (rig.memory->m_step_u16 >= 10)
+                        rig.sim.misbehaviour.corruptRate = 0.01;
+                };
             else
-                rig.instrument->echo = true;
+                rig.sim.misbehaviour.echo = true;
             ASSERT_TRUE(rig.memory->startTransfer2PC());
             ASSERT_GE(rig.run(), 0) << "seed " << seed;
             if (rig.memory->m_result_u32 == 2) {
@@ -625,13 +653,14 @@ TEST(Faults, CorruptionAndEchoEndCompleteOrWithNoResponse)
             }
             ++complete;
             EXPECT_TRUE(sameRows(rig, true, true, true)) << seed;
-            for (int n : { 0, 2 })
-                if (!rig.sameSample(n)) {
-                    bool flagged = false;
-                    for (const std::string& l : rig.recorder.lines())
-                        flagged |= l.rfind("checksum errors: ", 0) == 0 && l.find("in sample " + std::to_string(n + 1)) != std::string::npos;
-                    EXPECT_TRUE(flagged) << "seed " << seed << " sample " << n + 1 << " silently corrupted";
-                }
+            for (int n : { 0, 2 }) {
+                if (rig.sameSample(n))
+                    continue;
+                const std::string sample = "in sample " + std::to_string(n + 1);
+                const bool flagged = linesEndingWith(rig, "checksum errors: ", sample) > 0
+                    || linesEndingWith(rig, "sample " + std::to_string(n + 1) + ": header gives ", "") > 0;
+                EXPECT_TRUE(flagged) << "seed " << seed << " sample " << n + 1 << " silently corrupted";
+            }
         }
     }
     EXPECT_GT(complete, 0);

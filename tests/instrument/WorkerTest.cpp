@@ -93,7 +93,7 @@ TEST(WorkerThread, ClosingDownMidTransferEndsPromptlyAndQueuesNothing)
     // A silent instrument on a clock that stands still: the procedure waits for its first reply
     // for as long as the worker runs.
     Rig rig;
-    rig.instrument->silent = true;
+    rig.sim.misbehaviour.silent = true;
     std::atomic<uint8_t> busy { 0 };
     rig.memory->setBusyFlag(&busy);
     ASSERT_TRUE(rig.memory->startTransfer2PC());
@@ -106,7 +106,7 @@ TEST(WorkerThread, ClosingDownMidTransferEndsPromptlyAndQueuesNothing)
     ASSERT_EQ(joined.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(rig.memory->m_mode_u32.load(), 0u);
     // Note on, note off, the first request; the stop neither sends nor hands anything over.
-    EXPECT_EQ(rig.instrument->received.size(), 3u);
+    EXPECT_EQ(rig.sent.size(), 3u);
     const auto requests = rig.recorder.requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].kind, UiRequest::UpdateAllViews);
@@ -115,8 +115,9 @@ TEST(WorkerThread, ClosingDownMidTransferEndsPromptlyAndQueuesNothing)
 
 TEST(WorkerThread, RunsATransferToItsEndAndLogsDroppedBytes)
 {
-    Rig rig;
-    rig.instrument->fill({ 100 }, 9);
+    // The burst interface: the worker's serial poll brings the replies, on the rig's clock.
+    Rig rig(Transport::Serial);
+    rig.fill({ 100 }, 9);
     std::atomic<uint8_t> busy { 0 };
     rig.memory->setBusyFlag(&busy);
     MyThread worker(rig.memory.get(), &busy, rig.midi.get());
