@@ -618,10 +618,11 @@ TEST(Faults, ShortSampleIsReceivedAgainAtMostThreeTimes)
         ASSERT_GE(rig.run(), 0);
         EXPECT_EQ(rig.memory->m_result_u32, c.complete ? 0u : 2u) << c.times;
         EXPECT_EQ(linesEndingWith(rig, " only received ", " of 2047 words -> retry"), c.times) << c.times;
-        if (c.complete)
+        if (c.complete) {
             EXPECT_TRUE(rig.sameSample(1)) << c.times;
-        else
+        } else {
             EXPECT_TRUE(rig.recorder.hasLine("sample 2 failed 3 times"));
+        }
     }
 }
 
@@ -638,13 +639,14 @@ TEST(Faults, CorruptionAndEchoEndCompleteOrWithNoResponse)
             rig.fill({ 1023, 0, 2047 }, seed);
             rig.sim.misbehaviour.seed = seed;
             rig.sim.reseed();
-            if (kind == 0)
+            if (kind == 0) {
                 rig.eachStep = [&] {
                     if (rig.memory->m_step_u16 >= 10)
                         rig.sim.misbehaviour.corruptRate = 0.01;
                 };
-            else
+            } else {
                 rig.sim.misbehaviour.echo = true;
+            }
             ASSERT_TRUE(rig.memory->startTransfer2PC());
             ASSERT_GE(rig.run(), 0) << "seed " << seed;
             if (rig.memory->m_result_u32 == 2) {
