@@ -89,7 +89,8 @@ private:
     double nowMs() const { return std::chrono::duration<double, std::milli>(SteadyClock::now() - m_start).count(); }
     SteadyClock::time_point at(double ms) const
     {
-        return m_start + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double, std::milli>(ms));
+        return m_start
+            + std::chrono::duration_cast<SteadyClock::duration>(std::chrono::duration<double, std::milli>(ms));
     }
     void run()
     {
@@ -327,7 +328,8 @@ int main(int argc, char** argv)
             return;
         }
         const double limit = double(bytes) / rate;
-        std::printf("%-24s %9.3f %11llu %9.3f %7.3f\n", name, s, static_cast<unsigned long long>(bytes), limit, s / limit);
+        std::printf(
+            "%-24s %9.3f %11llu %9.3f %7.3f\n", name, s, static_cast<unsigned long long>(bytes), limit, s / limit);
     };
     row("to PC, whole", in.seconds, in.bytes);
     row("to PC, sample data", in.sampleSeconds, sampleBytes(true));

@@ -13,10 +13,10 @@ using Frame = std::vector<uint8_t>;
 
 constexpr uint8_t kStart = 0xF0;
 constexpr uint8_t kEnd = 0xF7;
-constexpr int kPacketWords = 60;       // words in one data packet
-constexpr int kPacketBytes = 127;      // bytes of one full data packet, F0..F7
-constexpr int kFullPacketEnd = 126;    // index of the F7 of a full data packet
-constexpr int kHeaderBytes = 21;       // bytes of a sample dump header, F0..F7
+constexpr int kPacketWords = 60; // words in one data packet
+constexpr int kPacketBytes = 127; // bytes of one full data packet, F0..F7
+constexpr int kFullPacketEnd = 126; // index of the F7 of a full data packet
+constexpr int kHeaderBytes = 21; // bytes of a sample dump header, F0..F7
 
 // Sample Dump Standard frames. `channelByte` is the wire value 0..15 (configured channel - 1).
 Frame sampleDumpRequest(uint8_t sample);

@@ -6,7 +6,6 @@
 #include "instrument/MidiInterface.h"
 #include "instrument/SysexFrames.h"
 
-
 uint8_t InstrumentMemory::channelByte() const
 {
     const uint8_t channel = m_midi_p ? m_midi_p->m_channel_u8 : 1;

@@ -4,9 +4,8 @@
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MidiInterface.h"
 
-void runWorker(const std::function<void()>& step, const std::function<void()>& poll,
-    const std::atomic<uint8_t>& busy, const std::atomic<bool>& stop, Clock& clock,
-    const std::function<void()>& abandon)
+void runWorker(const std::function<void()>& step, const std::function<void()>& poll, const std::atomic<uint8_t>& busy,
+    const std::atomic<bool>& stop, Clock& clock, const std::function<void()>& abandon)
 {
     while (!stop.load()) {
         while (busy.load() != 0) {

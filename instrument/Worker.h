@@ -20,9 +20,8 @@ class MidiInterface;
 //   abandon  called once when a stop request arrives while busy: ends the procedure without
 //            sending or queueing anything
 // Returns when `stop` is set. Worker thread.
-void runWorker(const std::function<void()>& step, const std::function<void()>& poll,
-    const std::atomic<uint8_t>& busy, const std::atomic<bool>& stop, Clock& clock,
-    const std::function<void()>& abandon = {});
+void runWorker(const std::function<void()>& step, const std::function<void()>& poll, const std::atomic<uint8_t>& busy,
+    const std::atomic<bool>& stop, Clock& clock, const std::function<void()>& abandon = {});
 
 class MyThread {
 public:

@@ -1,7 +1,7 @@
 // The frames the PC sends, byte for byte, and the receiver's classification, repairs and bounds.
 
-#include "TransferHarness.h"
 #include "instrument/SysexFrames.h"
+#include "TransferHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -176,9 +176,9 @@ protected:
 
 TEST_F(Receiver, OneFramePerCallAndBrokenFramesAreSkippedInTheSameCall)
 {
-    feed({ 0x12, 0x34, 0xF7 });                         // never had an F0
-    feed({ 0xF0, 0x7E, 0x00, 0x7F, 0x01, 0xF7 });       // ACK
-    feed({ 0xF0, 0x7E, 0x00, 0x7D, 0x02, 0xF7 });       // CANCEL
+    feed({ 0x12, 0x34, 0xF7 }); // never had an F0
+    feed({ 0xF0, 0x7E, 0x00, 0x7F, 0x01, 0xF7 }); // ACK
+    feed({ 0xF0, 0x7E, 0x00, 0x7D, 0x02, 0xF7 }); // CANCEL
     EXPECT_EQ(receive(), ACK);
     EXPECT_TRUE(rig.recorder.hasLine("broken sysex frame -> skip"));
     EXPECT_EQ(receive(), CANCEL);
@@ -197,8 +197,8 @@ TEST_F(Receiver, HeaderThatLostItsStartIsRepairedAndStored)
 {
     m.sendSampleDumpRequest(2, 1);
     // 01 04 00 0C, period, length 1023, loops, type, F7: 18 bytes.
-    feed({ 0x01, 0x04, 0x00, 0x0C, 0x40, 0x3B, 0x01, 0x7F, 0x07, 0x00, 0x00, 0x02, 0x00, 0x00, 0x04, 0x00, 0x00,
-        0xF7 });
+    feed(
+        { 0x01, 0x04, 0x00, 0x0C, 0x40, 0x3B, 0x01, 0x7F, 0x07, 0x00, 0x00, 0x02, 0x00, 0x00, 0x04, 0x00, 0x00, 0xF7 });
     EXPECT_EQ(receive(), DUMP_HEADER);
     EXPECT_EQ(m.m_rx_buffer_au8[2], 2); // configured channel - 1
     EXPECT_EQ(m.m_rx_buffer_au8[20], 0xF7);
@@ -338,7 +338,8 @@ TEST_F(Receiver, InvalidFrameIsDumpedByteByByte)
 
 TEST_F(Receiver, HeaderLengthIsClampedAndNeedsASlot)
 {
-    Bytes h = { 0xF0, 0x7E, 0x00, 0x01, 0x00, 0x00, 0x0C, 0x00, 0x7A, 0x01, 0x7F, 0x7F, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0xF7 };
+    Bytes h
+        = { 0xF0, 0x7E, 0x00, 0x01, 0x00, 0x00, 0x0C, 0x00, 0x7A, 0x01, 0x7F, 0x7F, 0x7F, 0, 0, 0, 0, 0, 0, 0, 0xF7 };
     m.sendSampleDumpRequest(5, 1);
     feed(h);
     EXPECT_EQ(receive(), DUMP_HEADER);

@@ -94,17 +94,21 @@ struct Rig {
     InMemoryLink link { sim, clock };
     std::unique_ptr<MidiInterface> midi;
     std::unique_ptr<InstrumentMemory> memory;
-    std::vector<SentMessage> sent;   // every message of the program, with its time
-    std::function<void()> eachStep;  // runs after every step of run()
+    std::vector<SentMessage> sent; // every message of the program, with its time
+    std::function<void()> eachStep; // runs after every step of run()
 
     explicit Rig(Transport transport = Transport::Midi)
     {
-        auto note = [this](const uint8_t* b, size_t n) { sent.push_back({ std::vector<uint8_t>(b, b + n), clock.nowMs() }); };
-        auto box = [](const std::string&, const std::string&) { };
+        auto note = [this](const uint8_t* b, size_t n) {
+            sent.push_back({ std::vector<uint8_t>(b, b + n), clock.nowMs() });
+        };
+        auto box = [](const std::string&, const std::string&) {};
         if (transport == Transport::Midi) {
-            midi = std::make_unique<MidiInterface>(std::make_unique<StampingPorts>(link.makeMidiPorts(), note), nullptr, box);
+            midi = std::make_unique<MidiInterface>(
+                std::make_unique<StampingPorts>(link.makeMidiPorts(), note), nullptr, box);
         } else {
-            midi = std::make_unique<MidiInterface>(nullptr, std::make_unique<StampingSerial>(link.makeSerial(), note), box);
+            midi = std::make_unique<MidiInterface>(
+                nullptr, std::make_unique<StampingSerial>(link.makeSerial(), note), box);
             midi->m_use_midi_u8 = 0;
         }
         memory = std::make_unique<InstrumentMemory>(midi.get(), &recorder, &clock);

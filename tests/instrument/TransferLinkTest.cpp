@@ -44,7 +44,8 @@ protected:
         // A loaded machine must not make the simulator run ahead of the PC.
         sim.packetTimeoutMs = 300;
         sim.headerAckTimeoutMs = 5000;
-        auto box = [this](const std::string& caption, const std::string& text) { boxes.push_back(caption + ": " + text); };
+        auto box
+            = [this](const std::string& caption, const std::string& text) { boxes.push_back(caption + ": " + text); };
 #ifdef VESTRIK_TRANSFER_PTY
         driver = std::make_unique<PtySimulator>(sim);
         ASSERT_TRUE(driver->ok());
@@ -150,7 +151,8 @@ TEST_F(TransferLinkTest, WholeMemoryToPcAndBack)
             }
         }
         for (int n = 0; n < kPresetCount; ++n)
-            EXPECT_TRUE(std::equal(s.presetRow(n), s.presetRow(n) + kPresetRawBytes, memory->m_presetparam_au8[n])) << n;
+            EXPECT_TRUE(std::equal(s.presetRow(n), s.presetRow(n) + kPresetRawBytes, memory->m_presetparam_au8[n]))
+                << n;
         return 0;
     });
     EXPECT_TRUE(recorder.hasLine("----------------FINISHED----------------"));

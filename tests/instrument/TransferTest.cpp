@@ -83,8 +83,8 @@ struct WaitCase {
 TEST(WaitStep, ThreeSendsThreeTimeoutsThenNoResponseAndNothingMore)
 {
     const WaitCase cases[] = {
-        { "one sound's parameters", [](InstrumentMemory& m) { return m.startGetSound(4); }, { 0xF0, 0x01, 0x00, 0x04, 0xF7 },
-            600 },
+        { "one sound's parameters", [](InstrumentMemory& m) { return m.startGetSound(4); },
+            { 0xF0, 0x01, 0x00, 0x04, 0xF7 }, 600 },
         { "all parameters", [](InstrumentMemory& m) { return m.startTransferParameter2PC(); },
             { 0xF0, 0x01, 0x00, 0x40, 0xF7 }, 600 },
         { "whole memory", [](InstrumentMemory& m) { return m.startTransfer2PC(); }, { 0xF0, 0x01, 0x00, 0x40, 0xF7 },
@@ -140,13 +140,13 @@ struct OnlineCase {
     const char* name;
     std::function<bool(InstrumentMemory&, uint8_t)> start;
     uint8_t item;
-    Bytes dump;      // first bytes of the item's dump
-    Bytes partner;   // first bytes of the stereo partner's dump, empty when none
+    Bytes dump; // first bytes of the item's dump
+    Bytes partner; // first bytes of the stereo partner's dump, empty when none
 };
 
 const OnlineCase kOnline[] = {
-    { "preset", [](InstrumentMemory& m, uint8_t n) { return m.startSendPresetOnline(n); }, 4, { 0xF0, 0x01, 0x11, 0x44 },
-        {} },
+    { "preset", [](InstrumentMemory& m, uint8_t n) { return m.startSendPresetOnline(n); }, 4,
+        { 0xF0, 0x01, 0x11, 0x44 }, {} },
     { "sound", [](InstrumentMemory& m, uint8_t n) { return m.startSendSoundOnline(n); }, 2, { 0xF0, 0x01, 0x11, 0x32 },
         { 0xF0, 0x01, 0x11, 0x3A } },
     { "map", [](InstrumentMemory& m, uint8_t n) { return m.startSendMapOnline(n); }, 9, { 0xF0, 0x01, 0x11, 0x69 },
@@ -311,7 +311,8 @@ TEST_P(Procedures, WholeMemoryToPcAndBack)
         { "start transfer2PC", "Select preset 1", "Get preset 1 parameters", "Get preset 12 parameters",
             "Get map 1 parameters", "Get map 16 parameters", "Get sound 16 parameters", "Select sound 1",
             "Request sample data", "Receiving sample 1 data...", "sample words received: 1023", "Select sound 2",
-            "CANCEL received", "Select sound 3", "Receiving sample 3 data...", "----------------FINISHED----------------" });
+            "CANCEL received", "Select sound 3", "Receiving sample 3 data...",
+            "----------------FINISHED----------------" });
     EXPECT_TRUE(hasPrefix(*rig, "Total transfer time: "));
     bool rateShown = false, soundsAt100 = false;
     for (const UiRequest& r : rig->recorder.requests()) {
@@ -341,9 +342,10 @@ TEST_P(Procedures, WholeMemoryToPcAndBack)
     for (int n = 0; n < kSoundCount; ++n)
         EXPECT_TRUE(rig->sameSample(n)) << n;
     expectInOrder(*rig,
-        { "start transfer2Vestrik", "Delete memory", "Select sound 1", "Send sound parameters", " send sample 1 (1023 words)",
-            "transfered 1020 sample words", "Send sound parameters", "Send map 1", "Send map 2", "Select sound 3",
-            "Send map 16", "Send preset 1", "Send preset 12", "Select preset 1", "----------------FINISHED----------------" });
+        { "start transfer2Vestrik", "Delete memory", "Select sound 1", "Send sound parameters",
+            " send sample 1 (1023 words)", "transfered 1020 sample words", "Send sound parameters", "Send map 1",
+            "Send map 2", "Select sound 3", "Send map 16", "Send preset 1", "Send preset 12", "Select preset 1",
+            "----------------FINISHED----------------" });
     EXPECT_EQ(rig->sentStartingWith({ 0xF0, 0x7E, 0x00, 0x02 }).size(), 18u + 35 + 17 + 60 + 1 + 18);
     EXPECT_FALSE(rig->recorder.hasLine("!!! ACK timeout !!!"));
 }
@@ -373,12 +375,14 @@ TEST_P(Procedures, OneSoundWithItsSampleAndOneSoundsParameters)
     ASSERT_GE(rig->run(), 0);
     EXPECT_EQ(rig->memory->m_result_u32, 0u);
     EXPECT_TRUE(rig->sameSample(2));
-    EXPECT_TRUE(std::equal(rig->sim.soundRow(2), rig->sim.soundRow(2) + kSoundRawBytes, rig->memory->m_soundparam_au8[2]));
+    EXPECT_TRUE(
+        std::equal(rig->sim.soundRow(2), rig->sim.soundRow(2) + kSoundRawBytes, rig->memory->m_soundparam_au8[2]));
     EXPECT_TRUE(hasPrefix(*rig, "Total transfer time: "));
 
     ASSERT_TRUE(rig->memory->startGetSound(9));
     ASSERT_GE(rig->run(), 0);
-    EXPECT_TRUE(std::equal(rig->sim.soundRow(9), rig->sim.soundRow(9) + kSoundRawBytes, rig->memory->m_soundparam_au8[9]));
+    EXPECT_TRUE(
+        std::equal(rig->sim.soundRow(9), rig->sim.soundRow(9) + kSoundRawBytes, rig->memory->m_soundparam_au8[9]));
     EXPECT_EQ(rig->memory->m_started_mode_u32, uint32_t(ModeGetSound));
 }
 
@@ -414,7 +418,8 @@ TEST_P(Procedures, SendOfAllSoundsParameters)
     EXPECT_FALSE(rig->recorder.hasLine("start transferParameter2Vestrik refused: a transfer is running"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Links, Procedures, ::testing::Combine(::testing::Bool(), ::testing::Values(Transport::Midi, Transport::Serial)),
+INSTANTIATE_TEST_SUITE_P(Links, Procedures,
+    ::testing::Combine(::testing::Bool(), ::testing::Values(Transport::Midi, Transport::Serial)),
     [](const ::testing::TestParamInfo<std::tuple<bool, Transport>>& info) {
         return std::string(std::get<1>(info.param) == Transport::Midi ? "Midi" : "Serial")
             + (std::get<0>(info.param) ? "HandshakeOn" : "HandshakeOff");
@@ -460,7 +465,6 @@ TEST(SendProcedure, AnInstrumentThatOnlyWaitsGetsAPacketEvery800Ms)
     EXPECT_EQ(rig.count("!!! ACK timeout !!!"), 6);
     EXPECT_EQ(rig.sim.sample(0), std::vector<uint16_t>(299, kSilence));
 }
-
 
 TEST(SendProcedure, DeleteNotAcknowledgedGoesOnWithTheTryCountLeftAtThree)
 {
@@ -599,7 +603,8 @@ int linesEndingWith(const Rig& rig, const std::string& prefix, const std::string
 {
     int c = 0;
     for (const std::string& l : rig.recorder.lines())
-        c += l.rfind(prefix, 0) == 0 && l.size() >= suffix.size() && l.compare(l.size() - suffix.size(), suffix.size(), suffix) == 0;
+        c += l.rfind(prefix, 0) == 0 && l.size() >= suffix.size()
+            && l.compare(l.size() - suffix.size(), suffix.size(), suffix) == 0;
     return c;
 }
 

@@ -1,7 +1,7 @@
 // The worker loop and the worker thread.
 
-#include "TransferHarness.h"
 #include "instrument/Worker.h"
+#include "TransferHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -28,11 +28,12 @@ struct Trace : Clock {
     }
     void run()
     {
-        runWorker([this] {
-            calls += 's';
-            if (onStep)
-                onStep(*this);
-        },
+        runWorker(
+            [this] {
+                calls += 's';
+                if (onStep)
+                    onStep(*this);
+            },
             [this] { calls += 'p'; }, busy, stop, *this, [this] { calls += 'a'; });
     }
 };
