@@ -1,0 +1,175 @@
+// The memory image itself: construction, clearing, the record codec, sound names, relative
+// addresses, the laying out of the banks and the storing of an imported sample. The data file
+// and the WAV export are in DataFile.cpp; the protocol and the transfers in their own files.
+
+#include "instrument/InstrumentMemory.h"
+
+#include "app/Log.h"
+#include "instrument/MemoryImageOps.h"
+
+#include <algorithm>
+#include <cstring>
+
+InstrumentMemory::InstrumentMemory(MidiInterface* midi, TransferUi* ui, Clock* clock)
+    : m_midi_p(midi)
+    , m_ui_p(ui)
+    , m_clock_p(clock ? clock : &systemClock())
+    , m_select_first_u8(1)
+    , m_stereo_partner_u8(0)
+    , m_packet_u8(0)
+    , m_pending_u8(0)
+    , m_words_received_u32(0)
+    , m_mode_u32(ModeIdle)
+    , m_started_mode_u32(ModeIdle)
+    , m_step_u16(0)
+    , m_item_u8(0)
+    , m_frame_complete_u32(0)
+    , m_rx_buffer_au8 {}
+    , m_rx_index_u16(0)
+    , m_rate_timer(m_clock_p)
+    , m_reply_timer(m_clock_p)
+    , m_ack_timer(m_clock_p)
+    , m_total_timer(m_clock_p)
+    , m_sample_timer(m_clock_p)
+    , m_retry_u8(0)
+    , m_result_u32(0)
+    , m_frame_type_u32(INVALID)
+    , m_store_u8(0)
+    , m_current_u8(0)
+    , m_loop_u8(0)
+    , m_invalid_count_u16(0)
+    , m_frame_end_u8(0)
+    , m_words_done_u32(0)
+    , m_rate_f32(0.0f)
+    , m_total_words_u32(0)
+    , m_extended_memory_u8(0)
+    , m_baud_set_u8(0)
+    , m_rx_handshake_u8(0)
+{
+    std::memset(m_options_au8, 0, sizeof m_options_au8);
+    clearMemory(); // also empties the 16 names
+}
+
+// The progress dialog belongs to the GUI, which builds it from the posted requests.
+InstrumentMemory::~InstrumentMemory() = default;
+
+void InstrumentMemory::clearMemory()
+{
+    m_mode_u32 = ModeIdle;
+    m_step_u16 = 0;
+    m_item_u8 = 0;
+    clearImage(*this);
+}
+
+void InstrumentMemory::clearSound(uint8_t sound)
+{
+    if (sound >= kSoundCount)
+        return;
+    std::memset(m_sound_name_au8[sound], 0, kNameBytes);
+    SoundParams& s = m_sound_ast[sound];
+    for (int k = 0; k < 8; ++k)
+        s.transposeMap(k) = NotInMap;
+    set24(s.begin_addr, 0);
+    set24(s.start_point, 0);
+    set24(s.end_point, 0);
+    set24(s.sustain_loop_start, 1);
+    set24(s.sustain_loop_end, 2);
+    set24(s.release_loop_start, 1);
+    set24(s.release_loop_end, 3);
+    set24(s.finish_addr, 0x3FF);
+    s.sample_status = 0;
+    encodeParameters();
+    remapMemory();
+}
+
+void InstrumentMemory::encodeParameters() { encodeImage(*this); }
+
+void InstrumentMemory::decodeParameters() { decodeImage(*this); }
+
+void InstrumentMemory::setSoundName(const char* name, uint8_t sound)
+{
+    if (sound >= kSoundCount)
+        return;
+    char* slot = m_sound_name_au8[sound];
+    std::memset(slot, 0, kNameBytes);
+    if (name) {
+        // Reads no further than the limit, so an unterminated source is safe too.
+        const size_t length = strnlen(name, kNameBytes - 1);
+        std::memcpy(slot, name, length);
+    }
+}
+
+int32_t InstrumentMemory::getSampleLength(uint8_t sound) const
+{
+    return sound < kSoundCount ? relativeToBegin(m_sound_ast[sound], m_sound_ast[sound].finish_addr) : 0;
+}
+
+int32_t InstrumentMemory::getStartPoint(uint8_t sound) const
+{
+    return sound < kSoundCount ? relativeToBegin(m_sound_ast[sound], m_sound_ast[sound].start_point) : 0;
+}
+
+int32_t InstrumentMemory::getEndPoint(uint8_t sound) const
+{
+    return sound < kSoundCount ? relativeToBegin(m_sound_ast[sound], m_sound_ast[sound].end_point) : 0;
+}
+
+int32_t InstrumentMemory::getSustainLoopStart(uint8_t sound) const
+{
+    return sound < kSoundCount ? relativeToBegin(m_sound_ast[sound], m_sound_ast[sound].sustain_loop_start) : 0;
+}
+
+int32_t InstrumentMemory::getSustainLoopEnd(uint8_t sound) const
+{
+    return sound < kSoundCount ? relativeToBegin(m_sound_ast[sound], m_sound_ast[sound].sustain_loop_end) : 0;
+}
+
+int32_t InstrumentMemory::getReleaseLoopStart(uint8_t sound) const
+{
+    return sound < kSoundCount ? relativeToBegin(m_sound_ast[sound], m_sound_ast[sound].release_loop_start) : 0;
+}
+
+int32_t InstrumentMemory::getReleaseLoopEnd(uint8_t sound) const
+{
+    return sound < kSoundCount ? relativeToBegin(m_sound_ast[sound], m_sound_ast[sound].release_loop_end) : 0;
+}
+
+uint32_t InstrumentMemory::sampleExtentWords(uint8_t sound) const
+{
+    return sound < kSoundCount ? sampleExtentOf(m_sound_ast[sound]) : 0;
+}
+
+void InstrumentMemory::remapMemory()
+{
+    logMessage("remapMemory()");
+    decodeParameters();
+    layoutBanks(*this, m_extended_memory_u8 == 1);
+    encodeParameters();
+}
+
+void InstrumentMemory::importSample(uint8_t slot, const uint16_t* words, uint32_t count, uint32_t rateHz)
+{
+    if (slot >= kSoundCount)
+        return;
+    uint16_t* target = m_sample_au16[slot];
+    std::fill(target, target + kSlotWords, kSilence);
+    count = std::min<uint32_t>(count, m_extended_memory_u8 == 1 ? 0x40000 : 0x20000);
+    if (!words)
+        count = 0;
+    std::copy(words, words + count, target);
+
+    SoundParams& s = m_sound_ast[slot];
+    s.sample_rate = rateHz == 15625 ? Rate15625 : rateHz == 31250 ? Rate31250 : Rate41667;
+    const uint32_t finish = blockEnd(count);
+    set24(s.begin_addr, 0);
+    set24(s.start_point, 0);
+    set24(s.sustain_loop_start, 0);
+    set24(s.release_loop_start, 0);
+    set24(s.end_point, count);
+    set24(s.finish_addr, finish);
+    set24(s.sustain_loop_end, finish);
+    set24(s.release_loop_end, finish);
+    s.sample_status = SamplePresent | Sampled;
+    encodeParameters();
+    remapMemory();
+}
