@@ -90,4 +90,13 @@ private:
     uint16_t m_serial_write_u16;
     uint16_t m_serial_read_u16;
     std::atomic<uint32_t> m_dropped_u32;
+
+    std::vector<std::string> m_input_names; // port names as counted at construction
+    std::vector<std::string> m_output_names;
+    bool m_midi_ports_open_b; // the MIDI ports were opened by open(), whatever m_use_midi_u8 says now
+
+    void appendLocked(uint8_t byte, bool midiRing);
+    uint8_t channelNibble() const;
+    void sendChannelMessage(uint8_t status, uint8_t data1, uint8_t data2, size_t count);
+    void replaceOutOfRangeSettings();
 };

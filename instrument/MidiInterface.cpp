@@ -1,0 +1,366 @@
+#include "instrument/MidiInterface.h"
+
+#include "app/ConfigStream.h"
+#include "app/Log.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr uint8_t kDefaultChannel = 1;
+constexpr uint8_t kDefaultComPort = 1;
+constexpr uint8_t kDefaultDivider = 16;
+constexpr uint32_t kSerialBaud = 256000;
+constexpr uint8_t kDataBits = 8;
+
+unsigned portNumber(const std::map<uint8_t, uint32_t>& ports, uint8_t index)
+{
+    const auto it = ports.find(index);
+    return it == ports.end() ? 0 : it->second;
+}
+
+} // namespace
+
+MidiInterface::MidiInterface(std::unique_ptr<MidiPorts> ports, std::unique_ptr<CSerial> serial, ErrorBox errorBox)
+    : m_input_port_u8(0)
+    , m_output_port_u8(0)
+    , m_channel_u8(kDefaultChannel)
+    , m_com_port_u8(kDefaultComPort)
+    , m_divider_u8(kDefaultDivider)
+    , m_use_midi_u8(1)
+    , m_online_burst_u8(0)
+    , m_open_u8(0)
+    , m_ports(std::move(ports))
+    , m_serial(std::move(serial))
+    , m_error_box(std::move(errorBox))
+    , m_midi_ring_au8 {}
+    , m_midi_ring_write_u32(0)
+    , m_midi_ring_read_u32(0)
+    , m_serial_ring_au8 {}
+    , m_serial_write_u16(0)
+    , m_serial_read_u16(0)
+    , m_dropped_u32(0)
+    , m_midi_ports_open_b(false)
+{
+    if (m_ports) {
+        m_ports->setInputHandler([this](const uint8_t* bytes, size_t count) { onMidiInput(bytes, count); });
+        // Port index k is port number k; the settings keep one byte per index.
+        m_output_names = m_ports->outputNames();
+        m_input_names = m_ports->inputNames();
+        if (m_output_names.size() > 256)
+            m_output_names.resize(256);
+        if (m_input_names.size() > 256)
+            m_input_names.resize(256);
+        for (size_t k = 0; k < m_output_names.size(); ++k)
+            m_output_ports[uint8_t(k)] = uint32_t(k);
+        for (size_t k = 0; k < m_input_names.size(); ++k)
+            m_input_ports[uint8_t(k)] = uint32_t(k);
+    }
+}
+
+MidiInterface::~MidiInterface()
+{
+    if (isOpen())
+        close();
+    // The ports go first: their callback thread must be gone before the rings are.
+    if (m_ports)
+        m_ports->setInputHandler(nullptr);
+    m_ports.reset();
+    m_serial.reset();
+}
+
+bool MidiInterface::open()
+{
+    const char* failure = nullptr;
+    {
+        std::lock_guard<std::recursive_mutex> send(m_send_mutex);
+        if (m_open_u8)
+            return true;
+        if (m_use_midi_u8) {
+            const unsigned in = portNumber(m_input_ports, m_input_port_u8);
+            const unsigned out = portNumber(m_output_ports, m_output_port_u8);
+            bool inOpen = false;
+            bool outOpen = false;
+            if (m_ports) {
+                inOpen = m_ports->openInput(in, "RtMidi Input");
+                outOpen = inOpen && m_ports->openOutput(out, "RtMidi Output");
+            }
+            if (inOpen && outOpen) {
+                m_midi_ports_open_b = true;
+                m_open_u8 = 1;
+                return true;
+            }
+            if (inOpen)
+                m_ports->closeInput();
+            failure = "Could not open MIDI device";
+        } else {
+            if (m_serial) {
+                if (m_serial->isOpen())
+                    m_serial->close();
+                char name[16];
+                std::snprintf(name, sizeof name, "COM%d", int(m_com_port_u8));
+                if (m_serial->open(name, 0, 0, true) == CSerial::SerialOk) {
+                    // A port that refuses a setting still carries bytes; only the open decides.
+                    const long setup = m_serial->setup(kSerialBaud, kDataBits, CSerial::NoParity, CSerial::OneStopBit);
+                    const long handshake = m_serial->setHandshaking();
+                    if (setup != CSerial::SerialOk || handshake != CSerial::SerialOk)
+                        logMessage("serial port setup failed (%ld, %ld)", setup, handshake);
+                    m_open_u8 = 1;
+                    return true;
+                }
+            }
+            failure = "Could not open serial device";
+        }
+    }
+    // The box runs a nested event loop: never show it with the send lock held.
+    if (m_error_box)
+        m_error_box("Error", failure);
+    return false;
+}
+
+void MidiInterface::close()
+{
+    std::lock_guard<std::recursive_mutex> send(m_send_mutex);
+    // Close whatever open() opened, even when the link kind was switched meanwhile.
+    if (m_midi_ports_open_b && m_ports) {
+        m_ports->closeInput();
+        m_ports->closeOutput();
+    }
+    m_midi_ports_open_b = false;
+    if (m_serial && m_serial->isOpen())
+        m_serial->close();
+    m_open_u8 = 0;
+}
+
+void MidiInterface::setComPort(uint8_t port)
+{
+    if (isOpen())
+        close();
+    m_com_port_u8 = port;
+}
+
+void MidiInterface::setOnlineBurst(uint8_t flag)
+{
+    std::lock_guard<std::recursive_mutex> send(m_send_mutex);
+    m_online_burst_u8 = flag;
+    const uint8_t divider = flag ? m_divider_u8 : kDefaultDivider;
+    logMessage("sendBaudRate(%d)", int(divider));
+    const uint8_t frame[5] = { 0xF0, 0x01, 0x7A, divider, 0xF7 };
+    sendBytes(frame, sizeof frame);
+}
+
+void MidiInterface::loadSettings()
+{
+    if (!g_configFile)
+        return;
+    // One byte at a time: a file that ends early keeps this field and every later one at its default.
+    uint8_t value = 0;
+    if (!g_configFile->read(&value, 1))
+        return;
+    m_input_port_u8 = value;
+    if (!g_configFile->read(&value, 1))
+        return replaceOutOfRangeSettings();
+    m_output_port_u8 = value;
+    if (!g_configFile->read(&value, 1))
+        return replaceOutOfRangeSettings();
+    m_channel_u8 = value;
+    if (!g_configFile->read(&value, 1))
+        return replaceOutOfRangeSettings();
+    m_use_midi_u8 = value != 0 ? 1 : 0;
+    logMessage(m_use_midi_u8 ? "Use MIDI" : "Use burst HW");
+    if (!g_configFile->read(&value, 1))
+        return replaceOutOfRangeSettings();
+    setComPort(value);
+    if (!g_configFile->read(&value, 1))
+        return replaceOutOfRangeSettings();
+    m_divider_u8 = value;
+    replaceOutOfRangeSettings();
+}
+
+void MidiInterface::replaceOutOfRangeSettings()
+{
+    // A channel outside 1..16 would reach a status byte; a port or divider outside range names
+    // no device or no speed the adapter knows.
+    if (m_channel_u8 < 1 || m_channel_u8 > 16) {
+        logMessage("MIDI channel %d out of range -> %d", int(m_channel_u8), int(kDefaultChannel));
+        m_channel_u8 = kDefaultChannel;
+    }
+    if (m_com_port_u8 < 1 || m_com_port_u8 > 9) {
+        logMessage("serial port %d out of range -> %d", int(m_com_port_u8), int(kDefaultComPort));
+        m_com_port_u8 = kDefaultComPort;
+    }
+    if (m_divider_u8 < 4 || m_divider_u8 > 16) {
+        logMessage("clock divider %d out of range -> %d", int(m_divider_u8), int(kDefaultDivider));
+        m_divider_u8 = kDefaultDivider;
+    }
+}
+
+void MidiInterface::saveSettings()
+{
+    if (!g_configFile)
+        return;
+    const uint8_t block[6] = { m_input_port_u8, m_output_port_u8, m_channel_u8, uint8_t(m_use_midi_u8 ? 1 : 0),
+        m_com_port_u8, m_divider_u8 };
+    g_configFile->write(block, sizeof block);
+}
+
+std::vector<std::string> MidiInterface::inputPortNames() const { return m_input_names; }
+
+std::vector<std::string> MidiInterface::outputPortNames() const { return m_output_names; }
+
+void MidiInterface::sendBytes(const uint8_t* bytes, size_t count)
+{
+    std::lock_guard<std::recursive_mutex> send(m_send_mutex);
+    if (m_use_midi_u8) {
+        if (m_ports)
+            m_ports->send(bytes, count); // a library error is caught inside and dropped
+        return;
+    }
+    if (!m_open_u8 || !m_serial || !m_serial->isOpen())
+        return;
+    uint32_t written = 0;
+    m_serial->write(bytes, uint32_t(count), &written, nullptr, CSerial::kInfinite);
+}
+
+uint8_t MidiInterface::channelNibble() const
+{
+    return (m_channel_u8 >= 1 && m_channel_u8 <= 16) ? uint8_t(m_channel_u8 - 1) : 0;
+}
+
+void MidiInterface::sendChannelMessage(uint8_t status, uint8_t data1, uint8_t data2, size_t count)
+{
+    // Data bytes keep their top bit clear, or the instrument would read them as a new status.
+    const uint8_t message[3] = { status, uint8_t(data1 & 0x7F), uint8_t(data2 & 0x7F) };
+    sendBytes(message, count);
+}
+
+void MidiInterface::sendNoteOn(uint8_t key, uint8_t velocity)
+{
+    sendChannelMessage(uint8_t(0x90 | channelNibble()), key, velocity, 3);
+}
+
+void MidiInterface::sendNoteOff(uint8_t key, uint8_t velocity)
+{
+    sendChannelMessage(uint8_t(0x80 | channelNibble()), key, velocity, 3);
+}
+
+void MidiInterface::sendModulation(uint8_t value)
+{
+    std::lock_guard<std::recursive_mutex> send(m_send_mutex);
+    if (m_open_u8)
+        sendChannelMessage(uint8_t(0xB0 | channelNibble()), 1, value, 3);
+}
+
+void MidiInterface::sendProgramChangeAll(uint8_t program)
+{
+    std::lock_guard<std::recursive_mutex> send(m_send_mutex);
+    if (!m_open_u8)
+        return;
+    for (uint8_t c = 0; c < 16; ++c)
+        sendChannelMessage(uint8_t(0xC0 | c), program, 0, 2);
+}
+
+void MidiInterface::flushInput()
+{
+    if (!isOpen())
+        return;
+    {
+        std::lock_guard<std::mutex> ring(m_ring_mutex);
+        if (m_use_midi_u8) {
+            m_midi_ring_write_u32 = 0;
+            m_midi_ring_read_u32 = 0;
+        } else {
+            m_serial_write_u16 = 0;
+            m_serial_read_u16 = 0;
+        }
+    }
+    if (!m_use_midi_u8) {
+        std::lock_guard<std::recursive_mutex> send(m_send_mutex);
+        if (m_serial && m_serial->isOpen())
+            m_serial->purge();
+    }
+}
+
+bool MidiInterface::hasInput()
+{
+    std::lock_guard<std::mutex> ring(m_ring_mutex);
+    if (m_use_midi_u8)
+        return m_midi_ring_write_u32 != m_midi_ring_read_u32;
+    return m_serial_write_u16 != m_serial_read_u16;
+}
+
+uint8_t MidiInterface::readByte()
+{
+    if (m_use_midi_u8 && !isOpen())
+        return 0;
+    std::lock_guard<std::mutex> ring(m_ring_mutex);
+    // Reading an empty ring would move the read index past the write index and turn the whole
+    // ring into unread bytes.
+    if (m_use_midi_u8) {
+        if (m_midi_ring_read_u32 == m_midi_ring_write_u32)
+            return 0;
+        const uint8_t b = m_midi_ring_au8[m_midi_ring_read_u32];
+        m_midi_ring_read_u32 = (m_midi_ring_read_u32 + 1) % kMidiRingWrap;
+        return b;
+    }
+    if (m_serial_read_u16 == m_serial_write_u16)
+        return 0;
+    const uint8_t b = m_serial_ring_au8[m_serial_read_u16];
+    m_serial_read_u16 = uint16_t((m_serial_read_u16 + 1) % kSerialRingWrap);
+    return b;
+}
+
+void MidiInterface::appendLocked(uint8_t byte, bool midiRing)
+{
+    if (byte == 0xFF)
+        return;
+    // A full ring keeps its unread bytes and drops the new one; the broken frame then takes the
+    // receiver's retry paths, and the count tells the log.
+    if (midiRing) {
+        const uint32_t next = (m_midi_ring_write_u32 + 1) % kMidiRingWrap;
+        if (next == m_midi_ring_read_u32) {
+            ++m_dropped_u32;
+            return;
+        }
+        m_midi_ring_au8[m_midi_ring_write_u32] = byte;
+        m_midi_ring_write_u32 = next;
+    } else {
+        const uint16_t next = uint16_t((m_serial_write_u16 + 1) % kSerialRingWrap);
+        if (next == m_serial_read_u16) {
+            ++m_dropped_u32;
+            return;
+        }
+        m_serial_ring_au8[m_serial_write_u16] = byte;
+        m_serial_write_u16 = next;
+    }
+}
+
+void MidiInterface::pollSerial()
+{
+    if (m_use_midi_u8)
+        return;
+    for (;;) {
+        uint8_t byte = 0;
+        uint32_t count = 0;
+        {
+            // One read at a time under the send lock: the port cannot be closed under it.
+            std::lock_guard<std::recursive_mutex> send(m_send_mutex);
+            if (!m_open_u8 || !m_serial || !m_serial->isOpen())
+                return;
+            m_serial->read(&byte, 1, &count, nullptr, 1);
+        }
+        if (count == 0)
+            return;
+        std::lock_guard<std::mutex> ring(m_ring_mutex);
+        appendLocked(byte, false);
+    }
+}
+
+uint32_t MidiInterface::takeDroppedCount() { return m_dropped_u32.exchange(0); }
+
+void MidiInterface::onMidiInput(const uint8_t* bytes, size_t count)
+{
+    std::lock_guard<std::mutex> ring(m_ring_mutex);
+    for (size_t i = 0; i < count; ++i)
+        appendLocked(bytes[i], true);
+}
