@@ -14,6 +14,7 @@
 #include "instrument/Clock.h"
 #include "instrument/FairMutex.h"
 #include "instrument/Records.h"
+#include "instrument/TransferUi.h"
 
 #include <atomic>
 #include <cstdint>
@@ -160,10 +161,14 @@ public:
     // not start. GUI thread.
     bool startNextPendingSend();
     // Forgets the remembered sends, logging what is dropped (after "No response", or offline).
+    // "No response" drops them itself. Call with the image lock held (the GUI: inside its lock).
     void dropPendingSends();
+    // The remembered sends. Call with the image lock held.
     PendingSends pendingSends() const;
 
     // ---- transfer engine: steps (worker thread, under the image lock) ----
+    // Runs one step of the running procedure. The caller holds the image lock (ImageLock); a step
+    // releases it during its pauses of 30 to 200 ms and takes it again before it goes on.
     void runTransferStep();
     void transfer2PC();
     void transfer2Vestrik();
@@ -226,6 +231,66 @@ private:
     // -- memory image and data file --
 
     // -- protocol and transfers --
+    // A step of a receive procedure that shares the sample exchange (whole memory, one sound).
+    struct SampleSteps {
+        uint16_t select;  // where a sample is asked for again
+        uint16_t packets; // the data-packet wait
+        uint16_t done;    // after the last sample
+        bool single;      // one sound only: no next sound
+    };
+    static constexpr int kNoFrame = -1; // awaitReply: nothing complete yet
+    static constexpr int kEnded = -2;   // awaitReply: the procedure ended with "No response"
+
+    void sendFrame(const std::vector<uint8_t>& frame, bool clearFlags = true);
+    uint8_t channelByte() const; // configured MIDI channel - 1, 0..15
+    bool soundHasStatus(uint8_t sound) const { return m_sound_ast[sound].sample_status != 0; }
+    void classifyAndHandle(uint32_t end);
+    bool paramDumpIsValid(int row, uint32_t end) const;
+    void invalidFrame();
+
+    // Sleeps with the image lock released, so the GUI's edits go on meanwhile. Steps run under the
+    // image lock; every pause of a step goes through here.
+    void pause(uint32_t ms);
+    void postUi(UiRequest::Kind kind, bool closeLink = false);
+    void progress(const std::string& text, int value, bool show = true);
+    void progressSample(uint32_t done, uint32_t length);
+    void progressText(const char* format, int number, int value, bool show = true);
+
+    // The wait step: receive, time-out with three tries, "No response". Returns the type of a
+    // complete frame (flags cleared), kNoFrame, or kEnded.
+    int awaitReply(uint16_t again, uint32_t timeoutMs, bool clearOnTimeout = false, bool flushOnTimeout = false);
+    // The same, but a complete frame of an accepted type wins over the time-out in this call.
+    int awaitReplyFrameFirst(uint16_t again, uint32_t timeoutMs, uint32_t accept1, uint32_t accept2);
+    void noResponse();
+    void burstSpeedAtStart(bool resetRxIndex);
+    void restoreBurstSpeed();
+    void finishProcedure(bool totalTime);
+    void updateRate();
+    float remainingSeconds(bool limit) const;
+    // One sample may be received at most three times; false (after "No response") when not.
+    bool receiveSampleAgain();
+    void headerOutcome(int type, const SampleSteps& s);
+    void samplePackets(const SampleSteps& s);
+    void sampleEnds(const SampleSteps& s);
+    void nextSound(const SampleSteps& s);
+    void sendOnline(uint32_t mode, uint32_t awaited, uint8_t selection, uint32_t timeoutMs);
+    void sendPacketAck();
+    void sendHeaderAck();
+
+    // Starts: the part under the lock, after the link was opened.
+    enum class Reset { A, B, C };
+    bool refuseWhileRunning(const char* name);
+    bool reopenLink();
+    bool openLinkIfClosed(bool* opened);
+    void resetTransfer(Reset kind, uint8_t item);
+    void begin(uint32_t mode);
+    void rememberPending(uint32_t mode, uint8_t item);
+    void forgetPending(uint32_t mode, uint8_t item);
+    void dropPendingSendsLocked();
+
+    bool m_packet_repaired_b = false;    // the last data packet was rebuilt by the receiver
+    uint16_t m_checksum_errors_u16 = 0;  // checksum mismatches in the current sample
+    uint8_t m_receptions_u8 = 0;         // receptions of the current sample so far
 };
 
 // Holds the image lock of one InstrumentMemory for a scope.

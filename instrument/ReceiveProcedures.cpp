@@ -1,0 +1,510 @@
+// The procedures that bring data from the instrument into the image: the whole memory, all
+// parameters, one sound with its sample, one sound's parameters. One step per call, worker thread,
+// under the image lock.
+
+#include "app/Log.h"
+#include "instrument/InstrumentMemory.h"
+#include "instrument/MidiInterface.h"
+#include "instrument/SysexFrames.h"
+
+#include <cstdio>
+
+namespace {
+const char* const kDashes = "-----------------------------------------";
+constexpr uint32_t kReplyMs = 600;
+constexpr uint8_t kMaxReceptions = 3; // one sample is received at most this often
+} // namespace
+
+// ---------------------------------------------------------------- procedure 1
+
+void InstrumentMemory::transfer2PC()
+{
+    static const SampleSteps steps { 10, 14, 15, false };
+    uint8_t& i = m_loop_u8;
+    int t = kNoFrame;
+    switch (m_step_u16) {
+    case 0:
+        m_midi_p->flushInput();
+        burstSpeedAtStart(false);
+        logMessage("%s", kDashes);
+        logMessage("Select preset %d", i + 1);
+        sendGenericDumpRequest(uint8_t(0x40 + i), 0);
+        m_step_u16 = 1;
+        break;
+    case 1:
+        t = awaitReply(0, kReplyMs);
+        if (t == PRESET_PARAM) {
+            m_reply_timer.start();
+            m_step_u16 = 2;
+        } else if (t == INVALID) {
+            logMessage("Retry...");
+            ++m_retry_u8;
+            m_reply_timer.start();
+            m_step_u16 = 0;
+        }
+        break;
+    case 2:
+        progressText("Receiving preset #%d", i + 1, (i + 1) * 100 / 12);
+        pause(30);
+        logMessage("Get preset %d parameters", i + 1);
+        sendGenericDumpRequest(uint8_t(0x40 + i), 1);
+        m_step_u16 = 3;
+        break;
+    case 3:
+        if (awaitReply(2, kReplyMs) == PRESET_PARAM) {
+            ++i;
+            if (i < kPresetCount) {
+                m_step_u16 = 0;
+                m_reply_timer.start();
+            } else {
+                m_step_u16 = 4;
+            }
+        }
+        break;
+    case 4:
+        i = 0;
+        m_retry_u8 = 0;
+        m_reply_timer.start();
+        m_step_u16 = 5;
+        break;
+    case 5:
+        logMessage("%s", kDashes);
+        progressText("Receiving map #%d", i + 1, (i + 1) * 100 / 16);
+        pause(30);
+        logMessage("Get map %d parameters", i + 1);
+        sendGenericDumpRequest(uint8_t(0x60 + i), 1);
+        m_step_u16 = 6;
+        break;
+    case 6:
+        if (awaitReply(5, kReplyMs) == MAP_PARAM) {
+            ++i;
+            if (i < kMapCount) {
+                m_step_u16 = 5;
+                m_reply_timer.start();
+            } else {
+                m_step_u16 = 7;
+            }
+        }
+        break;
+    case 7:
+        i = 0;
+        m_reply_timer.start(); // the try count carries over
+        m_step_u16 = 8;
+        break;
+    case 8:
+        logMessage("%s", kDashes);
+        progressText("Receiving sound parameter #%d", i + 1, (i + 1) * 100 / 16);
+        pause(30);
+        logMessage("Get sound %d parameters", i + 1);
+        sendGenericDumpRequest(i, 1);
+        m_step_u16 = 9;
+        break;
+    case 9:
+        if (awaitReply(8, kReplyMs) == SOUND_PARAM) {
+            ++i;
+            if (i < kSoundCount) {
+                m_reply_timer.start();
+                m_retry_u8 = 0;
+                m_step_u16 = 8;
+            } else {
+                for (uint8_t s = 0; s < kSoundCount; ++s)
+                    m_total_words_u32 += sampleExtentWords(s);
+                m_rate_timer.start();
+                pause(100);
+                m_reply_timer.start();
+                i = 0;
+                m_retry_u8 = 0;
+                m_receptions_u8 = 0;
+                m_step_u16 = 10;
+            }
+        }
+        break;
+    case 10:
+        logMessage("%s", kDashes);
+        pause(30);
+        logMessage("Select sound %d", i + 1);
+        sendGenericDumpRequest(i, 0);
+        m_step_u16 = 11;
+        break;
+    case 11:
+        if (awaitReply(10, kReplyMs) == SOUND_PARAM) {
+            m_reply_timer.start();
+            m_retry_u8 = 0;
+            m_step_u16 = 12;
+        }
+        break;
+    case 12:
+        m_step_u16 = 13;
+        logMessage("Request sample data");
+        pause(100);
+        sendSampleDumpRequest(i, 1);
+        break;
+    case 13:
+        t = awaitReply(12, kReplyMs);
+        if (t >= 0)
+            headerOutcome(t, steps);
+        break;
+    case 14:
+        samplePackets(steps);
+        break;
+    case 15:
+        i = 0;
+        m_retry_u8 = 0;
+        m_reply_timer.start();
+        m_step_u16 = 16;
+        break;
+    case 16:
+        sendGenericDumpRequest(0x40, 0);
+        m_step_u16 = 17;
+        break;
+    case 17:
+        if (awaitReply(16, kReplyMs) == PRESET_PARAM)
+            m_step_u16 = 18;
+        break;
+    default:
+        finishProcedure(true);
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- the sample exchange
+
+bool InstrumentMemory::receiveSampleAgain()
+{
+    // Each failed reception of the same sample asks for it once more, up to three receptions.
+    if (++m_receptions_u8 < kMaxReceptions)
+        return true;
+    logMessage("sample %d failed %d times", m_loop_u8 + 1, int(m_receptions_u8));
+    noResponse();
+    return false;
+}
+
+void InstrumentMemory::nextSound(const SampleSteps& s)
+{
+    m_receptions_u8 = 0;
+    if (s.single) {
+        m_step_u16 = s.done;
+        return;
+    }
+    ++m_loop_u8;
+    if (m_loop_u8 < kSoundCount) {
+        m_step_u16 = s.select;
+        m_reply_timer.start();
+    } else {
+        m_step_u16 = s.done;
+    }
+}
+
+void InstrumentMemory::headerOutcome(int type, const SampleSteps& s)
+{
+    const uint8_t i = m_loop_u8;
+    if (type == CANCEL) {
+        // The instrument holds no sample for this sound.
+        postUi(UiRequest::ResetWaveView);
+        postUi(UiRequest::RefreshLoopPage);
+        nextSound(s);
+        m_reply_timer.start();
+        return;
+    }
+    if (type == DATA_PACKET) {
+        logMessage("Unexpected data packet instead of dump header -> send Cancel");
+        if (!receiveSampleAgain())
+            return;
+        m_step_u16 = s.select;
+        m_reply_timer.start();
+        sendCancel(0);
+        pause(100);
+        return;
+    }
+    // Any other frame is taken as the header, whose handler has set the slot's length.
+    if (m_sample_length_words_au32[i] != 0) {
+        logMessage("Receiving sample %d data...", i + 1);
+        progressText("Receiving sample #%d", i + 1, 0);
+        sendAck(channelByte(), 0);
+        m_sample_timer.start();
+        // The packets that follow are bounded by the reply time-out too.
+        m_reply_timer.start();
+        m_retry_u8 = 0;
+        m_checksum_errors_u16 = 0;
+        m_step_u16 = s.packets;
+    } else {
+        logMessage("m_sample_length_words_au32[%d] == 0 -> send Cancel", i);
+        sendCancel(0);
+        nextSound(s);
+    }
+}
+
+void InstrumentMemory::sampleEnds(const SampleSteps& s)
+{
+    const uint8_t i = m_loop_u8;
+    postUi(UiRequest::HideProgress);
+    postUi(UiRequest::UpdateAllViews);
+    postUi(UiRequest::ResetWaveView);
+    postUi(UiRequest::RefreshLoopPage);
+    logMessage("sample words received: %d", int(m_words_received_u32));
+    logMessage("Sample transfer time: %.1fs", m_sample_timer.time() / 1000.0);
+    if (m_checksum_errors_u16 != 0) {
+        logMessage("checksum errors: %d in sample %d", m_checksum_errors_u16, i + 1);
+        m_checksum_errors_u16 = 0;
+    }
+    if (m_invalid_count_u16 != 0) {
+        // Invalid frames came since the last check: receive the same sample again.
+        m_invalid_count_u16 = 0;
+        if (!receiveSampleAgain())
+            return;
+        m_step_u16 = s.select;
+        m_reply_timer.start();
+        return;
+    }
+    nextSound(s);
+    if (m_step_u16 == s.select)
+        m_reply_timer.start();
+}
+
+void InstrumentMemory::samplePackets(const SampleSteps& s)
+{
+    const uint8_t i = m_loop_u8;
+    const uint32_t length = m_sample_length_words_au32[i];
+    receiveFrames();
+    updateRate();
+    if (m_frame_complete_u32) {
+        const uint32_t type = m_frame_type_u32;
+        m_frame_complete_u32 = 0;
+        m_frame_type_u32 = 0;
+        if (type == DATA_PACKET) {
+            // Every packet, whatever its length, shows that the instrument still sends.
+            m_reply_timer.start();
+            m_retry_u8 = 0;
+            const bool full = m_frame_end_u8 == sysex::kFullPacketEnd;
+            handleReceivedDataPacket();
+            if (m_rate_f32 > 0.0f) {
+                char text[128];
+                std::snprintf(text, sizeof text, "Receiving sample #%d (%.1fs)", i + 1, remainingSeconds(full));
+                m_progress_str = text;
+            }
+            progressSample(m_words_received_u32, length);
+            const bool complete = m_words_received_u32 >= length;
+            if (full) {
+                bool ended = true;
+                if (complete) {
+                    const uint32_t modeBefore = m_mode_u32.load();
+                    sampleEnds(s);
+                    ended = m_mode_u32.load() == modeBefore;
+                }
+                if (ended && m_rx_handshake_u8 == 1)
+                    sendAck(channelByte(), m_packet_u8);
+            } else if (m_frame_end_u8 < sysex::kFullPacketEnd || complete) {
+                if (m_words_received_u32 < length) {
+                    logMessage(" only received %d of %d words -> retry", int(m_words_received_u32), int(length));
+                    if (!receiveSampleAgain())
+                        return;
+                    m_step_u16 = s.select;
+                    sendCancel(m_packet_u8);
+                    m_reply_timer.start();
+                } else {
+                    sampleEnds(s);
+                }
+            }
+        } else {
+            logMessage("!!!!!!! RESTART !!!!!!!!!!");
+            if (!receiveSampleAgain())
+                return;
+            m_midi_p->sendNoteOff(30, 100);
+            pause(100);
+            m_step_u16 = s.select;
+            m_reply_timer.start();
+        }
+        return;
+    }
+    // Silence in the middle of a sample: three time-outs end the procedure, nothing is sent.
+    if (m_reply_timer.time() > long(kReplyMs) && m_retry_u8 < 3) {
+        ++m_retry_u8;
+        m_reply_timer.start();
+        logMessage("TIMEOUT -> retry");
+    }
+    if (m_retry_u8 >= 3)
+        noResponse();
+}
+
+// ---------------------------------------------------------------- procedure 6
+
+void InstrumentMemory::transferParameter2PC()
+{
+    uint8_t& i = m_loop_u8;
+    switch (m_step_u16) {
+    case 0:
+        m_midi_p->flushInput();
+        progressText("Receiving preset #%d", i + 1, (i + 1) * 100 / 12);
+        sendGenericDumpRequest(uint8_t(0x40 + i), 0);
+        m_step_u16 = 1;
+        break;
+    case 1:
+        if (awaitReply(0, kReplyMs) == PRESET_PARAM) {
+            m_reply_timer.start();
+            m_step_u16 = 2;
+        }
+        break;
+    case 2:
+        sendGenericDumpRequest(uint8_t(0x40 + i), 1);
+        m_step_u16 = 3;
+        break;
+    case 3:
+        if (awaitReply(2, kReplyMs) == PRESET_PARAM) {
+            ++i;
+            if (i < kPresetCount) {
+                m_step_u16 = 0;
+                m_reply_timer.start();
+            } else {
+                m_step_u16 = 4;
+            }
+        }
+        break;
+    case 4:
+        i = 0;
+        m_retry_u8 = 0;
+        m_reply_timer.start();
+        m_step_u16 = 5;
+        break;
+    case 5:
+        progressText("Receiving map #%d", i + 1, (i + 1) * 100 / 16);
+        sendGenericDumpRequest(uint8_t(0x60 + i), 1);
+        m_step_u16 = 6;
+        break;
+    case 6:
+        if (awaitReply(5, kReplyMs) == MAP_PARAM) {
+            ++i;
+            if (i < kMapCount) {
+                m_step_u16 = 5;
+                m_reply_timer.start();
+            } else {
+                m_step_u16 = 7;
+            }
+        }
+        break;
+    case 7:
+        i = 0;
+        m_reply_timer.start();
+        m_step_u16 = 8;
+        break;
+    case 8:
+        progressText("Receiving sound parameter #%d", i + 1, (i + 1) * 100 / 16);
+        sendGenericDumpRequest(i, 1);
+        m_step_u16 = 9;
+        break;
+    case 9:
+        if (awaitReply(8, kReplyMs) == SOUND_PARAM) {
+            ++i;
+            m_retry_u8 = 0;
+            m_reply_timer.start();
+            if (i < kSoundCount) {
+                m_step_u16 = 8;
+            } else {
+                i = 0;
+                m_step_u16 = 10;
+            }
+        }
+        break;
+    case 10:
+        i = 0;
+        m_retry_u8 = 0;
+        m_reply_timer.start();
+        m_step_u16 = 11;
+        break;
+    case 11:
+        sendGenericDumpRequest(0x40, 0);
+        m_step_u16 = 12;
+        break;
+    case 12:
+        if (awaitReply(11, kReplyMs) == PRESET_PARAM)
+            m_step_u16 = 13;
+        break;
+    default:
+        m_mode_u32 = 0;
+        postUi(UiRequest::EndTransfer, true);
+        postUi(UiRequest::HideProgress);
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- procedure 7
+
+void InstrumentMemory::getSample()
+{
+    static const SampleSteps steps { 3, 5, 6, true };
+    uint8_t& i = m_loop_u8;
+    int t = kNoFrame;
+    switch (m_step_u16) {
+    case 0:
+        m_midi_p->flushInput();
+        burstSpeedAtStart(false);
+        m_rate_f32 = 0.0f;
+        m_words_done_u32 = 0;
+        m_rate_timer.start();
+        i = m_item_u8;
+        m_receptions_u8 = 0;
+        m_step_u16 = 1;
+        break;
+    case 1:
+        logMessage("%s", kDashes);
+        pause(30);
+        progressText("Receiving sound parameter #%d", i + 1, 0, false);
+        logMessage("Select sound %d", i + 1);
+        sendGenericDumpRequest(i, 1);
+        m_step_u16 = 2;
+        break;
+    case 2:
+        if (awaitReply(1, kReplyMs) == SOUND_PARAM) {
+            m_total_words_u32 = sampleExtentWords(i);
+            m_reply_timer.start();
+            m_retry_u8 = 0;
+            m_step_u16 = 3;
+        }
+        break;
+    case 3:
+        m_step_u16 = 4;
+        logMessage("Request sample data");
+        pause(100);
+        sendSampleDumpRequest(i, 1);
+        break;
+    case 4:
+        t = awaitReply(3, kReplyMs);
+        if (t >= 0)
+            headerOutcome(t, steps);
+        break;
+    case 5:
+        samplePackets(steps);
+        break;
+    case 6:
+        i = 0;
+        m_retry_u8 = 0;
+        m_reply_timer.start();
+        m_step_u16 = 7;
+        break;
+    default:
+        finishProcedure(true);
+        break;
+    }
+}
+
+// ---------------------------------------------------------------- procedure 8
+
+void InstrumentMemory::getSound()
+{
+    switch (m_step_u16) {
+    case 0:
+        progressText("Receiving sound parameter #%d", m_item_u8 + 1, 0);
+        m_midi_p->flushInput();
+        sendGenericDumpRequest(m_item_u8, 1);
+        m_step_u16 = 1;
+        break;
+    case 1:
+        if (awaitReply(0, kReplyMs) == SOUND_PARAM)
+            m_step_u16 = 2;
+        break;
+    default:
+        m_mode_u32 = 0;
+        postUi(UiRequest::EndTransfer, true);
+        postUi(UiRequest::HideProgress);
+        break;
+    }
+}
