@@ -1,5 +1,6 @@
 #include "app/ConfigDlg.h"
 
+#include "app/AudioPlayer.h"
 #include "app/GuiSupport.h"
 #include "app/Log.h"
 #include "app/MyFrame.h"
@@ -246,6 +247,18 @@ void CfgDlg::onDivider(wxScrollEvent&)
     updateSpeedLabel();
 }
 
-void CfgDlg::fillAudioDevices() { }
+void CfgDlg::fillAudioDevices()
+{
+    if (!m_player_p)
+        return;
+    for (const std::string& name : m_player_p->deviceNames())
+        m_audio_device_combo->Append(wxString::FromUTF8(name.c_str()));
+    selectGuarded(m_audio_device_combo, m_player_p->m_device_i32);
+}
 
-void CfgDlg::onAudioDevice(wxCommandEvent&) { }
+void CfgDlg::onAudioDevice(wxCommandEvent&)
+{
+    const int selection = m_audio_device_combo->GetSelection();
+    if (m_player_p && selection != wxNOT_FOUND)
+        m_player_p->m_device_i32 = selection;
+}

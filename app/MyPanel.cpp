@@ -1,12 +1,15 @@
 #include "app/MyPanel.h"
 
+#include "app/AudioPlayer.h"
 #include "app/ConfigDlg.h"
+#include "app/PortAudioBackend.h"
 #include "app/Log.h"
 #include "app/MyFrame.h"
 #include "app/ShellRules.h"
 #include "instrument/Clock.h"
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MidiInterface.h"
+#include "instrument/Worker.h"
 
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -45,7 +48,6 @@ MyPanel::MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFra
     , m_max_size { size.GetWidth(), size.GetHeight() }
     , m_intelligent_loop_points_u8(1)
     , m_apply_to_all_u8(0)
-    , m_audio_device_i32(0)
     , m_keyboard_shown_u8(0)
 {
     Freeze();
@@ -57,7 +59,8 @@ MyPanel::MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFra
     m_midi_p = new MidiInterface(createRtMidiPorts(), std::make_unique<CSerial>(), errorBox);
     m_midi_p->loadSettings();
 
-    readAudioDevice(m_audio_device_i32);
+    m_player_p = new AudioPlayer(createPortAudioBackend());
+    readAudioDevice(m_player_p->m_device_i32);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
 
@@ -93,8 +96,10 @@ MyPanel::~MyPanel()
 {
     shutdown();
     m_controller.reset();
-    // The pages and the samples page go here, in the order sound, map, preset, then the
-    // configuration dialog, then the samples page.
+    delete m_player_p;
+    m_player_p = nullptr;
+    // The sound, map and preset pages go here, before the configuration dialog, and the samples
+    // page after it, each when it exists.
     if (m_config_dialog) {
         delete m_config_dialog;
         m_config_dialog = nullptr;
@@ -107,9 +112,22 @@ MyPanel::~MyPanel()
     m_midi_p = nullptr;
 }
 
-void MyPanel::startWorker() { }
+void MyPanel::startWorker()
+{
+    // No raised priority: an unprivileged process cannot have it, and the worker does not need it.
+    m_thread_p = new MyThread(m_memory_p, &m_busy_u8, m_midi_p);
+    m_thread_p->start();
+}
 
-void MyPanel::stopWorker() { }
+void MyPanel::stopWorker()
+{
+    if (!m_thread_p)
+        return;
+    m_thread_p->requestStop();
+    m_thread_p->join();
+    delete m_thread_p;
+    m_thread_p = nullptr;
+}
 
 void MyPanel::shutdown()
 {
@@ -139,7 +157,7 @@ void MyPanel::saveConfig()
         ScopedConfigFile scope(&writer);
         writeFontSize(m_frame_p->m_font_size_u8);
         m_midi_p->saveSettings();
-        writeAudioDevice(m_audio_device_i32);
+        writeAudioDevice(m_player_p->m_device_i32);
         writeFlagByte(m_keyboard_shown_u8);
         m_wave_block.save();
         options.save();

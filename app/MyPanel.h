@@ -99,7 +99,6 @@ public:
     // Held here until the pages that own them exist.
     uint8_t m_intelligent_loop_points_u8;
     uint8_t m_apply_to_all_u8;
-    int32_t m_audio_device_i32;
     uint8_t m_keyboard_shown_u8;
     WaveGenBlock m_wave_block;
 
