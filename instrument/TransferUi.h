@@ -15,7 +15,7 @@ struct UiRequest {
         RefreshLoopPage, // MyPanel::refreshLoopPage
         EndTransfer,     // MyPanel::endTransfer(closeLink)
     };
-    Kind kind;
+    Kind kind = UpdateAllViews;
     std::string text; // Progress: the dialog's text
     int value = 0;    // Progress: 0..100 (clamped by the poster)
     bool show = false;      // Progress: also show the dialog

@@ -25,7 +25,8 @@ public:
     void write(const std::string& line) override
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_entries.push_back({ true, line, UiRequest { UiRequest::UpdateAllViews } });
+        Entry entry { true, line, UiRequest() };
+        m_entries.push_back(entry);
     }
     void post(const UiRequest& request) override
     {
