@@ -41,8 +41,8 @@ void decodeImage(MemoryImage& image)
 void writeDefaultSound(SoundParams& sound)
 {
     // Envelopes, filter and velocity bytes 0..19; the filter words are big-endian.
-    static const uint8_t kHead[20] = { 1, 1, 63, 255, 0, 128, 1, 1, 63, 255, 0, 128, 0x00, 0x3F, 0x7F, 0xFF, 128, 0,
-        128, 128 };
+    static const uint8_t kHead[20]
+        = { 1, 1, 63, 255, 0, 128, 1, 1, 63, 255, 0, 128, 0x00, 0x3F, 0x7F, 0xFF, 128, 0, 128, 128 };
     std::memset(&sound, 0, sizeof sound);
     std::memcpy(sound.bytes(), kHead, sizeof kHead);
     sound.velocity_start_point = 128;

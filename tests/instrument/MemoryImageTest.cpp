@@ -22,7 +22,7 @@ struct Fixture {
 
 struct RecordKind {
     const char* name;
-    size_t size;    // decoded bytes
+    size_t size; // decoded bytes
     size_t rowSize; // bytes in one raw row
     int count;
     uint8_t* (*decoded)(InstrumentMemory&, int);
@@ -361,12 +361,9 @@ TEST(MemoryImage, ImportRateCodesAndCountLimits)
         uint32_t kept;
     };
     const Case cases[] = {
-        { 15625, 10, 0, 255, 10 },
-        { 31250, 10, 0, 0, 10 },
-        { 41667, 10, 0, 1, 10 },
+        { 15625, 10, 0, 255, 10 }, { 31250, 10, 0, 0, 10 }, { 41667, 10, 0, 1, 10 },
         { 44100, 10, 0, 1, 10 }, // every other rate
-        { 31250, 0x30000, 0, 0, 0x20000 },
-        { 31250, 0x30000, 1, 0, 0x30000 },
+        { 31250, 0x30000, 0, 0, 0x20000 }, { 31250, 0x30000, 1, 0, 0x30000 },
         { 31250, 1024, 0, 0, 1024 }, // a whole block takes one more block
     };
     for (const Case& c : cases) {

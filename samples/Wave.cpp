@@ -1,0 +1,372 @@
+#include "samples/Wave.h"
+
+#include "app/Log.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool WaveSource::read(void* out, size_t n)
+{
+    const size_t got = readAt(m_pos, out, n);
+    skip(n);
+    return got == n;
+}
+
+bool WaveSource::readU16(uint16_t& value)
+{
+    uint8_t b[2];
+    if (!read(b, 2))
+        return false;
+    value = uint16_t(b[0] | (b[1] << 8));
+    return true;
+}
+
+bool WaveSource::readU32(uint32_t& value)
+{
+    uint8_t b[4];
+    if (!read(b, 4))
+        return false;
+    value = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+    return true;
+}
+
+namespace {
+
+class MemorySource : public WaveSource {
+public:
+    MemorySource(const uint8_t* data, size_t size)
+        : m_data(data)
+        , m_size(size)
+    {
+    }
+    uint64_t size() const override { return m_size; }
+    size_t readAt(uint64_t pos, void* out, size_t n) override
+    {
+        if (pos >= m_size)
+            return 0;
+        const size_t count = size_t(std::min<uint64_t>(n, m_size - pos));
+        std::memcpy(out, m_data + pos, count);
+        return count;
+    }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+};
+
+class FileSource : public WaveSource {
+public:
+    explicit FileSource(int fd)
+        : m_fd(fd)
+    {
+        struct stat info { };
+        if (::fstat(fd, &info) == 0 && info.st_size > 0)
+            m_size = uint64_t(info.st_size);
+    }
+    ~FileSource() override { ::close(m_fd); }
+    uint64_t size() const override { return m_size; }
+    size_t readAt(uint64_t pos, void* out, size_t n) override
+    {
+        size_t done = 0;
+        while (done < n && pos + done < m_size) {
+            const ssize_t got = ::pread(m_fd, static_cast<uint8_t*>(out) + done, n - done, off_t(pos + done));
+            if (got <= 0)
+                break;
+            done += size_t(got);
+        }
+        return done;
+    }
+
+private:
+    int m_fd;
+    uint64_t m_size = 0;
+};
+
+bool readTag(WaveSource& file, char (&tag)[4]) { return file.read(tag, 4); }
+
+bool isTag(const char (&tag)[4], const char* name) { return std::memcmp(tag, name, 4) == 0; }
+
+void put16(uint8_t* p, uint32_t v)
+{
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+void put32(uint8_t* p, uint32_t v)
+{
+    put16(p, v);
+    put16(p + 2, v >> 16);
+}
+
+// Halving that rounds towards minus infinity.
+int32_t halfDown(int32_t v) { return v >= 0 ? v / 2 : -((-v + 1) / 2); }
+
+// One sample of a frame as a signed 16-bit value: 24-bit samples keep their upper two bytes.
+int32_t signed16(const uint8_t* p, unsigned bytesPerSample)
+{
+    if (bytesPerSample == 2)
+        return int16_t(uint16_t(p[0] | (p[1] << 8)));
+    return int16_t(uint16_t(p[1] | (p[2] << 8)));
+}
+
+} // namespace
+
+Wave::Wave() = default;
+
+Wave::Wave(uint32_t rate, uint32_t count, const uint16_t* words)
+    : m_count_u32(words ? count : 0)
+    , m_rate_u32(rate)
+{
+    m_samples_ai16.resize(m_count_u32);
+    for (uint32_t i = 0; i < m_count_u32; ++i)
+        m_samples_ai16[i] = int16_t((int32_t(words[i]) - 2048) * 16);
+    m_image_au8.resize(size_t(2) * m_count_u32 + 112);
+    buildFile();
+}
+
+void Wave::setLoopStart(uint32_t frames)
+{
+    m_loop_start_u32 = frames;
+    buildFile();
+}
+
+void Wave::setLoopEnd(uint32_t frames)
+{
+    m_loop_end_u32 = frames;
+    buildFile();
+}
+
+void Wave::setLoopType(WaveLoopType type)
+{
+    m_loop_type_u32 = uint32_t(type);
+    buildFile();
+}
+
+void Wave::buildFile()
+{
+    // "smpl" codes the direction as Forward 0, Alternating 1, Backward 2.
+    int fileLoopType = -1;
+    switch (WaveLoopType(m_loop_type_u32)) {
+    case WaveLoopType::Forward:
+        fileLoopType = 0;
+        break;
+    case WaveLoopType::Alternating:
+        fileLoopType = 1;
+        break;
+    case WaveLoopType::Backward:
+        fileLoopType = 2;
+        break;
+    default:
+        break;
+    }
+    const uint32_t dataBytes = 2 * m_count_u32;
+    const size_t p = 44 + size_t(dataBytes);
+    const size_t length = p + (fileLoopType >= 0 ? 68 : 0);
+    if (m_image_au8.size() < length)
+        m_image_au8.resize(length);
+    uint8_t* image = m_image_au8.data();
+    std::memset(image, 0, length);
+    std::memcpy(image, "RIFF", 4);
+    put32(image + 4, uint32_t(length - 8));
+    std::memcpy(image + 8, "WAVEfmt ", 8);
+    put32(image + 16, 16);
+    put16(image + 20, 1); // PCM
+    put16(image + 22, 1); // mono
+    put32(image + 24, m_rate_u32);
+    put32(image + 28, m_rate_u32 * 2);
+    put16(image + 32, 2);
+    put16(image + 34, 16);
+    std::memcpy(image + 36, "data", 4);
+    put32(image + 40, dataBytes);
+    for (uint32_t i = 0; i < m_count_u32; ++i)
+        put16(image + 44 + 2 * size_t(i), uint16_t(m_samples_ai16[i]));
+    if (fileLoopType >= 0) {
+        uint8_t* smpl = image + p;
+        std::memcpy(smpl, "smpl", 4);
+        put32(smpl + 4, 60);
+        // Manufacturer .. SMPTE offset stay zero.
+        put32(smpl + 36, 1); // one loop
+        put32(smpl + 44, 1); // cue point identifier
+        put32(smpl + 48, uint32_t(fileLoopType));
+        put32(smpl + 52, m_loop_start_u32);
+        put32(smpl + 56, m_loop_end_u32);
+    }
+    m_image_length_u32 = uint32_t(length);
+}
+
+bool Wave::load(const std::string& path, int channelMode)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    FileSource file(fd);
+    parse(file, channelMode, path);
+    return true;
+}
+
+bool Wave::loadBytes(const uint8_t* data, size_t size, int channelMode, const std::string& name)
+{
+    MemorySource file(data, data ? size : 0);
+    parse(file, channelMode, name);
+    return true;
+}
+
+void Wave::parse(WaveSource& file, int channelMode, const std::string& name)
+{
+    m_samples_ai16.clear();
+    m_samples_ai16.shrink_to_fit();
+    m_count_u32 = 0;
+    m_loop_start_u32 = 0;
+    m_loop_type_u32 = uint32_t(WaveLoopType::None);
+
+    char tag[4];
+    if (!readTag(file, tag) || !isTag(tag, "RIFF")) {
+        logMessage("Wave::load(%s) is no wave file", name.c_str());
+        return;
+    }
+    uint32_t riffSize = 0;
+    if (!file.readU32(riffSize) || !readTag(file, tag) || !isTag(tag, "WAVE"))
+        return;
+
+    // Chunks before "fmt " are skipped by their size, without a pad byte after odd sizes.
+    for (;;) {
+        if (!readTag(file, tag))
+            return;
+        if (isTag(tag, "fmt "))
+            break;
+        uint32_t size = 0;
+        if (!file.readU32(size))
+            return;
+        file.skip(size);
+    }
+
+    uint32_t fmtSize = 0, rate = 0, bytesPerSecond = 0;
+    uint16_t formatTag = 0, channels = 0, blockAlign = 0, bits = 0;
+    if (!file.readU32(fmtSize) || !file.readU16(formatTag) || !file.readU16(channels) || !file.readU32(rate))
+        return;
+    m_rate_u32 = rate;
+    if (!file.readU32(bytesPerSecond) || !file.readU16(blockAlign) || !file.readU16(bits))
+        return;
+    // A shorter "fmt " was still read as 16 bytes, and nothing after it is skipped.
+    if (fmtSize > 16)
+        file.skip(fmtSize - 16);
+
+    if (!findDataChunk(file))
+        return;
+    uint32_t dataBytes = 0;
+    if (!file.readU32(dataBytes))
+        return;
+    if (channels == 0 || bits < 8)
+        return;
+    if (bits != 8 && bits != 16 && bits != 24) {
+        logMessage("Wave::load(%s): %u bits per sample cannot be read", name.c_str(), unsigned(bits));
+        return;
+    }
+    const uint32_t frames = dataBytes / channels / (bits / 8u);
+    m_loop_end_u32 = frames;
+    readFrames(file, std::min(frames, kMaxFrames), channels, bits / 8u, channelMode);
+    readSmplChunk(file);
+}
+
+void Wave::readFrames(WaveSource& file, uint32_t frames, unsigned channels, unsigned bytesPerSample, int channelMode)
+{
+    const size_t frameBytes = size_t(channels) * bytesPerSample;
+    // Which of the first two samples of a frame a mode takes; mode 0 (or any other) averages.
+    const size_t second = channels >= 2 ? bytesPerSample : 0;
+    const bool first = channels == 1 || channelMode == 1;
+    const bool other = !first && channelMode == 2;
+    // Read in blocks of whole frames, so that the memory used follows the frames really there
+    // and not the sizes the header claims.
+    const size_t blockFrames = size_t(
+        std::min<uint64_t>(std::max<uint32_t>(frames, 1), std::max<size_t>(1, (size_t(1) << 20) / frameBytes)));
+    std::vector<uint8_t> block(blockFrames * frameBytes);
+    m_samples_ai16.reserve(
+        std::min<uint64_t>(frames, (file.size() - std::min(file.size(), file.position())) / frameBytes));
+    uint64_t pos = file.position();
+    uint32_t count = 0;
+    while (count < frames) {
+        const size_t want = size_t(std::min<uint64_t>(blockFrames, frames - count));
+        const size_t got = file.readAt(pos, block.data(), want * frameBytes);
+        pos += got;
+        const size_t whole = got / frameBytes;
+        for (size_t i = 0; i < whole; ++i) {
+            const uint8_t* a = block.data() + i * frameBytes;
+            const uint8_t* b = a + second;
+            int32_t word;
+            if (bytesPerSample == 1) {
+                word = (first ? a[0] : other ? b[0] : (a[0] + b[0]) / 2) * 16;
+            } else {
+                const int32_t s1 = signed16(a, bytesPerSample);
+                const int32_t s2 = signed16(b, bytesPerSample);
+                word = ((first ? s1 : other ? s2 : halfDown(s1 + s2)) + 32768) / 16;
+            }
+            m_samples_ai16.push_back(int16_t(word));
+        }
+        count += uint32_t(whole);
+        // A data chunk longer than the file ends with the last whole frame that is there.
+        if (whole < want)
+            break;
+    }
+    file.seek(pos);
+    m_count_u32 = count;
+}
+
+bool Wave::findDataChunk(WaveSource& file)
+{
+    char tag[4];
+    for (;;) {
+        if (!readTag(file, tag))
+            return false;
+        if (isTag(tag, "data"))
+            return true;
+        uint32_t size = 0;
+        if (!file.readU32(size))
+            return false;
+        // Skipping past the end means a skipped byte could not be read.
+        if (file.position() + size > file.size())
+            return false;
+        file.skip(size);
+    }
+}
+
+void Wave::readSmplChunk(WaveSource& file)
+{
+    char tag[4];
+    for (;;) {
+        if (!readTag(file, tag))
+            return;
+        if (isTag(tag, "smpl"))
+            break;
+        uint32_t size = 0;
+        if (!file.readU32(size))
+            return;
+        file.skip(size);
+    }
+    // The chunk size and manufacturer .. SMPTE offset.
+    file.skip(32);
+    uint32_t loops = 0, samplerData = 0;
+    if (!file.readU32(loops) || !file.readU32(samplerData) || loops == 0)
+        return;
+    uint32_t cue = 0, type = 0, start = 0, end = 0;
+    if (!file.readU32(cue) || !file.readU32(type) || !file.readU32(start) || !file.readU32(end))
+        return;
+    switch (type) {
+    case 0:
+        m_loop_type_u32 = uint32_t(WaveLoopType::Forward);
+        break;
+    case 1:
+        m_loop_type_u32 = uint32_t(WaveLoopType::Alternating);
+        break;
+    case 2:
+        m_loop_type_u32 = uint32_t(WaveLoopType::Backward);
+        break;
+    default:
+        m_loop_type_u32 = uint32_t(WaveLoopType::None);
+        break;
+    }
+    m_loop_start_u32 = start;
+    m_loop_end_u32 = end;
+}
