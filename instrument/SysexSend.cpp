@@ -8,16 +8,6 @@
 
 #include <algorithm>
 
-uint32_t InstrumentMemory::sampleExtentWords(uint8_t sound) const
-{
-    if (sound >= kSoundCount)
-        return 0;
-    const int32_t length = getSampleLength(sound);
-    if (length <= 0)
-        return 0;
-    return std::min<uint32_t>(uint32_t(length), kSlotWords);
-}
-
 uint8_t InstrumentMemory::channelByte() const
 {
     const uint8_t channel = m_midi_p ? m_midi_p->m_channel_u8 : 1;
