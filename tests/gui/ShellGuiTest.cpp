@@ -194,9 +194,13 @@ TEST_F(ShellGui, FrameSizeSetsScrollBarsAndPanelSize)
     MyPanel* panel = m_frame->m_panel;
     panel->onFrameSize(600, 800);
     EXPECT_EQ(panel->GetSize(), wxSize(790, 524));
-    int ux, uy;
-    panel->GetVirtualSize(&ux, &uy);
-    EXPECT_EQ(wxSize(ux, uy), wxSize(1000, 1000));
+    int px, py;
+    panel->GetScrollPixelsPerUnit(&px, &py);
+    EXPECT_EQ(wxSize(px, py), wxSize(20, 20));
+    // The scrolled area always covers the whole notebook, so every page can be reached.
+    const wxSize notebook = panel->m_notebook->GetSize();
+    EXPECT_GE(panel->GetVirtualSize().GetWidth(), notebook.GetWidth());
+    EXPECT_GE(panel->GetVirtualSize().GetHeight(), notebook.GetHeight());
     panel->onFrameSize(705, 1015);
     EXPECT_EQ(panel->GetSize(), wxSize(1015, 625));
 }
@@ -304,7 +308,8 @@ TEST_F(ShellGui, DroppedNonDataFileLeavesTheImage)
     memory->setSoundName("KEEP", 4);
     const std::string junk = m_folder + "/song.vrk";
     writeFile(junk, Bytes { 'R', 'I', 'F', 'F', 0, 0, 0, 0 });
-    wxString files[2] = { wxString::FromUTF8(junk.c_str()), "/nonexistent.vrk" };
+    // The event owns the array and deletes it.
+    auto* files = new wxString[2] { wxString::FromUTF8(junk.c_str()), "/nonexistent.vrk" };
     wxDropFilesEvent drop(wxEVT_DROP_FILES, 2, files);
     m_frame->ProcessWindowEvent(drop);
     EXPECT_STREQ(memory->m_sound_name_au8[4], "KEEP");
