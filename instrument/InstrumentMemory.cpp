@@ -90,13 +90,11 @@ void InstrumentMemory::setSoundName(const char* name, uint8_t sound)
 {
     if (sound >= kSoundCount)
         return;
-    char* slot = m_sound_name_au8[sound];
-    std::memset(slot, 0, kNameBytes);
-    if (name) {
-        // Reads no further than the limit, so an unterminated source is safe too.
-        const size_t length = strnlen(name, kNameBytes - 1);
-        std::memcpy(slot, name, length);
-    }
+    // Through a copy, so that a name taken from a name slot (even this one) survives the clearing.
+    char copy[kNameBytes] = {};
+    if (name)
+        std::memcpy(copy, name, strnlen(name, kNameBytes - 1)); // never reads past the limit
+    std::memcpy(m_sound_name_au8[sound], copy, kNameBytes);
 }
 
 int32_t InstrumentMemory::getSampleLength(uint8_t sound) const
@@ -151,12 +149,15 @@ void InstrumentMemory::importSample(uint8_t slot, const uint16_t* words, uint32_
 {
     if (slot >= kSoundCount)
         return;
-    uint16_t* target = m_sample_au16[slot];
-    std::fill(target, target + kSlotWords, kSilence);
     count = std::min<uint32_t>(count, m_extended_memory_u8 == 1 ? 0x40000 : 0x20000);
     if (!words)
         count = 0;
-    std::copy(words, words + count, target);
+    // The words first and then the silence after them: the same result as filling first, and
+    // still right when the words come from this very slot.
+    uint16_t* target = m_sample_au16[slot];
+    if (count)
+        std::memmove(target, words, count * sizeof(uint16_t));
+    std::fill(target + count, target + kSlotWords, kSilence);
 
     SoundParams& s = m_sound_ast[slot];
     s.sample_rate = rateHz == 15625 ? Rate15625 : rateHz == 31250 ? Rate31250 : Rate41667;

@@ -253,10 +253,13 @@ TEST(MemoryImage, SetSoundNameKeepsAtMost254Characters)
     m.setSoundName("Piano", 4);
     EXPECT_STREQ(m.m_sound_name_au8[4], "Piano");
     EXPECT_EQ(m.m_sound_name_au8[4][6], 0);
-    // A name that is copied from its own slot stays the same.
-    const std::string same = m.m_sound_name_au8[4];
-    m.setSoundName(same.c_str(), 4);
+    // A name taken from its own slot, or from another, survives.
+    m.setSoundName(m.m_sound_name_au8[4], 4);
     EXPECT_STREQ(m.m_sound_name_au8[4], "Piano");
+    m.setSoundName(m.m_sound_name_au8[4] + 2, 4);
+    EXPECT_STREQ(m.m_sound_name_au8[4], "ano");
+    m.setSoundName(nullptr, 4);
+    EXPECT_EQ(m.m_sound_name_au8[4][0], 0);
 }
 
 TEST(MemoryImage, RelativeAccessorsSubtractBeginAndReadZeroWithoutSample)
@@ -346,6 +349,18 @@ TEST(MemoryImage, ImportStoresTheSampleAndItsAddresses)
     EXPECT_EQ(m.m_sample_au16[0][kSlotWords - 1], kSilence);
     EXPECT_TRUE(f.recorder.hasLine("remapMemory()"));
     EXPECT_EQ(m.m_soundparam_au8[0][2 * 44 + 1], (0x30 >> 1) & 0x78) << "encoded";
+}
+
+TEST(MemoryImage, ImportFromTheSlotItselfKeepsTheWords)
+{
+    Fixture f;
+    InstrumentMemory& m = *f.memory;
+    for (uint32_t i = 0; i < 3000; ++i)
+        m.m_sample_au16[7][i] = uint16_t(i);
+    m.importSample(7, m.m_sample_au16[7] + 1000, 2000, 31250);
+    EXPECT_EQ(m.m_sample_au16[7][0], 1000);
+    EXPECT_EQ(m.m_sample_au16[7][1999], 2999);
+    EXPECT_EQ(m.m_sample_au16[7][2000], kSilence);
 }
 
 TEST(MemoryImage, ImportRateCodesAndCountLimits)
