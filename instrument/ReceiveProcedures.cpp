@@ -206,6 +206,11 @@ void InstrumentMemory::headerOutcome(int type, const SampleSteps& s)
         m_reply_timer.start();
         return;
     }
+    if (type == DUMP_REQ || type == GENERIC_DUMP_REQ) {
+        // Requests are what the PC itself sends: a port that loops the output back to the input
+        // returns them. Taken as the header, the sample would be skipped as empty.
+        return;
+    }
     if (type == DATA_PACKET) {
         logMessage("Unexpected data packet instead of dump header -> send Cancel");
         if (!receiveSampleAgain())

@@ -6,7 +6,6 @@
 #include "instrument/MidiInterface.h"
 #include "instrument/SysexFrames.h"
 
-#include <algorithm>
 
 uint8_t InstrumentMemory::channelByte() const
 {

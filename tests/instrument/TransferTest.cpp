@@ -1,0 +1,557 @@
+// The transfer procedures against a scripted instrument: what moves, in which order, the waits
+// with their tries, pending repeats, the burst speed switch, and the faults a link can have.
+
+#include "TransferHarness.h"
+#include "instrument/SysexFrames.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// Sample lengths of the filled instrument: several blocks, one that is a multiple of 60, one short
+// of a packet, one long enough for the rate estimate, and empty sounds between.
+const std::vector<uint32_t> kLengths = { 1023, 0, 2047, 1020, 0, 0, 3600, 59, 0, 1023 };
+
+bool sameRows(const Rig& rig, bool sounds, bool maps, bool presets, bool onlySoundsWithSample = false)
+{
+    const InstrumentMemory& m = *rig.memory;
+    const ScriptedInstrument& in = *rig.instrument;
+    for (int n = 0; sounds && n < kSoundCount; ++n)
+        if ((!onlySoundsWithSample || m.m_sound_ast[n].sample_status)
+            && !std::equal(in.sounds[n], in.sounds[n] + kSoundRawBytes, m.m_soundparam_au8[n]))
+            return false;
+    for (int n = 0; maps && n < kMapCount; ++n)
+        if (!std::equal(in.maps[n], in.maps[n] + kMapRawBytes, m.m_mapparam_au8[n]))
+            return false;
+    for (int n = 0; presets && n < kPresetCount; ++n)
+        if (!std::equal(in.presets[n], in.presets[n] + kPresetRawBytes, m.m_presetparam_au8[n]))
+            return false;
+    return true;
+}
+
+int countRequests(const Rig& rig, UiRequest::Kind kind)
+{
+    int c = 0;
+    for (const UiRequest& r : rig.recorder.requests())
+        c += r.kind == kind;
+    return c;
+}
+
+bool hasPrefix(const Rig& rig, const std::string& prefix)
+{
+    for (const std::string& l : rig.recorder.lines())
+        if (l.rfind(prefix, 0) == 0)
+            return true;
+    return false;
+}
+
+// Index of the first log line equal to `line` at or after `from`, or -1.
+int lineAt(const std::vector<std::string>& lines, const std::string& line, int from = 0)
+{
+    for (int k = from; k < int(lines.size()); ++k)
+        if (lines[size_t(k)] == line)
+            return k;
+    return -1;
+}
+
+// Key lines must appear in this order.
+void expectInOrder(const Rig& rig, const std::vector<std::string>& keys)
+{
+    const auto lines = rig.recorder.lines();
+    int at = 0;
+    for (const std::string& key : keys) {
+        const int found = lineAt(lines, key, at);
+        ASSERT_GE(found, 0) << "missing or out of order: " << key;
+        at = found + 1;
+    }
+}
+
+// ---------------------------------------------------------------- the wait step
+
+struct WaitCase {
+    const char* name;
+    std::function<bool(InstrumentMemory&)> start;
+    Bytes request;
+    uint64_t timeoutMs;
+};
+
+TEST(WaitStep, ThreeSendsThreeTimeoutsThenNoResponseAndNothingMore)
+{
+    const WaitCase cases[] = {
+        { "one sound's parameters", [](InstrumentMemory& m) { return m.startGetSound(4); }, { 0xF0, 0x01, 0x00, 0x04, 0xF7 },
+            600 },
+        { "all parameters", [](InstrumentMemory& m) { return m.startTransferParameter2PC(); },
+            { 0xF0, 0x01, 0x00, 0x40, 0xF7 }, 600 },
+        { "whole memory", [](InstrumentMemory& m) { return m.startTransfer2PC(); }, { 0xF0, 0x01, 0x00, 0x40, 0xF7 },
+            600 },
+        { "send all parameters", [](InstrumentMemory& m) { return m.startTransferParameter2Vestrik(); },
+            { 0xF0, 0x01, 0x00, 0x60, 0xF7 }, 1000 },
+    };
+    for (const WaitCase& c : cases) {
+        Rig rig;
+        rig.instrument->silent = true;
+        ASSERT_TRUE(c.start(*rig.memory)) << c.name;
+        ASSERT_GE(rig.run(), 0) << c.name;
+        const auto sent = rig.instrument->sentStartingWith(c.request);
+        ASSERT_EQ(sent.size(), 3u) << c.name;
+        for (int k = 1; k < 3; ++k) {
+            EXPECT_GT(sent[k].atMs - sent[k - 1].atMs, c.timeoutMs) << c.name;
+            EXPECT_LT(sent[k].atMs - sent[k - 1].atMs, c.timeoutMs + 100) << c.name;
+        }
+        EXPECT_EQ(rig.count("TIMEOUT -> retry"), 3) << c.name;
+        const auto lines = rig.recorder.lines();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), "No response") << c.name;
+        EXPECT_EQ(rig.instrument->received.back().bytes, sent.back().bytes) << c.name << ": sent after the last try";
+        EXPECT_EQ(rig.memory->m_result_u32, 2u) << c.name;
+        const auto requests = rig.recorder.requests();
+        ASSERT_GE(requests.size(), 2u);
+        EXPECT_EQ(requests[requests.size() - 2].kind, UiRequest::EndTransfer) << c.name;
+        EXPECT_TRUE(requests[requests.size() - 2].closeLink) << c.name;
+        EXPECT_EQ(requests.back().kind, UiRequest::HideProgress) << c.name;
+    }
+}
+
+TEST(WaitStep, OnlineSendGoesOnWithoutTheSelectionAfterATimeout)
+{
+    Rig rig;
+    rig.instrument->silent = true;
+    ASSERT_TRUE(rig.memory->startSendSoundOnline(2));
+    ASSERT_GE(rig.run(), 0);
+    EXPECT_EQ(rig.instrument->sentStartingWith({ 0xF0, 0x01, 0x00, 0x02, 0xF7 }).size(), 1u);
+    EXPECT_EQ(rig.instrument->sentStartingWith({ 0xF0, 0x01, 0x11, 0x32 }).size(), 1u);
+    EXPECT_EQ(rig.count("TIMEOUT -> retry"), 1);
+    EXPECT_FALSE(rig.recorder.hasLine("No response"));
+    EXPECT_EQ(rig.memory->m_select_first_u8, 0);
+    const auto requests = rig.recorder.requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].kind, UiRequest::EndTransfer);
+    EXPECT_FALSE(requests[0].closeLink);
+}
+
+// ---------------------------------------------------------------- online sends
+
+struct OnlineCase {
+    const char* name;
+    std::function<bool(InstrumentMemory&, uint8_t)> start;
+    uint8_t item;
+    Bytes dump;      // first bytes of the item's dump
+    Bytes partner;   // first bytes of the stereo partner's dump, empty when none
+};
+
+const OnlineCase kOnline[] = {
+    { "preset", [](InstrumentMemory& m, uint8_t n) { return m.startSendPresetOnline(n); }, 4, { 0xF0, 0x01, 0x11, 0x44 },
+        {} },
+    { "sound", [](InstrumentMemory& m, uint8_t n) { return m.startSendSoundOnline(n); }, 2, { 0xF0, 0x01, 0x11, 0x32 },
+        { 0xF0, 0x01, 0x11, 0x3A } },
+    { "map", [](InstrumentMemory& m, uint8_t n) { return m.startSendMapOnline(n); }, 9, { 0xF0, 0x01, 0x11, 0x69 },
+        { 0xF0, 0x01, 0x11, 0x61 } },
+};
+
+TEST(OnlineSend, EditsDuringTheSendMakeItRunOnceMoreNotTwice)
+{
+    for (const OnlineCase& c : kOnline) {
+        Rig rig;
+        ASSERT_TRUE(c.start(*rig.memory, c.item)) << c.name;
+        for (int k = 0; k < 3; ++k) {
+            ImageLock lock(*rig.memory);
+            rig.memory->runTransferStep();
+        }
+        EXPECT_TRUE(c.start(*rig.memory, c.item)) << c.name;
+        EXPECT_TRUE(c.start(*rig.memory, c.item)) << c.name;
+        EXPECT_EQ(rig.memory->m_pending_u8, 2) << c.name;
+        ASSERT_GE(rig.run(), 0) << c.name;
+        EXPECT_EQ(rig.instrument->sentStartingWith(c.dump).size(), 2u) << c.name;
+        EXPECT_EQ(rig.memory->m_pending_u8, 0) << c.name;
+        EXPECT_TRUE(rig.memory->pendingSends().empty()) << c.name;
+        EXPECT_EQ(countRequests(rig, UiRequest::EndTransfer), 1) << c.name;
+        EXPECT_FALSE(rig.recorder.requests().back().closeLink) << c.name;
+        EXPECT_TRUE(rig.midi->isOpen()) << c.name;
+        const uint8_t* row = c.name[0] == 's' ? rig.memory->m_soundparam_au8[c.item]
+            : c.name[0] == 'm'                ? rig.memory->m_mapparam_au8[c.item]
+                                              : rig.memory->m_presetparam_au8[c.item];
+        const Bytes dump = rig.instrument->sentStartingWith(c.dump).back().bytes;
+        EXPECT_TRUE(std::equal(dump.begin() + 4, dump.end() - 1, row)) << c.name;
+    }
+}
+
+TEST(OnlineSend, StereoModeSendsThePartnerToo)
+{
+    for (const OnlineCase& c : kOnline) {
+        Rig rig;
+        rig.memory->m_options_au8[0] = 1;
+        ASSERT_TRUE(c.start(*rig.memory, c.item)) << c.name;
+        ASSERT_GE(rig.run(), 0) << c.name;
+        EXPECT_EQ(rig.instrument->sentStartingWith(c.dump).size(), 1u) << c.name;
+        if (!c.partner.empty()) {
+            ASSERT_EQ(rig.instrument->sentStartingWith(c.partner).size(), 1u) << c.name;
+            EXPECT_GT(rig.instrument->sentStartingWith(c.partner)[0].atMs, rig.instrument->sentStartingWith(c.dump)[0].atMs);
+        }
+        // The partner goes out without a selection of its own.
+        EXPECT_EQ(rig.instrument->sentStartingWith({ 0xF0, 0x01, 0x00 }).size(), 1u) << c.name;
+    }
+}
+
+TEST(OnlineSend, SendsAskedForDuringATransferAreRememberedAndStartedAfterIt)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.memory->startTransferParameter2PC());
+    EXPECT_TRUE(rig.memory->startSendMapOnline(4));
+    EXPECT_FALSE(rig.memory->startSendSoundParameters());
+    EXPECT_FALSE(rig.memory->startTransfer2Vestrik());
+    EXPECT_FALSE(rig.memory->startGetSample(3));
+    EXPECT_TRUE(rig.recorder.hasLine("start getSample refused: a transfer is running"));
+    EXPECT_EQ(rig.memory->m_pending_u8, 2);
+    {
+        ImageLock lock(*rig.memory);
+        const PendingSends p = rig.memory->pendingSends();
+        EXPECT_EQ(p.maps, 1u << 4);
+        EXPECT_TRUE(p.allSounds);
+    }
+    ASSERT_GE(rig.run(), 0);
+    EXPECT_EQ(rig.memory->m_pending_u8, 2); // the transfer ignores the count
+
+    // The GUI's busy flag still set: a procedure counts as running until it is cleared.
+    std::atomic<uint8_t> busy { 1 };
+    rig.memory->setBusyFlag(&busy);
+    EXPECT_FALSE(rig.memory->startNextPendingSend());
+    busy = 0;
+
+    ASSERT_TRUE(rig.memory->startNextPendingSend());
+    EXPECT_EQ(rig.memory->m_mode_u32.load(), uint32_t(ModeSendMapOnline));
+    ASSERT_GE(rig.run(), 0);
+    EXPECT_EQ(rig.instrument->sentStartingWith({ 0xF0, 0x01, 0x11, 0x64 }).size(), 2u); // once more for the count
+    ASSERT_TRUE(rig.memory->startNextPendingSend());
+    EXPECT_EQ(rig.memory->m_mode_u32.load(), uint32_t(ModeSendSoundParameters));
+    ASSERT_GE(rig.run(), 0);
+    EXPECT_FALSE(rig.memory->startNextPendingSend());
+}
+
+TEST(OnlineSend, NoResponseDropsTheRememberedSends)
+{
+    Rig rig;
+    rig.instrument->silent = true;
+    ASSERT_TRUE(rig.memory->startGetSound(0));
+    EXPECT_TRUE(rig.memory->startSendSoundOnline(3));
+    EXPECT_TRUE(rig.memory->startSendPresetOnline(0));
+    ASSERT_GE(rig.run(), 0);
+    EXPECT_TRUE(rig.recorder.hasLine("pending sends dropped: sound 4, preset 1"));
+    ImageLock lock(*rig.memory);
+    EXPECT_TRUE(rig.memory->pendingSends().empty());
+}
+
+// ---------------------------------------------------------------- burst speed
+
+TEST(BurstSpeed, SentOnceAtTheStartAndRestoredAtTheEnd)
+{
+    struct {
+        const char* name;
+        uint8_t useMidi, divider, onlineBurst;
+        std::vector<Bytes> frames;
+    } const cases[] = {
+        { "burst, divider 8", 0, 8, 0, { { 0xF0, 0x01, 0x7A, 0x08, 0xF7 }, { 0xF0, 0x01, 0x7A, 0x10, 0xF7 } } },
+        { "online burst keeps the speed", 0, 8, 1, { { 0xF0, 0x01, 0x7A, 0x08, 0xF7 } } },
+        { "divider 16 needs no restore", 0, 16, 0, { { 0xF0, 0x01, 0x7A, 0x10, 0xF7 } } },
+        { "MIDI ports", 1, 8, 0, {} },
+    };
+    for (const auto& c : cases) {
+        Rig rig(1, c.useMidi ? Transport::Midi : Transport::Serial);
+        rig.instrument->fill({ 0, 30 }, 3);
+        rig.midi->m_divider_u8 = c.divider;
+        rig.midi->m_online_burst_u8 = c.onlineBurst;
+        ASSERT_TRUE(rig.memory->startTransfer2PC()) << c.name;
+        ASSERT_GE(rig.run(), 0) << c.name;
+        const auto baud = rig.instrument->sentStartingWith({ 0xF0, 0x01, 0x7A });
+        ASSERT_EQ(baud.size(), c.frames.size()) << c.name;
+        for (size_t k = 0; k < baud.size(); ++k)
+            EXPECT_EQ(baud[k].bytes, c.frames[k]) << c.name;
+        if (!baud.empty()) {
+            // First frame after the note on and off; the restore is the last frame of all.
+            EXPECT_EQ(rig.instrument->received[2].bytes, c.frames[0]) << c.name;
+            if (c.frames.size() == 2) {
+                EXPECT_EQ(rig.instrument->received.back().bytes, c.frames[1]) << c.name;
+            }
+        }
+        EXPECT_TRUE(rig.sameSample(1)) << c.name;
+    }
+}
+
+// ---------------------------------------------------------------- whole procedures
+
+// Receive handshake on or off, over the MIDI ports or the burst interface's serial port.
+class Procedures : public ::testing::TestWithParam<std::tuple<bool, Transport>> {
+protected:
+    bool handshake() const { return std::get<0>(GetParam()); }
+    Transport transport() const { return std::get<1>(GetParam()); }
+    void SetUp() override
+    {
+        rig = std::make_unique<Rig>(1, transport());
+        rig->memory->m_rx_handshake_u8 = handshake() ? 1 : 0;
+        rig->instrument->handshake = handshake();
+        rig->instrument->fill(kLengths, 11);
+    }
+    std::unique_ptr<Rig> rig;
+};
+
+TEST_P(Procedures, WholeMemoryToPcAndBack)
+{
+    ASSERT_TRUE(rig->memory->startTransfer2PC());
+    ASSERT_GE(rig->run(), 0);
+    EXPECT_EQ(rig->memory->m_result_u32, 0u);
+    EXPECT_TRUE(sameRows(*rig, true, true, true));
+    for (int n = 0; n < kSoundCount; ++n) {
+        EXPECT_EQ(rig->memory->m_sample_length_words_au32[n], rig->instrument->samples[n].size()) << n;
+        EXPECT_TRUE(rig->sameSample(n)) << n;
+    }
+    expectInOrder(*rig,
+        { "start transfer2PC", "Select preset 1", "Get preset 1 parameters", "Get preset 12 parameters",
+            "Get map 1 parameters", "Get map 16 parameters", "Get sound 16 parameters", "Select sound 1",
+            "Request sample data", "Receiving sample 1 data...", "sample words received: 1023", "Select sound 2",
+            "CANCEL received", "Select sound 3", "Receiving sample 3 data...", "----------------FINISHED----------------" });
+    EXPECT_TRUE(hasPrefix(*rig, "Total transfer time: "));
+    bool rateShown = false, soundsAt100 = false;
+    for (const UiRequest& r : rig->recorder.requests()) {
+        rateShown |= r.kind == UiRequest::Progress && r.text.rfind("Receiving sample #7 (", 0) == 0;
+        soundsAt100 |= r.kind == UiRequest::Progress && r.text == "Receiving sound parameter #16" && r.value == 100;
+    }
+    EXPECT_TRUE(rateShown);
+    EXPECT_TRUE(soundsAt100);
+    const auto requests = rig->recorder.requests();
+    EXPECT_EQ(requests.front().kind, UiRequest::UpdateAllViews);
+    EXPECT_EQ(requests[requests.size() - 2].kind, UiRequest::EndTransfer);
+    EXPECT_TRUE(requests[requests.size() - 2].closeLink);
+
+    // And back, into an instrument whose memory the procedure deletes first.
+    ScriptedInstrument& in = *rig->instrument;
+    const std::vector<uint16_t> before[3] = { in.samples[0], in.samples[2], in.samples[6] };
+    in.fill({ 5000, 5000, 5000 }, 99);
+    rig->recorder.clear();
+    in.received.clear();
+    ASSERT_TRUE(rig->memory->startTransfer2Vestrik());
+    ASSERT_GE(rig->run(), 0);
+    EXPECT_EQ(rig->memory->m_result_u32, 0u);
+    EXPECT_TRUE(sameRows(*rig, true, true, true, true)); // sounds without a sample send no parameters
+    EXPECT_EQ(in.samples[0], before[0]);
+    EXPECT_EQ(in.samples[2], before[1]);
+    EXPECT_EQ(in.samples[6], before[2]);
+    for (int n = 0; n < kSoundCount; ++n)
+        EXPECT_TRUE(rig->sameSample(n)) << n;
+    expectInOrder(*rig,
+        { "start transfer2Vestrik", "Delete memory", "Select sound 1", "Send sound parameters", " send sample 1 (1023 words)",
+            "transfered 1020 sample words", "Send sound parameters", "Send map 1", "Send map 2", "Select sound 3",
+            "Send map 16", "Send preset 1", "Send preset 12", "Select preset 1", "----------------FINISHED----------------" });
+    EXPECT_EQ(in.sentStartingWith({ 0xF0, 0x7E, 0x00, 0x02 }).size(), 18u + 35 + 17 + 60 + 1 + 18);
+    EXPECT_FALSE(rig->recorder.hasLine("!!! ACK timeout !!!"));
+}
+
+TEST_P(Procedures, AllParametersBothWays)
+{
+    ASSERT_TRUE(rig->memory->startTransferParameter2PC());
+    ASSERT_GE(rig->run(), 0);
+    EXPECT_EQ(rig->memory->m_result_u32, 0u);
+    EXPECT_TRUE(sameRows(*rig, true, true, true));
+    EXPECT_TRUE(rig->instrument->sentStartingWith({ 0xF0, 0x7E }).empty()); // no sample traffic
+
+    rig->instrument->fill({}, 5);
+    ASSERT_TRUE(rig->memory->startTransferParameter2Vestrik());
+    ASSERT_GE(rig->run(), 0);
+    EXPECT_EQ(rig->memory->m_result_u32, 0u);
+    EXPECT_TRUE(sameRows(*rig, true, true, true, true));
+    // Sounds without a sample are not sent.
+    EXPECT_EQ(rig->instrument->sentStartingWith({ 0xF0, 0x01, 0x11, 0x31 }).size(), 0u);
+    EXPECT_TRUE(rig->recorder.hasLine("----------------FINISHED----------------"));
+    EXPECT_FALSE(hasPrefix(*rig, "Total transfer time: "));
+}
+
+TEST_P(Procedures, OneSoundWithItsSampleAndOneSoundsParameters)
+{
+    ASSERT_TRUE(rig->memory->startGetSample(2));
+    ASSERT_GE(rig->run(), 0);
+    EXPECT_EQ(rig->memory->m_result_u32, 0u);
+    EXPECT_TRUE(rig->sameSample(2));
+    EXPECT_TRUE(std::equal(rig->instrument->sounds[2], rig->instrument->sounds[2] + kSoundRawBytes, rig->memory->m_soundparam_au8[2]));
+    EXPECT_TRUE(hasPrefix(*rig, "Total transfer time: "));
+
+    ASSERT_TRUE(rig->memory->startGetSound(9));
+    ASSERT_GE(rig->run(), 0);
+    EXPECT_TRUE(std::equal(rig->instrument->sounds[9], rig->instrument->sounds[9] + kSoundRawBytes, rig->memory->m_soundparam_au8[9]));
+    EXPECT_EQ(rig->memory->m_started_mode_u32, uint32_t(ModeGetSound));
+}
+
+TEST_P(Procedures, AcknowledgementsOfAReceivedSample)
+{
+    // 1023 words: 17 full packets and one of 3 words; 1020 words: 17 full packets.
+    for (uint32_t length : { 1023u, 1020u }) {
+        Rig r(1, transport());
+        r.memory->m_rx_handshake_u8 = handshake() ? 1 : 0;
+        r.instrument->handshake = handshake();
+        r.instrument->fill({ length }, 4);
+        ASSERT_TRUE(r.memory->startGetSample(0));
+        ASSERT_GE(r.run(), 0);
+        EXPECT_TRUE(r.sameSample(0));
+        const size_t acks = r.instrument->sentStartingWith({ 0xF0, 0x7E, 0x00, 0x7F }).size();
+        const size_t waits = r.instrument->sentStartingWith({ 0xF0, 0x7E, 0x00, 0x7C }).size();
+        EXPECT_EQ(acks, handshake() ? 18u : 1u) << length;
+        EXPECT_EQ(waits, handshake() ? (length == 1023 ? 18u : 17u) : 0u) << length;
+    }
+}
+
+TEST_P(Procedures, SendOfAllSoundsParameters)
+{
+    ASSERT_TRUE(rig->memory->startTransfer2PC());
+    ASSERT_GE(rig->run(), 0);
+    rig->instrument->fill({}, 8);
+    rig->recorder.clear();
+    ASSERT_TRUE(rig->memory->startSendSoundParameters());
+    ASSERT_GE(rig->run(), 0);
+    EXPECT_TRUE(sameRows(*rig, true, false, false, true));
+    EXPECT_EQ(rig->instrument->sentStartingWith({ 0xF0, 0x01, 0x11 }).size(), 6u);
+    EXPECT_EQ(rig->count("----------------FINISHED----------------"), 1);
+    EXPECT_EQ(countRequests(*rig, UiRequest::EndTransfer), 1);
+    EXPECT_FALSE(rig->recorder.hasLine("start transferParameter2Vestrik refused: a transfer is running"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Links, Procedures, ::testing::Combine(::testing::Bool(), ::testing::Values(Transport::Midi, Transport::Serial)),
+    [](const ::testing::TestParamInfo<std::tuple<bool, Transport>>& info) {
+        return std::string(std::get<1>(info.param) == Transport::Midi ? "Midi" : "Serial")
+            + (std::get<0>(info.param) ? "HandshakeOn" : "HandshakeOff");
+    });
+
+TEST(SendProcedure, WithoutSamplesDeletesSendsMapsPresetsAndSelectsPresetOne)
+{
+    Rig rig;
+    ASSERT_TRUE(rig.memory->startTransfer2Vestrik());
+    ASSERT_GE(rig.run(), 0);
+    const auto& r = rig.instrument->received;
+    std::vector<Bytes> frames;
+    for (const SentMessage& s : r)
+        if (s.bytes[0] == 0xF0)
+            frames.push_back(Bytes(s.bytes.begin(), s.bytes.begin() + std::min<size_t>(4, s.bytes.size())));
+    ASSERT_EQ(frames.size(), 1u + 32 + 24 + 1);
+    EXPECT_EQ(frames[0], Bytes({ 0xF0, 0x01, 0x11, 0x7E }));
+    EXPECT_EQ(frames[1], Bytes({ 0xF0, 0x01, 0x00, 0x60 }));
+    EXPECT_EQ(frames[2], Bytes({ 0xF0, 0x01, 0x11, 0x60 }));
+    EXPECT_EQ(frames[33], Bytes({ 0xF0, 0x01, 0x00, 0x40 }));
+    EXPECT_EQ(frames[56], Bytes({ 0xF0, 0x01, 0x11, 0x4B }));
+    EXPECT_EQ(frames[57], Bytes({ 0xF0, 0x01, 0x00, 0x40 }));
+}
+
+TEST(SendProcedure, AnInstrumentThatOnlyWaitsGetsAPacketEvery800Ms)
+{
+    Rig rig;
+    SoundParams& s = rig.memory->m_sound_ast[0];
+    set24(s.finish_addr, 299);
+    s.sample_status = 0x30;
+    rig.memory->encodeParameters();
+    rig.instrument->waitOnly = true;
+    ASSERT_TRUE(rig.memory->startTransfer2Vestrik());
+    ASSERT_GE(rig.run(), 0);
+    const auto packets = rig.instrument->sentStartingWith({ 0xF0, 0x7E, 0x00, 0x02 });
+    ASSERT_EQ(packets.size(), 5u);
+    const auto header = rig.instrument->sentStartingWith({ 0xF0, 0x7E, 0x00, 0x01 });
+    ASSERT_EQ(header.size(), 1u);
+    EXPECT_GE(packets[0].atMs - header[0].atMs, 800u);
+    for (size_t k = 1; k < packets.size(); ++k) {
+        EXPECT_GE(packets[k].atMs - packets[k - 1].atMs, 800u);
+        EXPECT_LT(packets[k].atMs - packets[k - 1].atMs, 810u);
+    }
+    EXPECT_EQ(rig.count("!!! ACK timeout !!!"), 6);
+    EXPECT_EQ(rig.instrument->samples[0], std::vector<uint16_t>(299, kSilence));
+}
+
+// ---------------------------------------------------------------- faults
+
+TEST(Faults, SilenceInTheMiddleOfASampleEndsWithNoResponseAndSendsNothing)
+{
+    for (bool handshake : { false, true }) {
+        Rig rig;
+        rig.memory->m_rx_handshake_u8 = handshake;
+        rig.instrument->handshake = handshake;
+        rig.instrument->fill({ 2047 }, 2);
+        rig.instrument->stopAfterPackets = 5;
+        ASSERT_TRUE(rig.memory->startGetSample(0));
+        ASSERT_GE(rig.run(), 0);
+        EXPECT_EQ(rig.memory->m_result_u32, 2u);
+        EXPECT_EQ(rig.count("TIMEOUT -> retry"), 3);
+        const auto lines = rig.recorder.lines();
+        EXPECT_EQ(lines.back(), "No response");
+        // After the fifth packet the PC sends nothing more.
+        const auto last = rig.instrument->received.back().bytes;
+        EXPECT_EQ(last[0], 0xF0);
+        EXPECT_TRUE(last[3] == 0x7F || last[3] == 0x7C) << int(last[3]);
+    }
+}
+
+TEST(Faults, ShortSampleIsReceivedAgainAtMostThreeTimes)
+{
+    struct {
+        int times;
+        bool complete;
+    } const cases[] = { { 1, true }, { 2, true }, { 3, false } };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.instrument->fill({ 1023, 2047 }, 6);
+        rig.instrument->shortSample = 1;
+        rig.instrument->shortSampleTimes = c.times;
+        ASSERT_TRUE(rig.memory->startTransfer2PC());
+        ASSERT_GE(rig.run(), 0);
+        EXPECT_EQ(rig.memory->m_result_u32, c.complete ? 0u : 2u) << c.times;
+        EXPECT_EQ(rig.count(" only received 1025 of 2047 words -> retry"), c.times) << c.times;
+        if (c.complete) {
+            EXPECT_TRUE(rig.sameSample(1));
+            EXPECT_TRUE(rig.sameSample(0));
+        } else {
+            EXPECT_TRUE(rig.recorder.hasLine("sample 2 failed 3 times"));
+        }
+    }
+}
+
+// Corrupted packets, echoed frames: every run ends, either with "No response" or complete, and a
+// sample that differs from the instrument's never passes without a checksum line.
+TEST(Faults, CorruptionAndEchoEndCompleteOrWithNoResponse)
+{
+    int complete = 0, noResponse = 0;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        for (int kind = 0; kind < 2; ++kind) {
+            Rig rig(seed);
+            rig.instrument->fill({ 1023, 0, 2047 }, seed);
+            if (kind == 0)
+                rig.instrument->corruptRate = 0.01;
+            else
+                rig.instrument->echo = true;
+            ASSERT_TRUE(rig.memory->startTransfer2PC());
+            ASSERT_GE(rig.run(), 0) << "seed " << seed;
+            if (rig.memory->m_result_u32 == 2) {
+                ++noResponse;
+                continue;
+            }
+            ++complete;
+            EXPECT_TRUE(sameRows(rig, true, true, true)) << seed;
+            for (int n : { 0, 2 })
+                if (!rig.sameSample(n)) {
+                    bool flagged = false;
+                    for (const std::string& l : rig.recorder.lines())
+                        flagged |= l.rfind("checksum errors: ", 0) == 0 && l.find("in sample " + std::to_string(n + 1)) != std::string::npos;
+                    EXPECT_TRUE(flagged) << "seed " << seed << " sample " << n + 1 << " silently corrupted";
+                }
+        }
+    }
+    EXPECT_GT(complete, 0);
+    EXPECT_GT(noResponse, 0);
+}
+
+TEST(Faults, ProcedureNumberOutOfRangeStops)
+{
+    Rig rig;
+    rig.memory->m_mode_u32 = 11;
+    ImageLock lock(*rig.memory);
+    rig.memory->runTransferStep();
+    EXPECT_EQ(rig.memory->m_mode_u32.load(), 0u);
+}
+
+} // namespace
