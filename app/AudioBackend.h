@@ -11,7 +11,7 @@
 struct AudioDeviceInfo {
     std::string name;
     int maxOutputChannels = 0;
-    double defaultSampleRate = 0.0;       // Hz
+    double defaultSampleRate = 0.0; // Hz
     double defaultLowOutputLatency = 0.0; // seconds
 };
 

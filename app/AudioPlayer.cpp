@@ -152,7 +152,7 @@ bool AudioPlayer::openStream(uint32_t rateHz)
     const int device = entry == m_devices.end() ? 0 : entry->second;
 
     AudioDeviceInfo info;
-    if (!m_backend->deviceInfo(device, info)) {
+    if (!m_initialised || !m_backend->deviceInfo(device, info)) {
         logMessage("Pa_OpenDefaultStream() error");
         return false;
     }

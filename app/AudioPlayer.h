@@ -21,16 +21,16 @@ constexpr unsigned long kPreviewFramesPerBuffer = 256;
 
 // What the audio callback reads and advances.
 struct PreviewState {
-    std::atomic<uint8_t> m_loop_u8 { 0 };   // 1 = looped playback
+    std::atomic<uint8_t> m_loop_u8 { 0 }; // 1 = looped playback
     std::atomic<uint8_t> m_stereo_u8 { 0 }; // 1 = the buffers hold a stereo pair
     // 1 while a preview sounds: set by play, cleared by stop and when a one-shot passes its last frame.
     std::atomic<uint8_t> m_active_u8 { 0 };
-    std::atomic<uint32_t> m_frames_u32 { 0 };   // frames in the buffers
+    std::atomic<uint32_t> m_frames_u32 { 0 }; // frames in the buffers
     std::atomic<uint32_t> m_position_u32 { 0 }; // next frame to play
-    std::atomic<uint32_t> m_phase_u32 { 0 };    // fraction of a frame past the position, 1/2^32 units
-    uint64_t m_step_q32 = uint64_t(1) << 32;    // preview frames per output frame, 32.32 fixed point
-    std::vector<float> m_left_af32;             // left (or mono) samples, -1.0 .. +1.0
-    std::vector<float> m_right_af32;            // right samples (stereo only)
+    std::atomic<uint32_t> m_phase_u32 { 0 }; // fraction of a frame past the position, 1/2^32 units
+    uint64_t m_step_q32 = uint64_t(1) << 32; // preview frames per output frame, 32.32 fixed point
+    std::vector<float> m_left_af32; // left (or mono) samples, -1.0 .. +1.0
+    std::vector<float> m_right_af32; // right samples (stereo only)
 };
 
 // The stream's callback body. Writes `frames` frames of `channels` values: silence without a
@@ -74,10 +74,10 @@ public:
     // Selected list position; the configuration file stores these 4 bytes. A position without an
     // entry plays on device 0.
     int32_t m_device_i32 = 0;
-    uint8_t m_open_u8 = 0;     // 1 while a stream is open
-    uint8_t m_running_u8 = 0;  // 1 while the stream is started
+    uint8_t m_open_u8 = 0; // 1 while a stream is open
+    uint8_t m_running_u8 = 0; // 1 while the stream is started
     uint8_t m_channels_u8 = 0; // output channels of the open stream: min(device maximum, 2)
-    uint32_t m_rate_u32 = 0;   // sample rate of the open stream, Hz
+    uint32_t m_rate_u32 = 0; // sample rate of the open stream, Hz
     uint32_t m_preview_rate_u32 = 0; // rate the preview was asked to play at, Hz
 
 private:

@@ -98,7 +98,7 @@ private:
     {
         auto* self = static_cast<PortAudioBackend*>(user);
         return self->m_render(self->m_user, static_cast<float*>(output), frames, self->m_channels) ? paContinue
-                                                                                                 : paComplete;
+                                                                                                   : paComplete;
     }
 
     bool m_initialised = false;

@@ -8,7 +8,7 @@
 // clang-format off
 wxBEGIN_EVENT_TABLE(EnvDisp, wxScrolledWindow)
     EVT_PAINT(EnvDisp::onPaint)
-wxEND_EVENT_TABLE()
+wxEND_EVENT_TABLE();
 // clang-format on
 
 EnvDisp::EnvDisp(const wxSize& size, wxWindow* parent)

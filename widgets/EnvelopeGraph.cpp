@@ -43,7 +43,8 @@ private:
     double m_x;
 };
 
-void addCurve(std::vector<EnvPolyline>& out, const EnvelopeCurve& c, int k, uint32_t width, uint32_t height, double step)
+void addCurve(
+    std::vector<EnvPolyline>& out, const EnvelopeCurve& c, int k, uint32_t width, uint32_t height, double step)
 {
     const int top = 4 * k;
     const int hc = static_cast<int>(height) - 4 * c.yShift - 4;

@@ -12,15 +12,15 @@
 #include <vector>
 
 struct EnvelopeCurve {
-    uint8_t attack = 0;   // rate; 0 and 1 draw an instant rise
-    uint8_t decay = 0;    // rate; 63 and above: no decay
-    uint8_t sustain = 0;  // level 0..255 of the peak
-    uint8_t release = 0;  // rate; 1 instant, 63 no release, 0 not drawn
+    uint8_t attack = 0; // rate; 0 and 1 draw an instant rise
+    uint8_t decay = 0; // rate; 63 and above: no decay
+    uint8_t sustain = 0; // level 0..255 of the peak
+    uint8_t release = 0; // rate; 1 instant, 63 no release, 0 not drawn
     uint8_t release2 = 0; // second release rate, same coding
-    int16_t peak = 0;     // height as a fraction of 255; negative hangs the curve from the top
+    int16_t peak = 0; // height as a fraction of 255; negative hangs the curve from the top
     Rgb colour;
-    uint8_t xShift = 0;   // shift right, 4-pixel steps
-    uint8_t yShift = 0;   // raises the baseline by 4 pixels per step; the top stays
+    uint8_t xShift = 0; // shift right, 4-pixel steps
+    uint8_t yShift = 0; // raises the baseline by 4 pixels per step; the top stays
 };
 
 // One segment of a curve, drawn as a connected line.

@@ -12,7 +12,7 @@ wxBEGIN_EVENT_TABLE(Keyboard, wxPanel)
     EVT_LEFT_UP(Keyboard::onLeftUp)
     EVT_MOTION(Keyboard::onMotion)
     EVT_RIGHT_DOWN(Keyboard::onRightDown)
-wxEND_EVENT_TABLE()
+wxEND_EVENT_TABLE();
 // clang-format on
 
 Keyboard::Keyboard(wxWindow* parent, const wxSize& size)

@@ -205,8 +205,8 @@ Picture KeyboardModel::keyboardPicture(const TextMeasure& measure)
                     lx = left + (ww - tw) / 2;
                     ly = static_cast<int>(m_height_u32) - th;
                 }
-                picture.push_back(PicText { label.text, static_cast<int16_t>(lx),
-                    static_cast<int16_t>(ly - stacked), label.colour });
+                picture.push_back(
+                    PicText { label.text, static_cast<int16_t>(lx), static_cast<int16_t>(ly - stacked), label.colour });
                 stacked = static_cast<uint8_t>(stacked + th);
             }
         }

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-constexpr int kLowestKey = 36;  // C, the leftmost key
+constexpr int kLowestKey = 36; // C, the leftmost key
 constexpr int kHighestKey = 96; // the top C
 
 // True for C#, D#, F#, G# and A# counted from note 36, a C (any note number, also outside 36..96).
@@ -27,7 +27,7 @@ struct KeyRect {
     uint16_t height = 0;
     uint16_t x = 0;
     uint16_t y = 0;
-    uint16_t note = 0;        // 36..96
+    uint16_t note = 0; // 36..96
     uint8_t clickPercent = 0; // 0..100, written by the hit test: height of the click on the key
 };
 
@@ -62,9 +62,9 @@ public:
     KeyboardModel(uint32_t width, uint32_t height);
     virtual ~KeyboardModel() = default;
 
-    uint8_t m_key_u8 = 0;      // note of the key last pressed, moved onto or right-clicked
+    uint8_t m_key_u8 = 0; // note of the key last pressed, moved onto or right-clicked
     uint8_t m_velocity_u8 = 0; // velocity 0..127 of that event
-    uint32_t m_width_u32 = 0;  // panel size given at construction, pixels
+    uint32_t m_width_u32 = 0; // panel size given at construction, pixels
     uint32_t m_height_u32 = 0;
     std::vector<KeyRect> m_key_rects;
     std::map<uint8_t, Rgb> m_upper_colours; // note -> colour of the key's upper part

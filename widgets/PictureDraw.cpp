@@ -1,6 +1,7 @@
 #include "widgets/PictureDraw.h"
 
 #include <wx/dc.h>
+#include <wx/graphics.h>
 
 #include <vector>
 
@@ -47,6 +48,10 @@ struct Painter {
 
 void drawPicture(wxDC& dc, const Picture& picture)
 {
+    // Pixel-exact 1-pixel lines, as the views are designed; smoothing a full-height trace of
+    // hundreds of segments also costs most of a paint.
+    if (wxGraphicsContext* gc = dc.GetGraphicsContext())
+        gc->SetAntialiasMode(wxANTIALIAS_NONE);
     Painter painter { dc };
     for (const PicItem& item : picture)
         std::visit(painter, item);

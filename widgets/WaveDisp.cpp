@@ -16,7 +16,7 @@ wxBEGIN_EVENT_TABLE(WaveDisp, wxScrolledWindow)
     EVT_KEY_DOWN(WaveDisp::onKeyDown)
     EVT_CHAR(WaveDisp::onChar)
     EVT_LEFT_DOWN(WaveDisp::onLeftDown)
-wxEND_EVENT_TABLE()
+wxEND_EVENT_TABLE();
 // clang-format on
 
 WaveDisp::WaveDisp(wxWindow* parent, const wxSize& size)
@@ -26,6 +26,9 @@ WaveDisp::WaveDisp(wxWindow* parent, const wxSize& size)
     m_initial_height_u32 = static_cast<uint32_t>(std::max(0, size.GetHeight()));
     m_width_u32 = m_initial_width_u32;
     m_height_u32 = m_initial_height_u32;
+    // Zoomed in, the drawing leaves a strip for the scroll bar; where the toolkit overlays its
+    // scroll bars instead, that strip shows the background.
+    SetBackgroundColour(*wxBLACK);
     SetScrollbars(kPixelsPerScrollUnit, 0, kScrollUnits, 0, 0, 0);
     SetVirtualSize(static_cast<int>(m_width_u32), static_cast<int>(m_height_u32));
     Refresh();

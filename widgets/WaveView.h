@@ -12,10 +12,10 @@
 
 // Shading drawn before the markers; any other value shades nothing.
 enum WaveViewMode : uint32_t {
-    WaveShadeNone = 0,         // import dialog, wave generator
-    WaveShadeStartEnd = 1,     // start to end
-    WaveShadeSustainLoop = 2,  // start to end, then the sustain loop
-    WaveShadeReleaseLoop = 3,  // start to end, then the release loop
+    WaveShadeNone = 0, // import dialog, wave generator
+    WaveShadeStartEnd = 1, // start to end
+    WaveShadeSustainLoop = 2, // start to end, then the sustain loop
+    WaveShadeReleaseLoop = 3, // start to end, then the release loop
 };
 
 constexpr Rgb kWaveShade { 60, 60, 60 };
@@ -30,9 +30,9 @@ struct WaveView {
     uint32_t m_initial_width_u32 = 0; // size given at construction: the drawing size at zoom 1
     uint32_t m_initial_height_u32 = 0;
     uint32_t m_view_mode_u32 = WaveShadeNone; // WaveViewMode
-    const uint16_t* m_data_au16 = nullptr;    // 12-bit words (2048 = silence), not owned; null: no trace
-    uint32_t m_length_u32 = 0;                // words the view spans
-    uint32_t m_start_u32 = 0;                 // marker positions, words
+    const uint16_t* m_data_au16 = nullptr; // 12-bit words (2048 = silence), not owned; null: no trace
+    uint32_t m_length_u32 = 0; // words the view spans
+    uint32_t m_start_u32 = 0; // marker positions, words
     uint32_t m_end_u32 = 0;
     uint32_t m_sustain_start_u32 = 0;
     uint32_t m_sustain_end_u32 = 0;
@@ -40,7 +40,7 @@ struct WaveView {
     uint32_t m_release_start_u32 = 0;
     uint32_t m_release_end_u32 = 0;
     uint8_t m_release_on_u8 = 0; // kept for the loop editor; not drawn
-    uint32_t m_width_u32 = 0;    // drawing size (the scrolled area), pixels
+    uint32_t m_width_u32 = 0; // drawing size (the scrolled area), pixels
     uint32_t m_height_u32 = 0;
     float m_zoom_f32 = 1.0f; // 1, 1/2, 1/4, 1/8, 1/16 or 1/32
 };
