@@ -15,8 +15,8 @@ const char* const kAboutDisclaimer
       "before you transfer data to it; the authors are not liable for lost sounds or settings.";
 const char* const kAboutNotice = "Editor and librarian for the Vestrik sampler";
 
-AboutDlg::AboutDlg(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
-    long style)
+AboutDlg::AboutDlg(
+    wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size, long style)
     : wxDialog(parent, id, title, pos, size, style)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);

@@ -28,14 +28,14 @@ void selectGuarded(wxChoice* choice, int index)
         choice->SetSelection(wxNOT_FOUND);
 }
 
-const wxEventType kDividerEvents[] = { wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP,
-    wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP, wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK,
-    wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED };
+const wxEventType kDividerEvents[]
+    = { wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,
+          wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED };
 
 } // namespace
 
-ConfigDlg::ConfigDlg(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size,
-    long style)
+ConfigDlg::ConfigDlg(
+    wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos, const wxSize& size, long style)
     : wxDialog(parent, id, title, pos, size, style)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -86,8 +86,8 @@ ConfigDlg::ConfigDlg(wxWindow* parent, wxWindowID id, const wxString& title, con
     m_com_port_combo = new wxChoice(this, wxID_ANY);
     grid->Add(m_com_port_combo, 0, wxEXPAND);
     m_divider_label = label("Clock Divider", "The masterclock operates at 500.000 baud");
-    m_divider_slider = new wxSlider(
-        this, wxID_ANY, 16, 4, 16, wxDefaultPosition, wxDefaultSize, wxSL_HORIZONTAL | wxSL_LABELS | wxSL_MIN_MAX_LABELS);
+    m_divider_slider = new wxSlider(this, wxID_ANY, 16, 4, 16, wxDefaultPosition, wxDefaultSize,
+        wxSL_HORIZONTAL | wxSL_LABELS | wxSL_MIN_MAX_LABELS);
     grid->Add(m_divider_slider, 0, wxEXPAND);
     label("Transmission Speed", nullptr);
     m_speed_text = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxDefaultSize, wxTE_READONLY);

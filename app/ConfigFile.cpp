@@ -9,7 +9,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 ConfigReader::ConfigReader(std::vector<uint8_t> fileBytes)
     : m_file(std::move(fileBytes))
 {

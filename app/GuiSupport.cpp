@@ -24,8 +24,7 @@ GuiHooks defaultHooks()
         return wxMessageBox(text, caption, wxYES_NO | wxCENTRE, parent) == wxYES;
     };
     hooks.chooseOpenPath = [](wxWindow* parent, const wxString& message, const wxString& wildcard) {
-        wxFileDialog dialog(
-            parent, message, "", "", wildcard, wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
+        wxFileDialog dialog(parent, message, "", "", wildcard, wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
         return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
     };
     hooks.chooseSavePath = [](wxWindow* parent, const wxString& message, const wxString& wildcard) {
@@ -109,8 +108,8 @@ void TransferProgress::update(const std::string& text, int value, bool show)
     if (!m_dialog) {
         if (!show)
             return;
-        m_dialog = new wxDialog(nullptr, wxID_ANY, "Transfer", wxDefaultPosition, wxSize(400, -1),
-            wxCAPTION | wxSTAY_ON_TOP, "progress");
+        m_dialog = new wxDialog(
+            nullptr, wxID_ANY, "Transfer", wxDefaultPosition, wxSize(400, -1), wxCAPTION | wxSTAY_ON_TOP, "progress");
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         m_text = new wxStaticText(m_dialog, wxID_ANY, "");
         m_gauge = new wxGauge(m_dialog, wxID_ANY, 100, wxDefaultPosition, wxSize(380, -1));

@@ -38,9 +38,9 @@ wxBEGIN_EVENT_TABLE(MyFrame, wxFrame)
     EVT_SIZE(MyFrame::onSize)
     EVT_CLOSE(MyFrame::onClose)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-MyFrame::MyFrame(const wxString& title, const wxSize& size, const wxString& name)
+    MyFrame::MyFrame(const wxString& title, const wxSize& size, const wxString& name)
     : wxFrame(nullptr, wxID_ANY, title, wxDefaultPosition, size, wxDEFAULT_FRAME_STYLE & ~wxMAXIMIZE_BOX, name)
     , m_panel(nullptr)
     , m_menu_bar(nullptr)

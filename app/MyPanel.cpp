@@ -2,9 +2,9 @@
 
 #include "app/AudioPlayer.h"
 #include "app/ConfigDlg.h"
-#include "app/PortAudioBackend.h"
 #include "app/Log.h"
 #include "app/MyFrame.h"
+#include "app/PortAudioBackend.h"
 #include "app/ShellRules.h"
 #include "instrument/Clock.h"
 #include "instrument/InstrumentMemory.h"
@@ -19,11 +19,12 @@
 wxBEGIN_EVENT_TABLE(MyPanel, wxScrolledWindow)
     EVT_NOTEBOOK_PAGE_CHANGED(ID_NOTEBOOK, MyPanel::onNotebookChanged)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-namespace {
-std::string toPath(const wxString& text) { return std::string(text.fn_str()); }
-wxString fromPath(const std::string& path) { return wxString(path.c_str(), *wxConvFileName); }
+    namespace
+{
+    std::string toPath(const wxString& text) { return std::string(text.fn_str()); }
+    wxString fromPath(const std::string& path) { return wxString(path.c_str(), *wxConvFileName); }
 } // namespace
 
 MyPanel::MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFrame* frame)
@@ -170,8 +171,8 @@ void MyPanel::saveConfig()
 namespace {
 wxPanel* pagePanel(wxNotebook* notebook)
 {
-    auto* panel = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
-        "panel");
+    auto* panel
+        = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
     panel->SetSizer(new wxBoxSizer(wxVERTICAL));
     return panel;
 }
@@ -272,8 +273,8 @@ void MyPanel::onNotebookChanged(wxBookCtrlEvent& event)
 
 void MyPanel::onFrameSize(int height, int width)
 {
-    const FrameLayout layout = frameLayout(width, height, { m_initial_size.width, m_initial_size.height },
-        { m_max_size.width, m_max_size.height });
+    const FrameLayout layout = frameLayout(
+        width, height, { m_initial_size.width, m_initial_size.height }, { m_max_size.width, m_max_size.height });
     SetScrollbars(kScrollPixelsPerUnit, kScrollPixelsPerUnit, layout.unitsX, layout.unitsY, 0, 0, false);
     Refresh();
     SetSize(wxSize(layout.panel.width, layout.panel.height));

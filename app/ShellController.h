@@ -20,18 +20,18 @@ struct OptionFlags;
 class ShellView {
 public:
     virtual ~ShellView() = default;
-    virtual void lockMenus() = 0;   // status "Transfer in Progress", the transfer items disabled
+    virtual void lockMenus() = 0; // status "Transfer in Progress", the transfer items disabled
     virtual void unlockMenus() = 0; // status "", the items enabled again
     virtual void setTitle(const std::string& title) = 0;
     virtual void setStereoCheck(bool checked) = 0;
     virtual void setOnlineCheck(bool checked) = 0;
     virtual void setExtendedMemoryCheck(bool checked) = 0;
     virtual void setIntelligentLoopPoints(bool on) = 0; // the sound page's flag and its check mark
-    virtual void setKeyboardBlocked(bool blocked) = 0;  // the "MIDI Keyboard" dialog and its keyboard
+    virtual void setKeyboardBlocked(bool blocked) = 0; // the "MIDI Keyboard" dialog and its keyboard
     virtual void disablePlayButtons() = 0;
     virtual void enablePlayButtons() = 0; // only when the current sound holds sample data
     virtual void updateAllViews() = 0;
-    virtual void updateSoundPage() = 0;   // MySoundParam::updateAll
+    virtual void updateSoundPage() = 0; // MySoundParam::updateAll
     virtual void updateSamplesPage() = 0; // Samples::updatePage
     virtual void resetWaveView() = 0;
     virtual void updateLoopPoints() = 0;
@@ -46,8 +46,8 @@ public:
 
 class ShellController {
 public:
-    ShellController(InstrumentMemory* memory, MidiInterface* midi, ShellView* view, std::atomic<uint8_t>* busy,
-        uint8_t* online);
+    ShellController(
+        InstrumentMemory* memory, MidiInterface* midi, ShellView* view, std::atomic<uint8_t>* busy, uint8_t* online);
 
     void beginTransfer();
     void endTransfer(bool closeLink);

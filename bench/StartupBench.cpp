@@ -63,8 +63,8 @@ int main(int argc, char** argv)
             wxTheApp->Yield(true);
     }
     std::sort(ms.begin(), ms.end());
-    std::printf("start-up to first paint: median %.1f ms, min %.1f ms, max %.1f ms over %d runs\n",
-        ms[ms.size() / 2], ms.front(), ms.back(), runs);
+    std::printf("start-up to first paint: median %.1f ms, min %.1f ms, max %.1f ms over %d runs\n", ms[ms.size() / 2],
+        ms.front(), ms.back(), runs);
     wxTheApp->OnExit();
     wxEntryCleanup();
     std::remove(config.c_str());

@@ -23,11 +23,10 @@ TEST_P(ConfigTranslation, EncodesAndDecodes)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ConfigTranslation,
     ::testing::Values(TranslationCase { { 0x0A }, { 0x0D, 0x0A } }, //
-        TranslationCase { { 0x0D }, { 0x0D } },                     // a lone 0x0D is data
-        TranslationCase { { 0x0D, 0x0A }, { 0x0D, 0x0D, 0x0A } },   // lookahead is one byte
-        TranslationCase { { 0x1A, 0x05 }, { 0x1A, 0x05 } },         // 0x1A is not end of file
-        TranslationCase { { 0x0A, 0x0A, 0x0D }, { 0x0D, 0x0A, 0x0D, 0x0A, 0x0D } },
-        TranslationCase { {}, {} }));
+        TranslationCase { { 0x0D }, { 0x0D } }, // a lone 0x0D is data
+        TranslationCase { { 0x0D, 0x0A }, { 0x0D, 0x0D, 0x0A } }, // lookahead is one byte
+        TranslationCase { { 0x1A, 0x05 }, { 0x1A, 0x05 } }, // 0x1A is not end of file
+        TranslationCase { { 0x0A, 0x0A, 0x0D }, { 0x0D, 0x0A, 0x0D, 0x0A, 0x0D } }, TranslationCase { {}, {} }));
 
 TEST(ConfigReader, LoneLineFeedIsDataAndCutFieldLatchesTheEnd)
 {
@@ -152,7 +151,7 @@ INSTANTIATE_TEST_SUITE_P(Cuts, ConfigShortFile,
     ::testing::Values(ShortFileCase { 0, false, false, false, false, 0, 0 },
         ShortFileCase { 1, true, false, false, false, 0, 0 },
         ShortFileCase { 6, true, false, false, false, 0, 0 }, // link block cut: none of it applies
-        ShortFileCase { 9, true, true, false, false, 0, 0 },  // audio position cut after two bytes
+        ShortFileCase { 9, true, true, false, false, 0, 0 }, // audio position cut after two bytes
         ShortFileCase { 12, true, true, true, true, 0, 0 },
         ShortFileCase { 12 + 304 + 10, true, true, true, true, 1, 0 },
         ShortFileCase { 3046, true, true, true, true, 18, 0 },
@@ -180,8 +179,8 @@ TEST(ConfigFields, ReadersDoNothingWithoutAFile)
 TEST(ConfigFields, RangeChecksAndEncodings)
 {
     // Font sizes: 4..12 kept (7 included), anything else the default 8.
-    const std::pair<uint8_t, uint8_t> fonts[] = { { 4, 4 }, { 7, 7 }, { 12, 12 }, { 0, 8 }, { 3, 8 }, { 13, 8 },
-        { 255, 8 } };
+    const std::pair<uint8_t, uint8_t> fonts[]
+        = { { 4, 4 }, { 7, 7 }, { 12, 12 }, { 0, 8 }, { 3, 8 }, { 13, 8 }, { 255, 8 } };
     for (auto [stored, used] : fonts) {
         ConfigReader reader({ stored });
         ScopedConfigFile scope(&reader);

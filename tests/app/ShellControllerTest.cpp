@@ -1,5 +1,5 @@
-#include "app/ConfigFile.h"
 #include "app/ShellController.h"
+#include "app/ConfigFile.h"
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MidiInterface.h"
 #include "support/Recorder.h"
@@ -84,10 +84,8 @@ class ShellControllerTest : public ::testing::Test {
 protected:
     ShellControllerTest()
     {
-        m_midi = std::make_unique<MidiInterface>(
-            std::make_unique<RecordingPorts>(&m_sent), std::make_unique<CSerial>(), [this](auto&, auto& text) {
-                m_view.calls.push_back("link box " + text);
-            });
+        m_midi = std::make_unique<MidiInterface>(std::make_unique<RecordingPorts>(&m_sent), std::make_unique<CSerial>(),
+            [this](auto&, auto& text) { m_view.calls.push_back("link box " + text); });
         m_memory.reset(new InstrumentMemory(m_midi.get(), &m_recorder));
         m_memory->setBusyFlag(&m_busy);
         m_controller = std::make_unique<ShellController>(m_memory.get(), m_midi.get(), &m_view, &m_busy, &m_online);
@@ -275,8 +273,8 @@ TEST_F(ShellControllerTest, FailedLoadsLeaveImageAndTitle)
 
     m_view.openPath = junk;
     m_controller->loadDataFile();
-    EXPECT_NE(std::find(m_view.calls.begin(), m_view.calls.end(), "box Error: Could not load Data File"),
-        m_view.calls.end());
+    EXPECT_NE(
+        std::find(m_view.calls.begin(), m_view.calls.end(), "box Error: Could not load Data File"), m_view.calls.end());
 
     m_view.calls.clear();
     m_controller->dropFiles({ junk, "/second/ignored.vrk" });

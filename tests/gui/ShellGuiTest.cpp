@@ -12,11 +12,11 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
+#include <wx/notebook.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
-#include <wx/textctrl.h>
-#include <wx/notebook.h>
 #include <wx/statusbr.h>
+#include <wx/textctrl.h>
 
 #include <chrono>
 #include <cstdio>
@@ -251,7 +251,8 @@ TEST_F(ShellGui, SilentInstrumentGivesNoResponseAndUnlocksMenus)
     EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "Transfer in Progress");
 
     ASSERT_TRUE(pumpUntil([&] { return !m_boxes.empty(); }, 15000));
-    EXPECT_EQ(m_boxes, (std::vector<std::string> { "No Response: Communication Problem! Please check Settings and Cables!" }));
+    EXPECT_EQ(m_boxes,
+        (std::vector<std::string> { "No Response: Communication Problem! Please check Settings and Cables!" }));
     EXPECT_EQ(m_frame->m_panel->m_busy_u8.load(), 0);
     EXPECT_TRUE(enabled(ID_TRANSFER_TO_PC));
     EXPECT_TRUE(enabled(ID_DISCARD));
