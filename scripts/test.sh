@@ -17,4 +17,5 @@ cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --no-tests=error --output-on-failure -j"$jobs" -L headless)
 
+echo "Screenshot of the main window: $(pwd)/build/artifacts/main-window.png"
 echo "All tests passed in $(( $(date +%s) - start )) s."

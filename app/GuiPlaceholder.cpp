@@ -1,1 +1,0 @@
-// Windows of the shell are added beside this file.

@@ -1,0 +1,144 @@
+#include "app/GuiSupport.h"
+
+#include <wx/filedlg.h>
+#include <wx/gauge.h>
+#include <wx/log.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/strconv.h>
+#include <wx/thread.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+
+namespace {
+
+GuiHooks defaultHooks()
+{
+    GuiHooks hooks;
+    hooks.showMessage = [](wxWindow* parent, const wxString& caption, const wxString& text) {
+        wxMessageBox(text, caption, wxOK | wxCENTRE, parent);
+    };
+    hooks.askYesNo = [](wxWindow* parent, const wxString& caption, const wxString& text) {
+        return wxMessageBox(text, caption, wxYES_NO | wxCENTRE, parent) == wxYES;
+    };
+    hooks.chooseOpenPath = [](wxWindow* parent, const wxString& message, const wxString& wildcard) {
+        wxFileDialog dialog(parent, message, "", "", wildcard, wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
+        return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+    };
+    hooks.chooseSavePath = [](wxWindow* parent, const wxString& message, const wxString& wildcard) {
+        wxFileDialog dialog(parent, message, "", "", wildcard, wxFD_SAVE | wxFD_OVERWRITE_PROMPT, wxDefaultPosition,
+            wxDefaultSize, "filedlg");
+        return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+    };
+    return hooks;
+}
+
+} // namespace
+
+GuiHooks& guiHooks()
+{
+    static GuiHooks hooks = defaultHooks();
+    return hooks;
+}
+
+void resetGuiHooks() { guiHooks() = defaultHooks(); }
+
+wxString nameToScreen(const std::string& name)
+{
+    static wxCSConv cp1252(wxFONTENCODING_CP1252);
+    wxString out;
+    for (unsigned char c : name) {
+        if (c < 0x80) {
+            out += wxUniChar(c);
+            continue;
+        }
+        // One byte at a time: a byte without a character would empty the whole conversion.
+        const char one[2] = { static_cast<char>(c), 0 };
+        const wxString converted(one, cp1252);
+        out += converted.empty() ? wxString("?") : converted;
+    }
+    return out;
+}
+
+std::string screenToName(const wxString& text)
+{
+    static wxCSConv cp1252(wxFONTENCODING_CP1252);
+    std::string out;
+    for (wxUniChar c : text) {
+        if (c.GetValue() < 0x80) {
+            out += static_cast<char>(c.GetValue());
+            continue;
+        }
+        const wxCharBuffer bytes = wxString(c).mb_str(cp1252);
+        out += (bytes.length() == 1) ? bytes.data()[0] : '?';
+    }
+    return out;
+}
+
+wxString logLineToScreen(const std::string& line)
+{
+    const wxString utf8 = wxString::FromUTF8(line.data(), line.size());
+    return (utf8.empty() && !line.empty()) ? nameToScreen(line) : utf8;
+}
+
+void GuiLogSink::write(const std::string& line)
+{
+    if (wxThread::IsMain()) {
+        wxLogMessage("%s", logLineToScreen(line));
+        return;
+    }
+    m_queue->post([line] { wxLogMessage("%s", logLineToScreen(line)); });
+}
+
+void GuiTransferUi::post(const UiRequest& request)
+{
+    std::function<void(const UiRequest&)>* handler = &m_handler;
+    m_queue->post([handler, request] { (*handler)(request); });
+}
+
+TransferProgress::TransferProgress() = default;
+
+TransferProgress::~TransferProgress() { hide(); }
+
+void TransferProgress::update(const std::string& text, int value, bool show)
+{
+    value = std::clamp(value, 0, 100);
+    if (!m_dialog) {
+        if (!show)
+            return;
+        m_dialog = new wxDialog(
+            nullptr, wxID_ANY, "Transfer", wxDefaultPosition, wxSize(400, -1), wxCAPTION | wxSTAY_ON_TOP, "progress");
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        m_text = new wxStaticText(m_dialog, wxID_ANY, "");
+        m_gauge = new wxGauge(m_dialog, wxID_ANY, 100, wxDefaultPosition, wxSize(380, -1));
+        sizer->Add(m_text, 0, wxALL | wxEXPAND, 10);
+        sizer->Add(m_gauge, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 10);
+        m_dialog->SetSizer(sizer);
+        m_dialog->SetSize(wxSize(400, sizer->GetMinSize().y + 40));
+        m_dialog->Centre();
+        m_dialog->Show();
+        // Application-modal while it is up: every other window takes no input.
+        m_disabler = std::make_unique<wxWindowDisabler>(m_dialog);
+    }
+    m_text->SetLabel(logLineToScreen(text));
+    m_gauge->SetValue(value);
+    if (value >= 100)
+        hide();
+}
+
+void TransferProgress::hide()
+{
+    if (!m_dialog)
+        return;
+    m_disabler.reset();
+    m_dialog->Destroy();
+    m_dialog = nullptr;
+    m_text = nullptr;
+    m_gauge = nullptr;
+}
+
+wxString TransferProgress::text() const { return m_text ? m_text->GetLabel() : wxString(); }
+
+int TransferProgress::value() const { return m_gauge ? m_gauge->GetValue() : 0; }

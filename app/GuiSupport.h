@@ -1,0 +1,89 @@
+#pragma once
+// The windows' side of the shell's seams: message-box and file-choice hooks that tests replace,
+// name text conversion, the production log sink and transfer request sink, and the "Transfer"
+// progress dialog.
+//
+// Threads: GUI thread, except GuiLogSink::write and GuiTransferUi::post (any thread).
+
+#include "app/GuiQueue.h"
+#include "app/Log.h"
+#include "instrument/TransferUi.h"
+
+#include <wx/string.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class wxWindow;
+class wxDialog;
+class wxStaticText;
+class wxGauge;
+class wxWindowDisabler;
+
+// Modal boxes and file dialogs. Defaults show the toolkit's; tests install scripted ones.
+struct GuiHooks {
+    std::function<void(wxWindow* parent, const wxString& caption, const wxString& text)> showMessage;
+    std::function<bool(wxWindow* parent, const wxString& caption, const wxString& text)> askYesNo;
+    // "" when cancelled.
+    std::function<wxString(wxWindow* parent, const wxString& message, const wxString& wildcard)> chooseOpenPath;
+    std::function<wxString(wxWindow* parent, const wxString& message, const wxString& wildcard)> chooseSavePath;
+};
+GuiHooks& guiHooks();
+// Puts the toolkit's dialogs back.
+void resetGuiHooks();
+
+// Names are 8-bit Windows-1252 text; bytes without a character show as '?'.
+wxString nameToScreen(const std::string& name);
+std::string screenToName(const wxString& text);
+// Log lines are UTF-8 when they are valid UTF-8, else taken as Windows-1252.
+wxString logLineToScreen(const std::string& line);
+
+// Lines of the GUI thread go to the log window at once; other threads' lines go through the
+// queue, so they stay in order with the worker's window requests.
+class GuiLogSink : public LogSink {
+public:
+    explicit GuiLogSink(GuiQueue* queue)
+        : m_queue(queue)
+    {
+    }
+    void write(const std::string& line) override;
+
+private:
+    GuiQueue* m_queue;
+};
+
+// A transfer step's requests become queued calls of `handler` on the GUI thread.
+class GuiTransferUi : public TransferUi {
+public:
+    GuiTransferUi(GuiQueue* queue, std::function<void(const UiRequest&)> handler)
+        : m_queue(queue)
+        , m_handler(std::move(handler))
+    {
+    }
+    void post(const UiRequest& request) override;
+
+private:
+    GuiQueue* m_queue;
+    std::function<void(const UiRequest&)> m_handler;
+};
+
+// The "Transfer" dialog: 400 px wide, no parent, a text and a gauge 0..100. While shown every
+// other window is disabled. It is created at the first request that shows it and destroyed when
+// hidden or when its value reaches 100.
+class TransferProgress {
+public:
+    TransferProgress();
+    ~TransferProgress();
+    void update(const std::string& text, int value, bool show);
+    void hide();
+    bool shown() const { return m_dialog != nullptr; }
+    wxString text() const;
+    int value() const;
+
+private:
+    wxDialog* m_dialog = nullptr;
+    wxStaticText* m_text = nullptr;
+    wxGauge* m_gauge = nullptr;
+    std::unique_ptr<wxWindowDisabler> m_disabler;
+};

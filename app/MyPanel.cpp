@@ -1,0 +1,361 @@
+#include "app/MyPanel.h"
+
+#include "app/AudioPlayer.h"
+#include "app/ConfigDlg.h"
+#include "app/Log.h"
+#include "app/MyFrame.h"
+#include "app/PortAudioBackend.h"
+#include "app/ShellRules.h"
+#include "instrument/Clock.h"
+#include "instrument/InstrumentMemory.h"
+#include "instrument/MidiInterface.h"
+#include "instrument/Worker.h"
+
+#include <wx/notebook.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(MyPanel, wxScrolledWindow)
+    EVT_NOTEBOOK_PAGE_CHANGED(ID_NOTEBOOK, MyPanel::onNotebookChanged)
+wxEND_EVENT_TABLE()
+    // clang-format on
+
+    namespace
+{
+    std::string toPath(const wxString& text) { return std::string(text.fn_str()); }
+    wxString fromPath(const std::string& path) { return wxString(path.c_str(), *wxConvFileName); }
+} // namespace
+
+MyPanel::MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFrame* frame)
+    : wxScrolledWindow(parent, wxID_ANY, pos, size, wxHSCROLL | wxVSCROLL, "panel")
+    , m_frame_p(frame)
+    , m_midi_p(nullptr)
+    , m_player_p(nullptr)
+    , m_samples_page(nullptr)
+    , m_memory_p(nullptr)
+    , m_thread_p(nullptr)
+    , m_sound_page(nullptr)
+    , m_map_page(nullptr)
+    , m_preset_page(nullptr)
+    , m_keyboard_dialog(nullptr)
+    , m_config_dialog(nullptr)
+    , m_wave_gen(nullptr)
+    , m_selection_bar(nullptr)
+    , m_notebook(nullptr)
+    , m_online_u8(0)
+    , m_busy_u8(0)
+    , m_initial_size { size.GetWidth(), size.GetHeight() }
+    , m_max_size { size.GetWidth(), size.GetHeight() }
+    , m_intelligent_loop_points_u8(1)
+    , m_apply_to_all_u8(0)
+    , m_keyboard_shown_u8(0)
+{
+    Freeze();
+    SetMaxSize(size);
+
+    auto errorBox = [this](const std::string& caption, const std::string& text) {
+        guiHooks().showMessage(this, wxString::FromUTF8(caption.c_str()), wxString::FromUTF8(text.c_str()));
+    };
+    m_midi_p = new MidiInterface(createRtMidiPorts(), std::make_unique<CSerial>(), errorBox);
+    m_midi_p->loadSettings();
+
+    m_player_p = new AudioPlayer(createPortAudioBackend());
+    readAudioDevice(m_player_p->m_device_i32);
+
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+
+    m_transfer_ui
+        = std::make_unique<GuiTransferUi>(&m_frame_p->m_queue, [this](const UiRequest& r) { handleRequest(r); });
+    m_memory_p = new InstrumentMemory(m_midi_p, m_transfer_ui.get());
+    m_memory_p->setBusyFlag(&m_busy_u8);
+    m_controller = std::make_unique<ShellController>(m_memory_p, m_midi_p, this, &m_busy_u8, &m_online_u8);
+
+    m_config_dialog = new CfgDlg(this, m_midi_p, m_player_p, m_frame_p, m_memory_p);
+
+    m_notebook = new wxNotebook(this, ID_NOTEBOOK, wxDefaultPosition, size, wxNB_NOPAGETHEME, " Vestrik2012 ");
+    m_notebook->AddPage(createSamplesPage(m_notebook), " Samples ", false);
+    m_notebook->AddPage(createSoundsPage(m_notebook), " Sounds ", false);
+    m_notebook->AddPage(createMapsPage(m_notebook), " Maps ", false);
+    m_notebook->AddPage(createPresetsPage(m_notebook), " Presets ", false);
+    sizer->Add(m_notebook, 0, 0, 0);
+    SetSizer(sizer);
+
+    readFlagByte(m_keyboard_shown_u8);
+    if (m_keyboard_shown_u8)
+        showKeyboardDialog();
+    m_wave_block.load();
+
+    startWorker();
+
+    const wxSize maxSize = GetMaxSize();
+    m_max_size = { maxSize.GetWidth(), maxSize.GetHeight() };
+    Thaw();
+}
+
+MyPanel::~MyPanel()
+{
+    shutdown();
+    m_controller.reset();
+    delete m_player_p;
+    m_player_p = nullptr;
+    // The sound, map and preset pages go here, before the configuration dialog, and the samples
+    // page after it, each when it exists.
+    if (m_config_dialog) {
+        delete m_config_dialog;
+        m_config_dialog = nullptr;
+    }
+    delete m_memory_p;
+    m_memory_p = nullptr;
+    if (m_midi_p->isOpen())
+        m_midi_p->close();
+    delete m_midi_p;
+    m_midi_p = nullptr;
+}
+
+void MyPanel::startWorker()
+{
+    // No raised priority: an unprivileged process cannot have it, and the worker does not need it.
+    m_thread_p = new MyThread(m_memory_p, &m_busy_u8, m_midi_p);
+    m_thread_p->start();
+}
+
+void MyPanel::stopWorker()
+{
+    if (!m_thread_p)
+        return;
+    m_thread_p->requestStop();
+    m_thread_p->join();
+    delete m_thread_p;
+    m_thread_p = nullptr;
+}
+
+void MyPanel::shutdown()
+{
+    if (m_shut_down)
+        return;
+    m_shut_down = true;
+    saveConfig();
+    m_frame_p->m_queue.beginShutdown();
+    stopWorker();
+    systemClock().sleepMs(150);
+    m_frame_p->m_queue.discardAll();
+    m_progress.hide();
+}
+
+void MyPanel::saveConfig()
+{
+    OptionFlags options;
+    options.online_u8 = m_online_u8;
+    options.intelligent_loop_points_u8 = m_intelligent_loop_points_u8;
+    {
+        ImageLock lock(*m_memory_p);
+        options.extended_memory_u8 = m_memory_p->m_extended_memory_u8;
+        options.rx_handshake_u8 = m_memory_p->m_rx_handshake_u8;
+    }
+    ConfigWriter writer;
+    {
+        ScopedConfigFile scope(&writer);
+        writeFontSize(m_frame_p->m_font_size_u8);
+        m_midi_p->saveSettings();
+        writeAudioDevice(m_player_p->m_device_i32);
+        writeFlagByte(m_keyboard_shown_u8);
+        m_wave_block.save();
+        options.save();
+    }
+    saveConfigFile(m_frame_p->m_config_path, writer);
+}
+
+// ---- pages ----
+
+namespace {
+wxPanel* pagePanel(wxNotebook* notebook)
+{
+    auto* panel
+        = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
+    panel->SetSizer(new wxBoxSizer(wxVERTICAL));
+    return panel;
+}
+} // namespace
+
+wxWindow* MyPanel::createSamplesPage(wxNotebook* notebook)
+{
+    wxPanel* panel = pagePanel(notebook);
+    panel->GetSizer()->Add(10, 10);
+    panel->Layout();
+    return panel;
+}
+
+wxWindow* MyPanel::createSoundsPage(wxNotebook* notebook)
+{
+    wxPanel* panel = pagePanel(notebook);
+    panel->GetSizer()->Add(5, 5);
+    panel->Layout();
+    return panel;
+}
+
+wxWindow* MyPanel::createMapsPage(wxNotebook* notebook)
+{
+    wxPanel* panel = pagePanel(notebook);
+    panel->GetSizer()->Add(5, 5);
+    panel->Layout();
+    return panel;
+}
+
+wxWindow* MyPanel::createPresetsPage(wxNotebook* notebook)
+{
+    wxPanel* panel = pagePanel(notebook);
+    panel->GetSizer()->Add(5, 5);
+    panel->Layout();
+    return panel;
+}
+
+// ---- hub operations ----
+
+void MyPanel::updateAllViews()
+{
+    if (m_config_dialog)
+        m_config_dialog->updateSpeedLabel();
+    // The selection bar, the sound, map, preset and samples pages and the keyboard dialog are
+    // refreshed here, each when it exists.
+}
+
+void MyPanel::beginTransfer() { m_controller->beginTransfer(); }
+
+void MyPanel::endTransfer(bool closeInterface)
+{
+    // The "No Response" box must not sit behind the progress dialog, which would still block it.
+    m_progress.hide();
+    m_controller->endTransfer(closeInterface);
+}
+
+void MyPanel::showMap(uint8_t map)
+{
+    if (map >= kMapCount || !m_notebook)
+        return;
+    m_notebook->SetSelection(2);
+    m_controller->setSelectFirst();
+}
+
+void MyPanel::selectPreset(uint8_t preset)
+{
+    if (preset >= kPresetCount)
+        return;
+    m_controller->selectPreset(preset);
+}
+
+void MyPanel::refreshLoopPage() { updateLoopPoints(); }
+
+void MyPanel::resetWaveView() { }
+
+void MyPanel::applyStereoMode() { m_controller->applyStereoMode(); }
+
+void MyPanel::loadDataFile() { m_controller->loadDataFile(); }
+
+bool MyPanel::loadDataFileByPath(const std::string& path) { return m_controller->loadDataFileByPath(path); }
+
+void MyPanel::saveDataFile() { m_controller->saveDataFile(); }
+
+void MyPanel::discardAll() { m_controller->discardAll(); }
+
+void MyPanel::dropFile(const wxString& path) { m_controller->dropFiles({ toPath(path) }); }
+
+void MyPanel::showKeyboardDialog() { }
+
+void MyPanel::onNotebookChanged(wxBookCtrlEvent& event)
+{
+    event.Skip();
+    if (!m_controller)
+        return; // pages are still being added
+    updateAllViews();
+    m_controller->setSelectFirst();
+}
+
+void MyPanel::onFrameSize(int height, int width)
+{
+    const FrameLayout layout = frameLayout(
+        width, height, { m_initial_size.width, m_initial_size.height }, { m_max_size.width, m_max_size.height });
+    SetScrollbars(kScrollPixelsPerUnit, kScrollPixelsPerUnit, layout.unitsX, layout.unitsY, 0, 0, false);
+    Refresh();
+    SetSize(wxSize(layout.panel.width, layout.panel.height));
+}
+
+void MyPanel::handleRequest(const UiRequest& request)
+{
+    switch (request.kind) {
+    case UiRequest::Progress:
+        m_progress.update(request.text, request.value, request.show);
+        break;
+    case UiRequest::HideProgress:
+        m_progress.hide();
+        break;
+    case UiRequest::UpdateAllViews:
+        updateAllViews();
+        break;
+    case UiRequest::ResetWaveView:
+        resetWaveView();
+        break;
+    case UiRequest::RefreshLoopPage:
+        refreshLoopPage();
+        break;
+    case UiRequest::EndTransfer:
+        endTransfer(request.closeLink);
+        break;
+    }
+}
+
+// ---- ShellView ----
+
+void MyPanel::lockMenus() { m_frame_p->lockMenus(); }
+
+void MyPanel::unlockMenus() { m_frame_p->unlockMenus(); }
+
+void MyPanel::setTitle(const std::string& title) { m_frame_p->SetTitle(fromPath(title)); }
+
+void MyPanel::setStereoCheck(bool checked) { m_frame_p->checkMenu(ID_STEREO_MODE, checked); }
+
+void MyPanel::setOnlineCheck(bool checked) { m_frame_p->checkMenu(ID_ONLINE, checked); }
+
+void MyPanel::setExtendedMemoryCheck(bool checked) { m_frame_p->checkMenu(ID_EXTENDED_MEMORY, checked); }
+
+void MyPanel::setIntelligentLoopPoints(bool on)
+{
+    m_intelligent_loop_points_u8 = on ? 1 : 0;
+    m_frame_p->checkMenu(ID_INTELLIGENT_LOOP_POINTS, on);
+}
+
+void MyPanel::setKeyboardBlocked(bool) { }
+
+void MyPanel::disablePlayButtons() { }
+
+void MyPanel::enablePlayButtons() { }
+
+void MyPanel::updateSoundPage() { }
+
+void MyPanel::updateSamplesPage() { }
+
+void MyPanel::updateLoopPoints() { }
+
+void MyPanel::setLoopEventsEnabled(bool) { }
+
+void MyPanel::showPresetOnPages(uint8_t) { }
+
+void MyPanel::showMessage(const std::string& caption, const std::string& text)
+{
+    guiHooks().showMessage(this, wxString::FromUTF8(caption.c_str()), wxString::FromUTF8(text.c_str()));
+}
+
+bool MyPanel::askYesNo(const std::string& caption, const std::string& text)
+{
+    return guiHooks().askYesNo(this, wxString::FromUTF8(caption.c_str()), fromPath(text));
+}
+
+std::string MyPanel::chooseOpenPath()
+{
+    return toPath(guiHooks().chooseOpenPath(this, "Load Data File", "Data files (*.vrk)|*.vrk"));
+}
+
+std::string MyPanel::chooseSavePath()
+{
+    return toPath(guiHooks().chooseSavePath(this, "Save Data File", "Data Files (*.vrk)|*.vrk"));
+}

@@ -1,0 +1,224 @@
+#include "app/ConfigFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using Bytes = std::vector<uint8_t>;
+
+// ---- line-end translation ----
+
+struct TranslationCase {
+    Bytes data;
+    Bytes file;
+};
+
+class ConfigTranslation : public ::testing::TestWithParam<TranslationCase> { };
+
+TEST_P(ConfigTranslation, EncodesAndDecodes)
+{
+    EXPECT_EQ(encodeConfigBytes(GetParam().data), GetParam().file);
+    EXPECT_EQ(decodeConfigBytes(GetParam().file), GetParam().data);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConfigTranslation,
+    ::testing::Values(TranslationCase { { 0x0A }, { 0x0D, 0x0A } }, //
+        TranslationCase { { 0x0D }, { 0x0D } }, // a lone 0x0D is data
+        TranslationCase { { 0x0D, 0x0A }, { 0x0D, 0x0D, 0x0A } }, // lookahead is one byte
+        TranslationCase { { 0x1A, 0x05 }, { 0x1A, 0x05 } }, // 0x1A is not end of file
+        TranslationCase { { 0x0A, 0x0A, 0x0D }, { 0x0D, 0x0A, 0x0D, 0x0A, 0x0D } }, TranslationCase { {}, {} }));
+
+TEST(ConfigReader, LoneLineFeedIsDataAndCutFieldLatchesTheEnd)
+{
+    EXPECT_EQ(decodeConfigBytes({ 0x0A, 0x41 }), (Bytes { 0x0A, 0x41 }));
+
+    ConfigReader reader({ 1, 2, 3 });
+    uint8_t field[4] = { 9, 9, 9, 9 };
+    EXPECT_FALSE(reader.read(field, 4));
+    EXPECT_EQ(field[0], 9) << "a field cut short stores nothing";
+    uint8_t one = 0;
+    EXPECT_FALSE(reader.read(&one, 1)) << "every later read fails too";
+    EXPECT_TRUE(reader.atEnd());
+}
+
+// ---- the shell's fields in file order ----
+
+// The values one start-up takes from the file; defaults as for a missing file.
+struct ReadBack {
+    uint8_t font = kDefaultFontSize;
+    uint8_t link[6] = { 0, 0, 1, 1, 1, 16 };
+    bool linkRead = false;
+    int32_t audio = 0;
+    uint8_t keyboard = 0;
+    WaveGenBlock wave;
+    OptionFlags options;
+};
+
+// Reads as the frame, the link, the panel and the wave generator do, in that order.
+ReadBack readAll(const Bytes& data)
+{
+    ConfigReader reader(encodeConfigBytes(data));
+    ScopedConfigFile scope(&reader);
+    ReadBack r;
+    readFontSize(r.font);
+    uint8_t link[6];
+    if (g_configFile->read(link, 6)) {
+        std::copy(link, link + 6, r.link);
+        r.linkRead = true;
+    }
+    readAudioDevice(r.audio);
+    readFlagByte(r.keyboard);
+    r.wave.load();
+    r.options.load();
+    return r;
+}
+
+Bytes fullFile()
+{
+    Bytes data(kConfigDataBytes, 0);
+    data[0] = 10;
+    const uint8_t link[6] = { 2, 3, 16, 0, 9, 10 }; // a divider of 10 is stored as 0D 0A
+    std::copy(link, link + 6, data.begin() + 1);
+    data[7] = 26; // 0x1A: an end-of-file byte in text mode elsewhere, data here
+    data[11] = 1;
+    for (size_t i = 0; i < kWaveGenBlockBytes; ++i)
+        data[12 + i] = uint8_t(i * 7);
+    data[3046] = 1;
+    data[3047] = 1;
+    data[3048] = 0;
+    data[3049] = 1;
+    return data;
+}
+
+TEST(ConfigLayout, WriteThenReadReproducesEveryField)
+{
+    const Bytes data = fullFile();
+    const ReadBack r = readAll(data);
+    EXPECT_EQ(r.font, 10);
+    EXPECT_TRUE(r.linkRead);
+    EXPECT_EQ(r.link[5], 10);
+    EXPECT_EQ(r.audio, 26);
+    EXPECT_EQ(r.keyboard, 1);
+    EXPECT_EQ(r.wave.fields_read_u8, 18);
+    EXPECT_EQ(r.options.present_u8, 4);
+
+    // Written back in the same order, the data bytes are the same.
+    ConfigWriter writer;
+    {
+        ScopedConfigFile scope(&writer);
+        writeFontSize(r.font);
+        g_configFile->write(r.link, 6);
+        writeAudioDevice(r.audio);
+        writeFlagByte(r.keyboard);
+        r.wave.save();
+        r.options.save();
+    }
+    EXPECT_EQ(decodeConfigBytes(writer.fileBytes()), data);
+    EXPECT_EQ(writer.fileBytes(), encodeConfigBytes(data));
+}
+
+struct ShortFileCase {
+    size_t length; // data bytes present
+    bool font, link, audio, keyboard;
+    uint8_t waveFields;
+    uint8_t options;
+};
+
+class ConfigShortFile : public ::testing::TestWithParam<ShortFileCase> { };
+
+TEST_P(ConfigShortFile, FieldsAfterTheCutKeepDefaults)
+{
+    const ShortFileCase c = GetParam();
+    Bytes data = fullFile();
+    data.resize(c.length);
+    const ReadBack r = readAll(data);
+    EXPECT_EQ(r.font, c.font ? 10 : kDefaultFontSize);
+    EXPECT_EQ(r.linkRead, c.link);
+    EXPECT_EQ(r.audio, c.audio ? 26 : 0);
+    EXPECT_EQ(r.keyboard, c.keyboard ? 1 : 0);
+    EXPECT_EQ(r.wave.fields_read_u8, c.waveFields);
+    EXPECT_EQ(r.options.present_u8, c.options);
+    EXPECT_EQ(r.options.online_u8, c.options >= 1 ? 1 : 0);
+    EXPECT_EQ(r.options.extended_memory_u8, c.options >= 2 ? 1 : 0);
+    EXPECT_EQ(r.options.intelligent_loop_points_u8, c.options >= 3 ? 0 : 1);
+    EXPECT_EQ(r.options.rx_handshake_u8, c.options >= 4 ? 1 : 0);
+    if (c.waveFields < 18) { // bytes of fields not read stay zero
+        EXPECT_EQ(r.wave.bytes[kWaveGenBlockBytes - 1], 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cuts, ConfigShortFile,
+    ::testing::Values(ShortFileCase { 0, false, false, false, false, 0, 0 },
+        ShortFileCase { 1, true, false, false, false, 0, 0 },
+        ShortFileCase { 6, true, false, false, false, 0, 0 }, // link block cut: none of it applies
+        ShortFileCase { 9, true, true, false, false, 0, 0 }, // audio position cut after two bytes
+        ShortFileCase { 12, true, true, true, true, 0, 0 },
+        ShortFileCase { 12 + 304 + 10, true, true, true, true, 1, 0 },
+        ShortFileCase { 3046, true, true, true, true, 18, 0 },
+        ShortFileCase { 3047, true, true, true, true, 18, 1 }, // online from its byte, the rest default
+        ShortFileCase { 3049, true, true, true, true, 18, 3 }));
+
+TEST(ConfigFields, ReadersDoNothingWithoutAFile)
+{
+    ASSERT_EQ(g_configFile, nullptr);
+    uint8_t font = 8;
+    int32_t audio = 5;
+    EXPECT_FALSE(readFontSize(font));
+    EXPECT_FALSE(readAudioDevice(audio));
+    EXPECT_FALSE(writeFontSize(4));
+    WaveGenBlock block;
+    block.load();
+    OptionFlags options;
+    options.load();
+    EXPECT_EQ(block.fields_read_u8, 0);
+    EXPECT_EQ(options.present_u8, 0);
+    EXPECT_EQ(options.intelligent_loop_points_u8, 1);
+    EXPECT_EQ(audio, 5);
+}
+
+TEST(ConfigFields, RangeChecksAndEncodings)
+{
+    // Font sizes: 4..12 kept (7 included), anything else the default 8.
+    const std::pair<uint8_t, uint8_t> fonts[]
+        = { { 4, 4 }, { 7, 7 }, { 12, 12 }, { 0, 8 }, { 3, 8 }, { 13, 8 }, { 255, 8 } };
+    for (auto [stored, used] : fonts) {
+        ConfigReader reader({ stored });
+        ScopedConfigFile scope(&reader);
+        uint8_t font = 0;
+        EXPECT_TRUE(readFontSize(font));
+        EXPECT_EQ(font, used) << int(stored);
+    }
+    // Flags read any non-zero byte as on and are written as 1; the audio position is signed little-endian.
+    ConfigReader reader({ 0x80, 0xFE, 0xFF, 0xFF, 0xFF });
+    {
+        ScopedConfigFile scope(&reader);
+        uint8_t flag = 0;
+        int32_t audio = 0;
+        EXPECT_TRUE(readFlagByte(flag));
+        EXPECT_TRUE(readAudioDevice(audio));
+        EXPECT_EQ(flag, 1);
+        EXPECT_EQ(audio, -2);
+    }
+    ConfigWriter writer;
+    {
+        ScopedConfigFile scope(&writer);
+        writeFlagByte(0x40);
+        writeAudioDevice(0x0A0B0C0D);
+    }
+    EXPECT_EQ(writer.fileBytes(), (Bytes { 1, 0x0D, 0x0C, 0x0B, 0x0D, 0x0A }));
+}
+
+TEST(ConfigPath, EnvironmentOverrideWins)
+{
+    setenv("VESTRIK_CONFIG_PATH", "/tmp/some/where.cfg", 1);
+    EXPECT_EQ(configFilePath(), "/tmp/some/where.cfg");
+    unsetenv("VESTRIK_CONFIG_PATH");
+    const std::string path = configFilePath();
+    EXPECT_NE(path.find("/Vestrik2012.cfg"), std::string::npos);
+    EXPECT_EQ(path.front(), '/');
+}
+
+TEST(ConfigPath, MissingFileCannotBeOpened)
+{
+    EXPECT_EQ(openConfigForReading("/nonexistent/folder/Vestrik2012.cfg"), nullptr);
+}

@@ -1,0 +1,375 @@
+#include "app/AboutDlg.h"
+#include "app/ConfigDlg.h"
+#include "app/ConfigFile.h"
+#include "app/MyFrame.h"
+#include "app/MyPanel.h"
+#include "app/ShellRules.h"
+#include "instrument/InstrumentMemory.h"
+#include "instrument/MidiInterface.h"
+#include "support/GuiTestUtil.h"
+
+#include <gtest/gtest.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/slider.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes readFile(const std::string& path)
+{
+    Bytes out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return out;
+    int c;
+    while ((c = std::fgetc(f)) != EOF)
+        out.push_back(uint8_t(c));
+    std::fclose(f);
+    return out;
+}
+
+void writeFile(const std::string& path, const Bytes& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+// Every test runs against its own configuration file and scripted boxes and file dialogs.
+class ShellGui : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_folder = ::testing::TempDir() + "/shellgui_" + info->name();
+        mkdir(m_folder.c_str(), 0777);
+        m_config = m_folder + "/Vestrik2012.cfg";
+        std::remove(m_config.c_str());
+        setenv("VESTRIK_CONFIG_PATH", m_config.c_str(), 1);
+        guiHooks().showMessage = [this](wxWindow*, const wxString& caption, const wxString& text) {
+            m_boxes.push_back((caption + ": " + text).ToStdString());
+        };
+        guiHooks().askYesNo = [](wxWindow*, const wxString&, const wxString&) { return true; };
+        guiHooks().chooseOpenPath = [this](wxWindow*, const wxString&, const wxString&) { return m_open; };
+        guiHooks().chooseSavePath = [this](wxWindow*, const wxString&, const wxString&) { return m_save; };
+    }
+    void TearDown() override
+    {
+        closeFrame();
+        resetGuiHooks();
+        unsetenv("VESTRIK_CONFIG_PATH");
+        unsetenv("VESTRIK_SERIAL_DEVICE");
+    }
+
+    MyFrame* openFrame()
+    {
+        m_frame = new MyFrame(kProgramTitle, wxSize(1015, 705), "frame");
+        m_frame->Centre(wxBOTH);
+        m_frame->Show(true);
+        EXPECT_TRUE(pumpUntil([&] { return m_frame->IsShownOnScreen(); }));
+        return m_frame;
+    }
+    void closeFrame()
+    {
+        if (!m_frame)
+            return;
+        m_frame->Close(true);
+        m_frame = nullptr;
+        pumpFor(20);
+    }
+    void menu(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(m_frame);
+        m_frame->ProcessWindowEvent(event);
+    }
+    void checkMenu(int id, bool checked)
+    {
+        m_frame->checkMenu(id, checked);
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetInt(checked ? 1 : 0);
+        m_frame->ProcessWindowEvent(event);
+    }
+    bool enabled(int id) { return m_frame->m_menu_bar->IsEnabled(id); }
+
+    std::string m_folder, m_config;
+    std::vector<std::string> m_boxes;
+    wxString m_open, m_save;
+    MyFrame* m_frame = nullptr;
+};
+
+// A silent instrument on the burst interface: a pseudo-terminal whose far end never answers.
+struct SilentBurstLink {
+    int master = -1, slave = -1;
+    SilentBurstLink()
+    {
+        char name[256];
+        if (openpty(&master, &slave, name, nullptr, nullptr) == 0)
+            setenv("VESTRIK_SERIAL_DEVICE", name, 1);
+        fcntl(master, F_SETFL, O_NONBLOCK);
+    }
+    ~SilentBurstLink()
+    {
+        close(master);
+        close(slave);
+    }
+};
+
+// A configuration file that selects the burst interface and leaves everything else at defaults.
+Bytes burstConfig()
+{
+    Bytes data(kConfigDataBytes, 0);
+    const uint8_t head[7] = { 8, 0, 0, 1, 0, 1, 16 };
+    std::copy(head, head + 7, data.begin());
+    data[3048] = 1;
+    return encodeConfigBytes(data);
+}
+
+} // namespace
+
+TEST_F(ShellGui, StartsWithItsWindowMenusAndTitle)
+{
+    openFrame();
+    EXPECT_EQ(m_frame->GetTitle(), "Vestrik 2012");
+    EXPECT_EQ(m_frame->GetMaxSize(), wxSize(1015, 705));
+    EXPECT_FALSE(m_frame->HasFlag(wxMAXIMIZE_BOX));
+    ASSERT_NE(m_frame->GetStatusBar(), nullptr);
+    EXPECT_EQ(m_frame->GetStatusBar()->GetFieldsCount(), 1);
+
+    wxMenuBar* bar = m_frame->m_menu_bar;
+    ASSERT_EQ(bar->GetMenuCount(), 4u);
+    const char* titles[] = { "&File", "&Transfer", "&Options", "&View" };
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(bar->GetMenuLabel(i), titles[i]);
+    const std::pair<int, const char*> items[] = { { ID_LOAD, "&Load" }, { ID_SAVE, "&Save" },
+        { ID_DISCARD, "&Discard" }, { ID_ABOUT, "&About" }, { ID_TRANSFER_TO_PC, "&Transfer to PC" },
+        { ID_TRANSFER_TO_VESTRIK, "&Transfer to Vestrik" }, { ID_GET_ALL_PARAMETER, "&Get all parameter" },
+        { ID_SEND_ALL_PARAMETER, "&Send all parameter" }, { ID_SEND_PANIC, "&Send Panic" }, { ID_ONLINE, "Online" },
+        { ID_EXTENDED_MEMORY, "Extended Memory (512MW)" }, { ID_INTELLIGENT_LOOP_POINTS, "Intelligent Loop Points" },
+        { ID_APPLY_TO_ALL, "Apply parameter changes to all" }, { ID_STEREO_MODE, "Stereo mode" },
+        { ID_CONFIG, "&Config" }, { ID_MIDI_KEYBOARD, "MIDI Keyboard" }, { ID_SHOW_LOG, "Show Log" } };
+    for (auto [id, label] : items) {
+        ASSERT_NE(bar->FindItem(id), nullptr) << label;
+        EXPECT_EQ(bar->GetLabel(id), label);
+    }
+    // No configuration file: defaults.
+    EXPECT_FALSE(bar->IsChecked(ID_ONLINE));
+    EXPECT_FALSE(bar->IsChecked(ID_EXTENDED_MEMORY));
+    EXPECT_TRUE(bar->IsChecked(ID_INTELLIGENT_LOOP_POINTS));
+    EXPECT_EQ(m_frame->m_font_size_u8, 8);
+
+    wxNotebook* notebook = m_frame->m_panel->m_notebook;
+    ASSERT_EQ(notebook->GetPageCount(), 4u);
+    EXPECT_EQ(notebook->GetPageText(0), " Samples ");
+    EXPECT_EQ(notebook->GetPageText(3), " Presets ");
+    EXPECT_EQ(notebook->GetSelection(), 0);
+
+    // The one screenshot of the main window, kept as a test artifact.
+    pumpFor(300);
+    const std::string artifacts = std::string(VESTRIK_TEST_BINARY_DIR) + "/../artifacts";
+    mkdir(artifacts.c_str(), 0777);
+    const std::string command = "import -window root '" + artifacts + "/main-window.png' 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+TEST_F(ShellGui, FrameSizeSetsScrollBarsAndPanelSize)
+{
+    openFrame();
+    MyPanel* panel = m_frame->m_panel;
+    panel->onFrameSize(600, 800);
+    EXPECT_EQ(panel->GetSize(), wxSize(790, 524));
+    int px, py;
+    panel->GetScrollPixelsPerUnit(&px, &py);
+    EXPECT_EQ(wxSize(px, py), wxSize(20, 20));
+    // The scrolled area always covers the whole notebook, so every page can be reached.
+    const wxSize notebook = panel->m_notebook->GetSize();
+    EXPECT_GE(panel->GetVirtualSize().GetWidth(), notebook.GetWidth());
+    EXPECT_GE(panel->GetVirtualSize().GetHeight(), notebook.GetHeight());
+    panel->onFrameSize(705, 1015);
+    EXPECT_EQ(panel->GetSize(), wxSize(1015, 625));
+}
+
+TEST_F(ShellGui, ConfigurationSurvivesARestart)
+{
+    openFrame();
+    m_frame->m_font_size_u8 = 10;
+    checkMenu(ID_ONLINE, true);
+    checkMenu(ID_EXTENDED_MEMORY, true);
+    checkMenu(ID_INTELLIGENT_LOOP_POINTS, false);
+    m_frame->m_panel->m_midi_p->m_divider_u8 = 10; // stored on disk as 0D 0A
+    closeFrame();
+
+    const Bytes file = readFile(m_config);
+    const Bytes data = decodeConfigBytes(file);
+    ASSERT_EQ(data.size(), kConfigDataBytes);
+    EXPECT_EQ(data[0], 10);
+    EXPECT_EQ(data[6], 10);
+    EXPECT_EQ(Bytes(data.end() - 4, data.end()), (Bytes { 1, 1, 0, 0 }));
+    EXPECT_GT(file.size(), kConfigDataBytes);
+
+    openFrame();
+    EXPECT_EQ(m_frame->m_font_size_u8, 10);
+    EXPECT_EQ(m_frame->m_panel->m_midi_p->m_divider_u8, 10);
+    EXPECT_TRUE(m_frame->isMenuChecked(ID_ONLINE));
+    EXPECT_EQ(m_frame->m_panel->m_online_u8, 1);
+    EXPECT_TRUE(m_frame->isMenuChecked(ID_EXTENDED_MEMORY));
+    EXPECT_EQ(m_frame->m_panel->m_memory_p->m_extended_memory_u8, 1);
+    EXPECT_FALSE(m_frame->isMenuChecked(ID_INTELLIGENT_LOOP_POINTS));
+    closeFrame();
+    EXPECT_EQ(decodeConfigBytes(readFile(m_config)), data) << "a second run writes the same bytes";
+}
+
+TEST_F(ShellGui, SilentInstrumentGivesNoResponseAndUnlocksMenus)
+{
+    SilentBurstLink link;
+    writeFile(m_config, burstConfig());
+    openFrame();
+    ASSERT_EQ(m_frame->m_panel->m_midi_p->m_use_midi_u8, 0);
+
+    menu(ID_TRANSFER_TO_PC);
+    EXPECT_EQ(m_frame->m_panel->m_busy_u8.load(), 1);
+    EXPECT_FALSE(enabled(ID_TRANSFER_TO_PC));
+    EXPECT_FALSE(enabled(ID_LOAD));
+    EXPECT_TRUE(enabled(ID_SEND_PANIC));
+    EXPECT_TRUE(enabled(ID_CONFIG));
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "Transfer in Progress");
+
+    ASSERT_TRUE(pumpUntil([&] { return !m_boxes.empty(); }, 15000));
+    EXPECT_EQ(m_boxes,
+        (std::vector<std::string> { "No Response: Communication Problem! Please check Settings and Cables!" }));
+    EXPECT_EQ(m_frame->m_panel->m_busy_u8.load(), 0);
+    EXPECT_TRUE(enabled(ID_TRANSFER_TO_PC));
+    EXPECT_TRUE(enabled(ID_DISCARD));
+    EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "");
+    EXPECT_FALSE(m_frame->m_panel->m_midi_p->isOpen());
+    pumpFor(100);
+    EXPECT_FALSE(m_frame->m_panel->m_progress.shown());
+}
+
+TEST_F(ShellGui, ClosingDuringATransferEndsPromptly)
+{
+    SilentBurstLink link;
+    writeFile(m_config, burstConfig());
+    openFrame();
+    menu(ID_TRANSFER_TO_PC);
+    ASSERT_EQ(m_frame->m_panel->m_busy_u8.load(), 1);
+    pumpFor(100);
+    // The silent instrument keeps the procedure waiting for its replies for seconds; closing must
+    // not wait for it.
+    const auto start = std::chrono::steady_clock::now();
+    closeFrame();
+    const auto ms
+        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(ms, 1500);
+    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_EQ(decodeConfigBytes(readFile(m_config)).size(), kConfigDataBytes);
+}
+
+TEST_F(ShellGui, LoadAndSaveThroughTheMenu)
+{
+    openFrame();
+    InstrumentMemory* memory = m_frame->m_panel->m_memory_p;
+    memory->setSoundName("SNARE", 1);
+    m_save = wxString::FromUTF8((m_folder + "/bank").c_str());
+    menu(ID_SAVE);
+    EXPECT_EQ(m_frame->GetTitle(), "Vestrik 2012 - bank");
+    ASSERT_FALSE(readFile(m_folder + "/bank.vrk").empty());
+
+    menu(ID_DISCARD);
+    EXPECT_EQ(m_frame->GetTitle(), "Vestrik 2012");
+    EXPECT_STRNE(memory->m_sound_name_au8[1], "SNARE");
+
+    m_open = wxString::FromUTF8((m_folder + "/bank.vrk").c_str());
+    menu(ID_LOAD);
+    EXPECT_STREQ(memory->m_sound_name_au8[1], "SNARE");
+    EXPECT_EQ(m_frame->GetTitle(), "Vestrik 2012 - bank.vrk");
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(ShellGui, DroppedNonDataFileLeavesTheImage)
+{
+    openFrame();
+    InstrumentMemory* memory = m_frame->m_panel->m_memory_p;
+    memory->setSoundName("KEEP", 4);
+    const std::string junk = m_folder + "/song.vrk";
+    writeFile(junk, Bytes { 'R', 'I', 'F', 'F', 0, 0, 0, 0 });
+    // The event owns the array and deletes it.
+    auto* files = new wxString[2] { wxString::FromUTF8(junk.c_str()), "/nonexistent.vrk" };
+    wxDropFilesEvent drop(wxEVT_DROP_FILES, 2, files);
+    m_frame->ProcessWindowEvent(drop);
+    EXPECT_STREQ(memory->m_sound_name_au8[4], "KEEP");
+    EXPECT_EQ(m_frame->GetTitle(), "Vestrik 2012");
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(ShellGui, ConfigurationDialogEditsTheLink)
+{
+    openFrame();
+    CfgDlg* dialog = m_frame->m_panel->m_config_dialog;
+    MidiInterface* midi = m_frame->m_panel->m_midi_p;
+    EXPECT_EQ(dialog->GetTitle(), "Configuration");
+    EXPECT_EQ(dialog->m_speed_text->GetValue(), "31250 baud (100%)");
+    EXPECT_TRUE(dialog->m_midi_in_combo->IsEnabled());
+    EXPECT_FALSE(dialog->m_divider_slider->IsEnabled());
+    EXPECT_EQ(dialog->m_com_port_combo->GetCount(), 9u);
+    EXPECT_EQ(dialog->m_font_size_combo->GetSelection(), 2);
+
+    dialog->m_burst_check->SetValue(true);
+    wxCommandEvent click(wxEVT_CHECKBOX, dialog->m_burst_check->GetId());
+    click.SetEventObject(dialog->m_burst_check);
+    dialog->m_burst_check->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(midi->m_use_midi_u8, 0);
+    EXPECT_FALSE(dialog->m_midi_in_combo->IsEnabled());
+    EXPECT_TRUE(dialog->m_divider_slider->IsEnabled());
+    EXPECT_TRUE(dialog->m_online_burst_check->IsEnabled());
+
+    dialog->m_divider_slider->SetValue(7);
+    wxScrollEvent scroll(wxEVT_SCROLL_THUMBTRACK, dialog->m_divider_slider->GetId(), 7);
+    scroll.SetEventObject(dialog->m_divider_slider);
+    dialog->m_divider_slider->GetEventHandler()->ProcessEvent(scroll);
+    EXPECT_EQ(midi->m_divider_u8, 7);
+    EXPECT_EQ(dialog->m_speed_text->GetValue(), "71428 baud (228%)");
+
+    dialog->m_com_port_combo->SetSelection(2);
+    wxCommandEvent choice(wxEVT_CHOICE, dialog->m_com_port_combo->GetId());
+    choice.SetEventObject(dialog->m_com_port_combo);
+    choice.SetInt(2);
+    dialog->m_com_port_combo->GetEventHandler()->ProcessEvent(choice);
+    EXPECT_EQ(midi->m_com_port_u8, 3);
+
+    dialog->m_font_size_combo->SetSelection(3);
+    wxCommandEvent font(wxEVT_CHOICE, dialog->m_font_size_combo->GetId());
+    font.SetEventObject(dialog->m_font_size_combo);
+    dialog->m_font_size_combo->GetEventHandler()->ProcessEvent(font);
+    EXPECT_EQ(m_frame->m_font_size_u8, 10);
+    EXPECT_EQ(m_boxes, (std::vector<std::string> { "Remark: Please restart application to make settings active" }));
+}
+
+TEST_F(ShellGui, AboutShowsVersionAndBuild)
+{
+    openFrame();
+    About* about = m_frame->m_about_dialog;
+    EXPECT_EQ(about->GetTitle(), "About");
+    EXPECT_EQ(about->m_version_label->GetLabel(), "Version 1.4");
+    EXPECT_EQ(about->m_build_label->GetLabel(), "Jul 31 2018");
+    for (int i = 0; i < 2; ++i) {
+        wxTheApp->CallAfter([about] { about->EndModal(wxID_OK); });
+        EXPECT_EQ(about->ShowModal(), wxID_OK);
+    }
+}
