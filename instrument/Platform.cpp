@@ -1,1 +1,0 @@
-// Device adapters of the link are added beside this file.
