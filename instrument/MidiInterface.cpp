@@ -351,8 +351,14 @@ void MidiInterface::pollSerial()
         }
         if (count == 0)
             return;
-        std::lock_guard<std::mutex> ring(m_ring_mutex);
-        appendLocked(byte, false);
+        {
+            std::lock_guard<std::mutex> ring(m_ring_mutex);
+            appendLocked(byte, false);
+        }
+        // A frame is complete: hand it to the step now instead of first waiting out an empty
+        // 1 ms read; whatever follows stays in the port for the next poll.
+        if (byte == 0xF7)
+            return;
     }
 }
 

@@ -155,7 +155,9 @@ protected:
             wire.handler(bytes.data(), bytes.size());
         } else {
             wire.serialInput.insert(wire.serialInput.end(), bytes.begin(), bytes.end());
-            link.pollSerial();
+            // A poll ends after each frame's F7; the worker polls again on its next turn.
+            for (size_t turn = 0; turn <= bytes.size() && !wire.serialInput.empty(); ++turn)
+                link.pollSerial();
         }
     }
     static Bytes drain(MidiInterface& link)
@@ -247,21 +249,24 @@ TEST_F(MidiInterfaceTest, ClosedMidiLinkReadsNothingAndFlushLeavesTheRing)
     EXPECT_EQ(link->readByte(), 0x42);
 }
 
-TEST_F(MidiInterfaceTest, PollSerialReadsUntilTheFirstEmptyReadAndOnlyWhileOpen)
+TEST_F(MidiInterfaceTest, PollSerialReadsUntilAFrameEndsOrAReadIsEmptyAndOnlyWhileOpen)
 {
     auto link = openLink(false);
-    wire.serialInput = { 0xF0, 0xFF, 0x01, 0xF7 };
+    wire.serialInput = { 0xF0, 0xFF, 0x01, 0xF7, 0xF0, 0x02 };
     link->pollSerial();
-    EXPECT_EQ(wire.serialReads, 5);
+    EXPECT_EQ(wire.serialReads, 4) << "the frame's end hands it over at once";
     EXPECT_EQ(drain(*link), (Bytes { 0xF0, 0x01, 0xF7 }));
+    link->pollSerial();
+    EXPECT_EQ(wire.serialReads, 7) << "a partial frame is read up to the first empty read";
+    EXPECT_EQ(drain(*link), (Bytes { 0xF0, 0x02 }));
     link->close();
     wire.serialInput = { 0x01 };
     link->pollSerial();
-    EXPECT_EQ(wire.serialReads, 5) << "no read on a closed port";
+    EXPECT_EQ(wire.serialReads, 7) << "no read on a closed port";
     link->m_use_midi_u8 = 1;
     ASSERT_TRUE(link->open());
     link->pollSerial();
-    EXPECT_EQ(wire.serialReads, 5) << "no serial reads while MIDI is in use";
+    EXPECT_EQ(wire.serialReads, 7) << "no serial reads while MIDI is in use";
 }
 
 TEST_F(MidiInterfaceTest, FlushEmptiesTheActiveRingAndPurgesTheSerialPort)

@@ -1,5 +1,6 @@
 #include "PtySimulator.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
@@ -64,8 +65,16 @@ void PtySimulator::run()
     uint8_t in[4096];
     std::vector<uint8_t> out;
     while (!m_stop) {
+        // Wake for the PC's bytes, or when the next output byte is due (at most 1 ms), so the
+        // pacing is not rounded up to whole milliseconds.
+        double waitMs = 1.0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            waitMs = std::min(1.0, std::max(0.0, m_sim.nextByteDueMs() - nowMs()));
+        }
+        const timespec timeout { 0, long(waitMs * 1e6) };
         pollfd pfd { m_master, POLLIN, 0 };
-        poll(&pfd, 1, 1);
+        ppoll(&pfd, 1, &timeout, nullptr);
         ssize_t n = 0;
         if (pfd.revents & POLLIN)
             n = ::read(m_master, in, sizeof in);
