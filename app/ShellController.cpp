@@ -75,10 +75,14 @@ void ShellController::endTransfer(bool closeLink)
     // Sends remembered during the procedure go out now, one at a time; each one's end comes back here.
     if (busy())
         return; // a box's nested loop already started the next procedure
-    if (result == kResultNoResponse || !*m_online)
+    if (result == kResultNoResponse || !*m_online) {
+        // Offline they must not go out later unasked; after "No response" each would only bring
+        // its own time-outs and box. The drop logs the items it forgets.
+        ImageLock lock(*m_memory_p);
         m_memory_p->dropPendingSends();
-    else if (m_memory_p->startNextPendingSend())
+    } else if (m_memory_p->startNextPendingSend()) { // takes the image lock itself
         beginTransfer();
+    }
 }
 
 void ShellController::startTransfer(Transfer which)
@@ -198,8 +202,8 @@ void ShellController::loadDataFile()
     m_view->setLoopEventsEnabled(false);
     const std::string path = m_view->chooseOpenPath();
     if (!path.empty()) {
-        // The reader commits into the image under the image lock only when the whole file is valid.
-        if (m_memory_p->readDataFile(path))
+        // The reader commits into the image only when the whole file is valid.
+        if (readDataFileLocked(path))
             afterLoad(titleWithFile(fileNameOnly(path)));
         else
             m_view->showMessage("Error", "Could not load Data File");
@@ -209,9 +213,16 @@ void ShellController::loadDataFile()
     m_view->setStereoCheck(m_memory_p->m_options_au8[0] == 1);
 }
 
+bool ShellController::readDataFileLocked(const std::string& path)
+{
+    // The reader does not lock; its commit and remap change the whole image. It shows no window.
+    ImageLock lock(*m_memory_p);
+    return m_memory_p->readDataFile(path);
+}
+
 bool ShellController::loadDataFileByPath(const std::string& path)
 {
-    const bool loaded = m_memory_p->readDataFile(path);
+    const bool loaded = readDataFileLocked(path);
     if (loaded) {
         afterLoad(titleWithFile(path));
         m_view->setStereoCheck(m_memory_p->m_options_au8[0] == 1);
@@ -250,6 +261,8 @@ void ShellController::discardAll()
     m_view->updateAllViews();
     m_view->resetWaveView();
     m_view->updateLoopPoints();
+    // Like the other file commands: the next online send selects its item first.
+    setSelectFirst();
 }
 
 void ShellController::dropFiles(const std::vector<std::string>& paths)

@@ -77,6 +77,7 @@ public:
 
 private:
     void applyStereoModeLocked();
+    bool readDataFileLocked(const std::string& path);
     void afterLoad(const std::string& title);
 
     InstrumentMemory* m_memory_p;

@@ -152,6 +152,64 @@ TEST_F(ShellControllerTest, OnlineSendsKeepTheLinkOpen)
     EXPECT_FALSE(m_recorder.hasLine("Closing MIDI IF"));
 }
 
+// Online sends asked for while a procedure ran: after its end they go out one at a time while
+// "Online" is checked, and are dropped with a log line when it is not or after "No response".
+struct PendingCase {
+    const char* name;
+    uint8_t online;
+    uint32_t result;
+    bool sent;
+};
+
+class PendingSendsTest : public ShellControllerTest, public ::testing::WithParamInterface<PendingCase> { };
+
+TEST_P(PendingSendsTest, GoOutOneAtATimeOrAreDropped)
+{
+    m_online = GetParam().online;
+    m_controller->beginTransfer();
+    ASSERT_TRUE(m_memory->startSendMapOnline(5)); // counted only
+    ASSERT_TRUE(m_memory->startSendSoundOnline(3));
+    EXPECT_EQ(m_memory->m_mode_u32.load(), 0u);
+    m_memory->m_result_u32 = GetParam().result;
+    m_controller->endTransfer(true);
+
+    PendingSends left;
+    {
+        ImageLock lock(*m_memory);
+        left = m_memory->pendingSends();
+    }
+    if (!GetParam().sent) {
+        EXPECT_EQ(m_busy.load(), 0);
+        EXPECT_EQ(m_memory->m_mode_u32.load(), 0u);
+        EXPECT_TRUE(left.empty());
+        EXPECT_TRUE(m_recorder.hasLine("pending sends dropped: sound 4, map 6"));
+        return;
+    }
+    // Sounds first; the menus are locked again for it.
+    EXPECT_EQ(m_busy.load(), 1);
+    EXPECT_EQ(m_memory->m_mode_u32.load(), uint32_t(ModeSendSoundOnline));
+    EXPECT_EQ(m_memory->m_item_u8, 3);
+    EXPECT_EQ(m_view.calls.back(), "play off");
+    EXPECT_EQ(left.maps, 1u << 5);
+    EXPECT_EQ(left.sounds, 0u);
+
+    // Each send's end starts the next, and the last end leaves the interface unlocked.
+    m_memory->m_mode_u32 = 0;
+    m_controller->endTransfer(false);
+    EXPECT_EQ(m_memory->m_mode_u32.load(), uint32_t(ModeSendMapOnline));
+    EXPECT_EQ(m_memory->m_item_u8, 5);
+    m_memory->m_mode_u32 = 0;
+    m_controller->endTransfer(false);
+    EXPECT_EQ(m_busy.load(), 0);
+    EXPECT_EQ(m_memory->m_mode_u32.load(), 0u);
+    EXPECT_FALSE(m_recorder.hasLine("pending sends dropped: sound 4, map 6"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ends, PendingSendsTest,
+    ::testing::Values(PendingCase { "OnlineAfterSuccess", 1, 0, true }, PendingCase { "Offline", 0, 0, false },
+        PendingCase { "AfterNoResponse", 1, 2, false }),
+    [](const ::testing::TestParamInfo<PendingCase>& info) { return std::string(info.param.name); });
+
 struct PresetCase {
     uint8_t online;
     uint8_t busy;
@@ -194,8 +252,10 @@ TEST_F(ShellControllerTest, StereoDefaultsAndDiscard)
         EXPECT_EQ(p.keyboard_mode, 4);
         EXPECT_EQ(p.midi_mode, 3);
     }
+    m_memory->m_select_first_u8 = 0;
     m_controller->discardAll();
     EXPECT_EQ(m_view.title, "Vestrik 2012");
+    EXPECT_EQ(m_memory->m_select_first_u8, 1);
     for (const PresetParams& p : m_memory->m_preset_ast) {
         EXPECT_EQ(p.keyboard_mode, 4) << "discard in stereo mode keeps the stereo defaults";
         EXPECT_EQ(p.midi_mode, 3);

@@ -7,6 +7,7 @@
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MidiInterface.h"
 #include "support/GuiTestUtil.h"
+#include "support/PtySimulator.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <pty.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +51,96 @@ void writeFile(const std::string& path, const Bytes& bytes)
     ASSERT_NE(f, nullptr);
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
+}
+
+// A silent instrument on the burst interface: a pseudo-terminal whose far end never answers.
+struct SilentBurstLink {
+    int master = -1, slave = -1;
+    SilentBurstLink()
+    {
+        char name[256];
+        if (openpty(&master, &slave, name, nullptr, nullptr) == 0)
+            setenv("VESTRIK_SERIAL_DEVICE", name, 1);
+        fcntl(master, F_SETFL, O_NONBLOCK);
+    }
+    ~SilentBurstLink()
+    {
+        close(master);
+        close(slave);
+    }
+};
+
+// A configuration file that selects the burst interface at the given clock divider and leaves
+// everything else at defaults.
+Bytes burstConfig(uint8_t divider = 16, uint8_t rxHandshake = 0)
+{
+    Bytes data(kConfigDataBytes, 0);
+    const uint8_t head[7] = { 8, 0, 0, 1, 0, 1, divider };
+    std::copy(head, head + 7, data.begin());
+    data[3048] = 1;
+    data[3049] = rxHandshake;
+    return encodeConfigBytes(data);
+}
+
+// A small instrument memory: test-pattern rows and three short samples (one of them a single
+// word past a packet), so that a whole-memory transfer takes a few seconds.
+void putSmallMemory(InstrumentSimulator& sim, uint32_t seed)
+{
+    sim.fillTestPattern(seed);
+    for (int n = 0; n < kSoundCount; ++n)
+        sim.setSoundByte(n, 44, 0); // sample_status: no sample
+    std::mt19937 rng(seed);
+    const std::pair<int, size_t> samples[] = { { 0, 700 }, { 3, 61 }, { 9, 1500 } };
+    for (auto [sound, length] : samples) {
+        std::vector<uint16_t> words(length);
+        for (uint16_t& w : words)
+            w = uint16_t(rng() & 0x0FFF);
+        sim.putSample(sound, words, 0, 0x1000 * uint32_t(sound));
+    }
+}
+
+// Copies the simulator's memory into the image, as a transfer from it would leave it.
+void copyIntoImage(const InstrumentSimulator& sim, InstrumentMemory& memory)
+{
+    ImageLock lock(memory);
+    for (int n = 0; n < kSoundCount; ++n) {
+        std::copy(sim.soundRow(n), sim.soundRow(n) + kSoundRawBytes, memory.m_soundparam_au8[n]);
+        std::copy(sim.mapRow(n), sim.mapRow(n) + kMapRawBytes, memory.m_mapparam_au8[n]);
+        const std::vector<uint16_t>& words = sim.sample(n);
+        std::copy(words.begin(), words.end(), memory.m_sample_au16[n]);
+    }
+    for (int n = 0; n < kPresetCount; ++n)
+        std::copy(sim.presetRow(n), sim.presetRow(n) + kPresetRawBytes, memory.m_presetparam_au8[n]);
+    memory.decodeParameters();
+}
+
+// The image and the instrument hold the same raw parameter rows and sample words. Sound rows of
+// sounds without a sample are compared only when `allSoundRows` (a send leaves them out).
+void expectSameMemory(InstrumentMemory& memory, const InstrumentSimulator& sim, bool allSoundRows)
+{
+    ImageLock lock(memory);
+    for (int n = 0; n < kSoundCount; ++n) {
+        const bool hasSample = memory.m_sound_ast[n].sample_status != 0;
+        if (allSoundRows || hasSample) {
+            EXPECT_TRUE(std::equal(sim.soundRow(n), sim.soundRow(n) + kSoundRawBytes, memory.m_soundparam_au8[n]))
+                << "sound row " << n;
+        }
+        EXPECT_TRUE(std::equal(sim.mapRow(n), sim.mapRow(n) + kMapRawBytes, memory.m_mapparam_au8[n]))
+            << "map row " << n;
+        const uint16_t* image = memory.m_sample_au16[n];
+        EXPECT_EQ(sim.sample(n), std::vector<uint16_t>(image, image + memory.sampleExtentWords(n))) << "sample " << n;
+    }
+    for (int n = 0; n < kPresetCount; ++n)
+        EXPECT_TRUE(std::equal(sim.presetRow(n), sim.presetRow(n) + kPresetRawBytes, memory.m_presetparam_au8[n]))
+            << "preset row " << n;
+}
+
+bool transferDialogShown()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->IsShown() && window->GetLabel() == "Transfer")
+            return true;
+    return false;
 }
 
 // Every test runs against its own configuration file and scripted boxes and file dialogs.
@@ -108,38 +200,74 @@ protected:
     }
     bool enabled(int id) { return m_frame->m_menu_bar->IsEnabled(id); }
 
+    // Starts the instrument simulator on a pseudo-terminal that the program opens as its serial
+    // port, and a program set up for it: burst interface at divider 4, receive handshake on.
+    void openFrameOnSimulator()
+    {
+        m_sim.packetTimeoutMs = 300; // a loaded machine must not make the simulator run ahead
+        m_sim.headerAckTimeoutMs = 5000;
+        m_pty = std::make_unique<PtySimulator>(m_sim);
+        ASSERT_TRUE(m_pty->ok());
+        setenv("VESTRIK_SERIAL_DEVICE", m_pty->devicePath().c_str(), 1);
+        writeFile(m_config, burstConfig(4, 1));
+        openFrame();
+        ASSERT_EQ(m_frame->m_panel->m_midi_p->m_use_midi_u8, 0);
+        ASSERT_EQ(m_frame->m_panel->m_midi_p->m_divider_u8, 4);
+    }
+
+    // Runs a transfer chosen from the menu to its end, within a bound. Records whether the
+    // "Transfer" dialog showed on the way.
+    void runTransferFromMenu(int id)
+    {
+        InstrumentMemory* memory = m_frame->m_panel->m_memory_p;
+        {
+            ImageLock lock(*memory);
+            memory->m_select_first_u8 = 0;
+        }
+        menu(id);
+        ASSERT_EQ(m_frame->m_panel->m_busy_u8.load(), 1);
+        {
+            ImageLock lock(*memory);
+            EXPECT_EQ(memory->m_select_first_u8, 1) << "the next online send selects its item first";
+        }
+        EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "Transfer in Progress");
+        EXPECT_FALSE(enabled(id));
+        m_saw_dialog = false;
+        const bool ended = pumpUntil(
+            [&] {
+                m_saw_dialog = m_saw_dialog || transferDialogShown();
+                return m_frame->m_panel->m_busy_u8.load() == 0;
+            },
+            60000);
+        ASSERT_TRUE(ended) << "the transfer did not end within 60 s";
+        pumpFor(200); // the requests queued behind the end, and the dialog's deletion
+        m_pty->stop(); // from here on the simulator is read directly
+    }
+
+    // After a transfer: no box, the dialog gone, every locked item usable again, status empty.
+    void expectInterfaceUnlocked()
+    {
+        EXPECT_TRUE(m_boxes.empty());
+        EXPECT_TRUE(m_saw_dialog) << "the \"Transfer\" dialog never showed";
+        EXPECT_FALSE(transferDialogShown());
+        EXPECT_FALSE(m_frame->m_panel->m_progress.shown());
+        for (const MenuState& item : transferMenuStates(false, false))
+            EXPECT_TRUE(enabled(item.id)) << item.id;
+        EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "");
+        EXPECT_EQ(m_frame->m_panel->m_memory_p->m_result_u32, 0u);
+        EXPECT_EQ(m_frame->m_panel->m_memory_p->m_mode_u32.load(), 0u);
+        EXPECT_FALSE(m_frame->m_panel->m_midi_p->isOpen());
+        EXPECT_TRUE(m_sim.unexpectedFrames().empty());
+    }
+
     std::string m_folder, m_config;
     std::vector<std::string> m_boxes;
     wxString m_open, m_save;
     MyFrame* m_frame = nullptr;
+    InstrumentSimulator m_sim;
+    std::unique_ptr<PtySimulator> m_pty;
+    bool m_saw_dialog = false;
 };
-
-// A silent instrument on the burst interface: a pseudo-terminal whose far end never answers.
-struct SilentBurstLink {
-    int master = -1, slave = -1;
-    SilentBurstLink()
-    {
-        char name[256];
-        if (openpty(&master, &slave, name, nullptr, nullptr) == 0)
-            setenv("VESTRIK_SERIAL_DEVICE", name, 1);
-        fcntl(master, F_SETFL, O_NONBLOCK);
-    }
-    ~SilentBurstLink()
-    {
-        close(master);
-        close(slave);
-    }
-};
-
-// A configuration file that selects the burst interface and leaves everything else at defaults.
-Bytes burstConfig()
-{
-    Bytes data(kConfigDataBytes, 0);
-    const uint8_t head[7] = { 8, 0, 0, 1, 0, 1, 16 };
-    std::copy(head, head + 7, data.begin());
-    data[3048] = 1;
-    return encodeConfigBytes(data);
-}
 
 } // namespace
 
@@ -372,4 +500,36 @@ TEST_F(ShellGui, AboutShowsVersionAndBuild)
         wxTheApp->CallAfter([about] { about->EndModal(wxID_OK); });
         EXPECT_EQ(about->ShowModal(), wxID_OK);
     }
+}
+
+TEST_F(ShellGui, TransferToPcFillsTheImageFromTheInstrument)
+{
+    putSmallMemory(m_sim, 11);
+    ASSERT_NO_FATAL_FAILURE(openFrameOnSimulator());
+    InstrumentMemory* memory = m_frame->m_panel->m_memory_p;
+    memory->setSoundName("OLD", 5);
+
+    ASSERT_NO_FATAL_FAILURE(runTransferFromMenu(ID_TRANSFER_TO_PC));
+    expectInterfaceUnlocked();
+    expectSameMemory(*memory, m_sim, true);
+    EXPECT_EQ(m_sim.baudDividers(), (Bytes { 4, 16 })) << "fast for the transfer, back to normal after it";
+    EXPECT_STRNE(memory->m_sound_name_au8[5], "OLD") << "the image was cleared first";
+}
+
+TEST_F(ShellGui, TransferToVestrikMovesTheImageIntoTheInstrument)
+{
+    // The instrument holds something else, a sample in a slot the image leaves empty included.
+    m_sim.fillTestPattern(5);
+    m_sim.putSample(7, std::vector<uint16_t>(90, 0x123), 0);
+    ASSERT_NO_FATAL_FAILURE(openFrameOnSimulator());
+    InstrumentMemory* memory = m_frame->m_panel->m_memory_p;
+    InstrumentSimulator source;
+    putSmallMemory(source, 23);
+    copyIntoImage(source, *memory);
+
+    ASSERT_NO_FATAL_FAILURE(runTransferFromMenu(ID_TRANSFER_TO_VESTRIK));
+    expectInterfaceUnlocked();
+    expectSameMemory(*memory, m_sim, false);
+    EXPECT_TRUE(m_sim.sample(7).empty()) << "the instrument's memory was deleted first";
+    EXPECT_EQ(m_sim.counters().samplesReceived, 3);
 }
