@@ -280,6 +280,12 @@ private:
     // Starts: the part under the lock, after the link was opened.
     enum class Reset { A, B, C };
     bool refuseWhileRunning(const char* name);
+    // Starts that a running procedure refuses: checks under the lock, then reopens the link
+    // (without the lock). False when refused or the link does not open.
+    bool prepareStart(const char* name);
+    // Online starts: while a procedure runs only remember the item; else open the link if closed.
+    enum class OnlineStart { Remembered, NoLink, Ready };
+    OnlineStart prepareOnlineStart(uint32_t mode, uint8_t item, bool* opened);
     bool reopenLink();
     bool openLinkIfClosed(bool* opened);
     void resetTransfer(Reset kind, uint8_t item);

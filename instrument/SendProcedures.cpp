@@ -470,14 +470,7 @@ void InstrumentMemory::sendOnline(uint32_t mode, uint32_t awaited, uint8_t selec
             m_step_u16 = 0;
         } else if (!preset && m_stereo_partner_u8 == 1) {
             m_stereo_partner_u8 = 0;
-            m_item_u8 = uint8_t(stereoPartner(item));
-            m_reply_timer.start();
-            m_step_u16 = 0;
-            m_retry_u8 = 0;
-            m_rx_index_u16 = 0;
-            m_invalid_count_u16 = 0;
-            m_result_u32 = 0;
-            m_frame_type_u32 = 0;
+            resetTransfer(Reset::C, uint8_t(stereoPartner(item)));
             begin(mode);
         } else {
             m_mode_u32 = 0;

@@ -53,6 +53,28 @@ bool InstrumentMemory::openLinkIfClosed(bool* opened)
     return m_midi_p->isOpen();
 }
 
+bool InstrumentMemory::prepareStart(const char* name)
+{
+    {
+        ImageLock lock(*this);
+        if (refuseWhileRunning(name))
+            return false;
+    }
+    return reopenLink(); // no lock across open(): it may show a message box
+}
+
+InstrumentMemory::OnlineStart InstrumentMemory::prepareOnlineStart(uint32_t mode, uint8_t item, bool* opened)
+{
+    {
+        ImageLock lock(*this);
+        if (procedureRunning()) {
+            rememberPending(mode, item);
+            return OnlineStart::Remembered;
+        }
+    }
+    return openLinkIfClosed(opened) ? OnlineStart::Ready : OnlineStart::NoLink;
+}
+
 void InstrumentMemory::resetTransfer(Reset kind, uint8_t item)
 {
     m_baud_set_u8 = 0;
@@ -126,12 +148,7 @@ void InstrumentMemory::forgetPending(uint32_t mode, uint8_t item)
 
 bool InstrumentMemory::startTransfer2PC()
 {
-    {
-        ImageLock lock(*this);
-        if (refuseWhileRunning("start transfer2PC"))
-            return false;
-    }
-    if (!reopenLink()) // no lock across open(): it may show a message box
+    if (!prepareStart("start transfer2PC"))
         return false;
     ImageLock lock(*this);
     logMessage("start transfer2PC");
@@ -147,12 +164,7 @@ bool InstrumentMemory::startTransfer2PC()
 
 bool InstrumentMemory::startTransferParameter2PC()
 {
-    {
-        ImageLock lock(*this);
-        if (refuseWhileRunning("start transfer Parameter2PC"))
-            return false;
-    }
-    if (!reopenLink())
+    if (!prepareStart("start transfer Parameter2PC"))
         return false;
     ImageLock lock(*this);
     logMessage("start transfer Parameter2PC");
@@ -164,12 +176,7 @@ bool InstrumentMemory::startTransferParameter2PC()
 
 bool InstrumentMemory::startTransferParameter2Vestrik()
 {
-    {
-        ImageLock lock(*this);
-        if (refuseWhileRunning("start transferParameter2Vestrik"))
-            return false;
-    }
-    if (!reopenLink())
+    if (!prepareStart("start transferParameter2Vestrik"))
         return false;
     ImageLock lock(*this);
     logMessage("start transferParameter2Vestrik");
@@ -198,12 +205,7 @@ bool InstrumentMemory::startSendSoundParameters()
 
 bool InstrumentMemory::startTransfer2Vestrik()
 {
-    {
-        ImageLock lock(*this);
-        if (refuseWhileRunning("start transfer2Vestrik"))
-            return false;
-    }
-    if (!reopenLink())
+    if (!prepareStart("start transfer2Vestrik"))
         return false;
     ImageLock lock(*this);
     logMessage("start transfer2Vestrik");
@@ -223,12 +225,7 @@ bool InstrumentMemory::startGetSample(uint8_t sound)
 {
     if (sound >= kSoundCount)
         return false;
-    {
-        ImageLock lock(*this);
-        if (refuseWhileRunning("start getSample"))
-            return false;
-    }
-    if (!reopenLink())
+    if (!prepareStart("start getSample"))
         return false;
     ImageLock lock(*this);
     m_midi_p->sendNoteOn(kKey, 1);
@@ -243,12 +240,7 @@ bool InstrumentMemory::startGetSound(uint8_t sound)
 {
     if (sound >= kSoundCount)
         return false;
-    {
-        ImageLock lock(*this);
-        if (refuseWhileRunning("start getSound"))
-            return false;
-    }
-    if (!reopenLink())
+    if (!prepareStart("start getSound"))
         return false;
     ImageLock lock(*this);
     resetTransfer(Reset::C, sound);
@@ -260,16 +252,10 @@ bool InstrumentMemory::startSendPresetOnline(uint8_t preset)
 {
     if (preset >= kPresetCount)
         return false;
-    {
-        ImageLock lock(*this);
-        if (procedureRunning()) {
-            rememberPending(ModeSendPresetOnline, preset);
-            return true;
-        }
-    }
     bool opened = false;
-    if (!openLinkIfClosed(&opened))
-        return false;
+    const OnlineStart start = prepareOnlineStart(ModeSendPresetOnline, preset, &opened);
+    if (start != OnlineStart::Ready)
+        return start == OnlineStart::Remembered;
     ImageLock lock(*this);
     resetTransfer(Reset::C, preset);
     begin(ModeSendPresetOnline);
@@ -280,16 +266,10 @@ bool InstrumentMemory::startSendSoundOnline(uint8_t sound)
 {
     if (sound >= kSoundCount)
         return false;
-    {
-        ImageLock lock(*this);
-        if (procedureRunning()) {
-            rememberPending(ModeSendSoundOnline, sound);
-            return true;
-        }
-    }
     bool opened = false;
-    if (!openLinkIfClosed(&opened))
-        return false;
+    const OnlineStart start = prepareOnlineStart(ModeSendSoundOnline, sound, &opened);
+    if (start != OnlineStart::Ready)
+        return start == OnlineStart::Remembered;
     ImageLock lock(*this);
     m_midi_p->flushInput();
     m_stereo_partner_u8 = m_options_au8[0] == 1 ? 1 : 0;
@@ -302,16 +282,10 @@ bool InstrumentMemory::startSendMapOnline(uint8_t map)
 {
     if (map >= kMapCount)
         return false;
-    {
-        ImageLock lock(*this);
-        if (procedureRunning()) {
-            rememberPending(ModeSendMapOnline, map);
-            return true;
-        }
-    }
     bool opened = false;
-    if (!openLinkIfClosed(&opened))
-        return false;
+    const OnlineStart start = prepareOnlineStart(ModeSendMapOnline, map, &opened);
+    if (start != OnlineStart::Ready)
+        return start == OnlineStart::Remembered;
     ImageLock lock(*this);
     if (opened)
         logMessage("MIDI device opened");
