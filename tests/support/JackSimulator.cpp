@@ -15,9 +15,8 @@ uint8_t findPort(const std::vector<std::string>& names, const std::string& clien
 } // namespace
 
 JackSimulator::JackSimulator(InstrumentSimulator& sim, const std::string& name)
-    : m_sim(sim)
+    : SimulatorThread(sim)
     , m_name(name)
-    , m_start(std::chrono::steady_clock::now())
 {
     try {
         m_in = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, name + "In", 1000);
@@ -31,7 +30,7 @@ JackSimulator::JackSimulator(InstrumentSimulator& sim, const std::string& name)
         m_error = e.getMessage();
         return;
     }
-    m_thread = std::thread([this] { run(); });
+    startThread([this] { run(); });
 }
 
 JackSimulator::~JackSimulator()
@@ -46,18 +45,6 @@ JackSimulator::~JackSimulator()
     m_out.reset();
 }
 
-void JackSimulator::stop()
-{
-    m_stop = true;
-    if (m_thread.joinable())
-        m_thread.join();
-}
-
-double JackSimulator::nowMs() const
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
-}
-
 uint8_t JackSimulator::programInputIndex(const std::vector<std::string>& programInputNames) const
 {
     return findPort(programInputNames, m_name + "Out");
@@ -66,18 +53,6 @@ uint8_t JackSimulator::programInputIndex(const std::vector<std::string>& program
 uint8_t JackSimulator::programOutputIndex(const std::vector<std::string>& programOutputNames) const
 {
     return findPort(programOutputNames, m_name + "In");
-}
-
-bool JackSimulator::waitFor(const std::function<bool(InstrumentSimulator&)>& pred, int timeoutMs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        if (withSim(pred))
-            return true;
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
 }
 
 void JackSimulator::onInput(double, std::vector<unsigned char>* message, void* self)

@@ -15,7 +15,7 @@
 //   ASSERT_TRUE(midi.open());
 //   ... frames go both ways; jack.withSim(...) reads the simulator while the thread runs ...
 
-#include "InstrumentSimulator.h"
+#include "SimulatorThread.h"
 
 #include <atomic>
 #include <chrono>
@@ -29,7 +29,7 @@
 class RtMidiIn;
 class RtMidiOut;
 
-class JackSimulator {
+class JackSimulator : public SimulatorThread {
 public:
     // Client names `name`In and `name`Out.
     explicit JackSimulator(InstrumentSimulator& sim, const std::string& name = "VestrikSim");
@@ -45,27 +45,14 @@ public:
     uint8_t programInputIndex(const std::vector<std::string>& programInputNames) const;
     uint8_t programOutputIndex(const std::vector<std::string>& programOutputNames) const;
 
-    template <class F> auto withSim(F f) -> decltype(f(std::declval<InstrumentSimulator&>()))
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return f(m_sim);
-    }
-    bool waitFor(const std::function<bool(InstrumentSimulator&)>& pred, int timeoutMs);
-    void stop();
 
 private:
     static void onInput(double timeStamp, std::vector<unsigned char>* message, void* self);
     void run();
-    double nowMs() const;
 
-    InstrumentSimulator& m_sim;
     std::string m_name;
-    std::mutex m_mutex;
     std::unique_ptr<RtMidiIn> m_in;
     std::unique_ptr<RtMidiOut> m_out;
     bool m_ok = false;
     std::string m_error;
-    std::atomic<bool> m_stop { false };
-    std::thread m_thread;
-    std::chrono::steady_clock::time_point m_start;
 };

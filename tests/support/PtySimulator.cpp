@@ -9,8 +9,7 @@
 #include <unistd.h>
 
 PtySimulator::PtySimulator(InstrumentSimulator& sim)
-    : m_sim(sim)
-    , m_start(std::chrono::steady_clock::now())
+    : SimulatorThread(sim)
 {
     char name[256] = {};
     if (openpty(&m_master, &m_slave, name, nullptr, nullptr) != 0) {
@@ -24,7 +23,7 @@ PtySimulator::PtySimulator(InstrumentSimulator& sim)
     cfmakeraw(&tio);
     tcsetattr(m_slave, TCSANOW, &tio);
     fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
-    m_thread = std::thread([this] { run(); });
+    startThread([this] { run(); });
 }
 
 PtySimulator::~PtySimulator()
@@ -34,30 +33,6 @@ PtySimulator::~PtySimulator()
         ::close(m_master);
     if (m_slave >= 0)
         ::close(m_slave);
-}
-
-void PtySimulator::stop()
-{
-    m_stop = true;
-    if (m_thread.joinable())
-        m_thread.join();
-}
-
-double PtySimulator::nowMs() const
-{
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - m_start).count();
-}
-
-bool PtySimulator::waitFor(const std::function<bool(InstrumentSimulator&)>& pred, int timeoutMs)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    for (;;) {
-        if (withSim(pred))
-            return true;
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
 }
 
 void PtySimulator::run()

@@ -14,16 +14,11 @@
 //   pty.withSim([](InstrumentSimulator& s) { return s.sample(3); }); // while the thread runs
 //   pty.stop();                                  // afterwards `sim` may be used directly
 
-#include "InstrumentSimulator.h"
+#include "SimulatorThread.h"
 
-#include <atomic>
-#include <chrono>
-#include <functional>
-#include <mutex>
 #include <string>
-#include <thread>
 
-class PtySimulator {
+class PtySimulator : public SimulatorThread {
 public:
     explicit PtySimulator(InstrumentSimulator& sim);
     ~PtySimulator();
@@ -33,27 +28,11 @@ public:
     bool ok() const { return m_master >= 0; }
     const std::string& devicePath() const { return m_path; }
 
-    // Runs f on the simulator under the driver's lock.
-    template <class F> auto withSim(F f) -> decltype(f(std::declval<InstrumentSimulator&>()))
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return f(m_sim);
-    }
-    // Waits until pred holds (checked under the lock), at most timeoutMs. True when it held.
-    bool waitFor(const std::function<bool(InstrumentSimulator&)>& pred, int timeoutMs);
-    // Ends the thread; the pty stays open until destruction.
-    void stop();
 
 private:
     void run();
-    double nowMs() const;
 
-    InstrumentSimulator& m_sim;
-    std::mutex m_mutex;
     int m_master = -1;
     int m_slave = -1; // kept open so the master never sees a hang-up between the program's opens
     std::string m_path;
-    std::atomic<bool> m_stop { false };
-    std::thread m_thread;
-    std::chrono::steady_clock::time_point m_start;
 };
