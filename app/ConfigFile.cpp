@@ -1,6 +1,7 @@
 #include "app/ConfigFile.h"
 
 #include "app/Log.h"
+#include "instrument/AtomicFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -111,9 +112,14 @@ std::string configFilePath()
 
 std::unique_ptr<ConfigReader> openConfigForReading(const std::string& path)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    const int fd = openRegularFile(path);
+    if (fd < 0)
         return nullptr;
+    FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
+        return nullptr;
+    }
     std::vector<uint8_t> bytes(kConfigMaxFileBytes);
     const size_t got = std::fread(bytes.data(), 1, bytes.size(), file);
     const bool failed = std::ferror(file) != 0;

@@ -17,7 +17,13 @@ inline bool writeFileAtomically(const std::string& path, const std::vector<uint8
     return writeFileAtomically(path, data.data(), data.size());
 }
 
-// Reads a whole file; false when it cannot be opened or read, or is larger than maxBytes.
+// Every reader of outside files opens them here: a descriptor for reading, or -1 when the path
+// cannot be opened or is not a regular file. The open never blocks, so a FIFO or a device given
+// as a file is refused instead of hanging the program; reads on the result block as usual.
+int openRegularFile(const std::string& path);
+
+// Reads a whole regular file; false when it cannot be opened or read, is no regular file, or is
+// larger than maxBytes.
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes);
 
 // Test seam: makes the next atomic writes fail after `bytes` bytes (negative: never fail).

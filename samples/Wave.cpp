@@ -1,6 +1,7 @@
 #include "samples/Wave.h"
 
 #include "app/Log.h"
+#include "instrument/AtomicFile.h"
 
 #include <algorithm>
 #include <cstring>
@@ -199,7 +200,7 @@ void Wave::buildFile()
 
 bool Wave::load(const std::string& path, int channelMode)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = openRegularFile(path);
     if (fd < 0)
         return false;
     FileSource file(fd);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -78,6 +79,27 @@ TEST(AtomicFile, ReadWholeFileKeepsToItsLimit)
     EXPECT_TRUE(out.empty());
     // A stream whose size is unknown is still held to the limit while reading.
     EXPECT_FALSE(readWholeFile("/dev/zero", out, 1 << 20));
+}
+
+TEST(AtomicFile, OnlyRegularFilesAreRead)
+{
+    // A FIFO would block the open for good, a device would stream forever: both are refused at
+    // once, like a folder.
+    TempFolder folder;
+    const std::string fifo = folder.path("pipe.vrk");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    Bytes out { 42 };
+    for (const std::string& path : { fifo, std::string("/dev/zero"), std::string("/dev/null"), folder.path("") }) {
+        EXPECT_FALSE(readWholeFile(path, out, 1 << 30)) << path;
+        EXPECT_EQ(openRegularFile(path), -1) << path;
+    }
+    EXPECT_EQ(out, Bytes { 42 });
+    writeBytes(folder.path("plain"), Bytes { 1, 2 });
+    const int fd = openRegularFile(folder.path("plain"));
+    ASSERT_GE(fd, 0);
+    uint8_t b[4];
+    EXPECT_EQ(read(fd, b, sizeof b), 2) << "reads block as usual";
+    close(fd);
 }
 
 } // namespace

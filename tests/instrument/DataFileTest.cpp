@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -307,6 +309,13 @@ TEST(DataFile, SaveAndLoadThroughFiles)
     EXPECT_FALSE(other->readDataFile(folder.path("missing.vrk")));
     EXPECT_TRUE(sameImage(*other, *before));
     EXPECT_EQ(recorder.lines().size(), 2u);
+    // A named pipe or a device is refused without blocking or streaming.
+    const std::string fifo = folder.path("pipe.vrk");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& path : { fifo, std::string("/dev/zero") }) {
+        EXPECT_FALSE(other->readDataFile(path)) << path;
+        EXPECT_TRUE(sameImage(*other, *before)) << path;
+    }
     EXPECT_FALSE(other->writeDataFile(folder.path("no/such/folder.vrk")));
 }
 
