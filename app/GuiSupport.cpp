@@ -1,5 +1,6 @@
 #include "app/GuiSupport.h"
 
+#include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/gauge.h>
 #include <wx/log.h>
@@ -32,6 +33,7 @@ GuiHooks defaultHooks()
             wxDefaultSize, "filedlg");
         return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
     };
+    hooks.showModal = [](wxDialog* dialog) { return dialog->ShowModal(); };
     return hooks;
 }
 

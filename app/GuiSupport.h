@@ -28,6 +28,9 @@ struct GuiHooks {
     // "" when cancelled.
     std::function<wxString(wxWindow* parent, const wxString& message, const wxString& wildcard)> chooseOpenPath;
     std::function<wxString(wxWindow* parent, const wxString& message, const wxString& wildcard)> chooseSavePath;
+    // Runs a dialog of the program's own modally (import, copy, scaled values, wave generator) and
+    // returns its end code. Tests replace it to drive the dialog and end it without a modal loop.
+    std::function<int(wxDialog* dialog)> showModal;
 };
 GuiHooks& guiHooks();
 // Puts the toolkit's dialogs back.

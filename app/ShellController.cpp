@@ -189,6 +189,30 @@ void ShellController::selectPreset(uint8_t preset)
     setSelectFirst();
 }
 
+bool ShellController::sendEditOnline(OnlineItem item, uint8_t index)
+{
+    if (!*m_online)
+        return false;
+    bool started = false;
+    switch (item) {
+    case OnlineItem::Sound:
+        started = m_memory_p->startSendSoundOnline(index);
+        break;
+    case OnlineItem::Map:
+        started = m_memory_p->startSendMapOnline(index);
+        break;
+    case OnlineItem::Preset:
+        started = m_memory_p->startSendPresetOnline(index);
+        break;
+    case OnlineItem::AllSoundParameters:
+        started = m_memory_p->startSendSoundParameters();
+        break;
+    }
+    if (started)
+        beginTransfer();
+    return started;
+}
+
 void ShellController::afterLoad(const std::string& title)
 {
     m_view->setTitle(title);

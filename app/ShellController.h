@@ -64,6 +64,14 @@ public:
     void applyOptions(const OptionFlags& options);
     void selectPreset(uint8_t preset);
 
+    // The road of an edit, for every page: call it after the page has written the record (and the
+    // stereo partner's), re-encoded it and released the image lock. With "Online" checked it starts
+    // the send of that item (or of every sound's parameters) and begins the transfer; a send asked
+    // for while another procedure runs is remembered by the memory image and follows that one.
+    // Offline it does nothing. True when a send started or was remembered.
+    enum class OnlineItem { Sound, Map, Preset, AllSoundParameters };
+    bool sendEditOnline(OnlineItem item, uint8_t index = 0);
+
     void loadDataFile();
     // True when the file was loaded. Shows nothing on failure.
     bool loadDataFileByPath(const std::string& path);

@@ -210,6 +210,43 @@ INSTANTIATE_TEST_SUITE_P(Ends, PendingSendsTest,
         PendingCase { "AfterNoResponse", 1, 2, false }),
     [](const ::testing::TestParamInfo<PendingCase>& info) { return std::string(info.param.name); });
 
+TEST_F(ShellControllerTest, EditsGoOnlineOnlyWhenOnlineAndWaitForARunningProcedure)
+{
+    using Item = ShellController::OnlineItem;
+    EXPECT_FALSE(m_controller->sendEditOnline(Item::Sound, 2));
+    EXPECT_EQ(m_memory->m_mode_u32.load(), 0u);
+    EXPECT_EQ(m_busy.load(), 0);
+
+    m_online = 1;
+    const struct {
+        Item item;
+        uint8_t index;
+        uint32_t mode;
+    } cases[] = { { Item::Sound, 2, ModeSendSoundOnline }, { Item::Map, 15, ModeSendMapOnline },
+        { Item::Preset, 11, ModeSendPresetOnline }, { Item::AllSoundParameters, 0, ModeSendSoundParameters } };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(m_controller->sendEditOnline(c.item, c.index));
+        EXPECT_EQ(m_memory->m_mode_u32.load(), c.mode);
+        EXPECT_EQ(m_memory->m_item_u8, c.index);
+        EXPECT_EQ(m_busy.load(), 1);
+        EXPECT_EQ(m_view.calls.back(), "play off");
+        m_memory->m_mode_u32 = 0;
+        m_busy = 0;
+    }
+
+    // While a procedure runs the edit is remembered and follows its end.
+    m_controller->beginTransfer();
+    ASSERT_TRUE(m_memory->startTransfer2PC() || m_memory->procedureRunning());
+    EXPECT_TRUE(m_controller->sendEditOnline(Item::Map, 4));
+    PendingSends left;
+    {
+        ImageLock lock(*m_memory);
+        left = m_memory->pendingSends();
+    }
+    EXPECT_EQ(left.maps, 1u << 4);
+    EXPECT_FALSE(m_controller->sendEditOnline(Item::Sound, 16)) << "no sound 17";
+}
+
 struct PresetCase {
     uint8_t online;
     uint8_t busy;
