@@ -237,6 +237,15 @@ void MyPanel::showMap(uint8_t map)
     m_controller->setSelectFirst();
 }
 
+void MyPanel::showSound(uint8_t sound)
+{
+    if (sound >= kSoundCount || !m_notebook)
+        return;
+    m_notebook->SetSelection(1);
+    // The sound page makes the sound current and presses its selection-bar button here.
+    m_controller->setSelectFirst();
+}
+
 void MyPanel::selectPreset(uint8_t preset)
 {
     if (preset >= kPresetCount)

@@ -48,6 +48,9 @@ public:
     void beginTransfer();
     void endTransfer(bool closeInterface);
     void showMap(uint8_t map);
+    // Opens sound 0..15 on the " Sounds " page, as the map and preset pages' sound toggles do: the
+    // page is selected, the sound made current and its button in the selection bar pressed.
+    void showSound(uint8_t sound);
     void selectPreset(uint8_t preset);
     void refreshLoopPage();
     void resetWaveView() override;
