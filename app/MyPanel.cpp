@@ -246,6 +246,12 @@ void MyPanel::showSound(uint8_t sound)
     m_controller->setSelectFirst();
 }
 
+void MyPanel::openWaveGenerator(uint8_t sound)
+{
+    if (sound >= kSoundCount || !m_wave_gen)
+        return;
+}
+
 void MyPanel::selectPreset(uint8_t preset)
 {
     if (preset >= kPresetCount)

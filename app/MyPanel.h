@@ -51,6 +51,9 @@ public:
     // Opens sound 0..15 on the " Sounds " page, as the map and preset pages' sound toggles do: the
     // page is selected, the sound made current and its button in the selection bar pressed.
     void showSound(uint8_t sound);
+    // The samples page's "Generate" and the sound page's "Wave Generator": names sound 0..15 as the
+    // wave generator's target and shows it modally.
+    void openWaveGenerator(uint8_t sound);
     void selectPreset(uint8_t preset);
     void refreshLoopPage();
     void resetWaveView() override;
