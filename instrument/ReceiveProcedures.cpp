@@ -333,6 +333,8 @@ void InstrumentMemory::samplePackets(const SampleSteps& s)
     }
     if (m_retry_u8 >= 3)
         noResponse();
+    else
+        waitForTimer(m_reply_timer, long(kReplyMs), true);
 }
 
 // ---------------------------------------------------------------- procedure 6

@@ -42,11 +42,14 @@ public:
     // Discards both directions.
     virtual long purge();
     virtual bool isOpen() const;
+    // A descriptor that polls readable when input waits, for a worker that sleeps until then; -1
+    // when there is none (the worker then looks again every millisecond).
+    virtual int waitHandle() const { return m_port; }
 
     // The device path for "COM n", or "" when n is outside 1..9 and no override is set.
     static std::string devicePathForPort(int n);
 
     long m_last_error;
-    int m_port;            // file descriptor, -1 when closed
+    int m_port; // file descriptor, -1 when closed
     uint32_t m_event_mask;
 };

@@ -106,6 +106,9 @@ void InstrumentMemory::begin(uint32_t mode)
 {
     m_started_mode_u32 = mode;
     m_mode_u32 = mode;
+    // The worker sleeps between procedures.
+    if (m_midi_p)
+        m_midi_p->wake();
 }
 
 void InstrumentMemory::rememberPending(uint32_t mode, uint8_t item)
@@ -360,10 +363,24 @@ PendingSends InstrumentMemory::pendingSends() const { return m_pending_sends; }
 
 // ---------------------------------------------------------------- steps (worker thread)
 
+void InstrumentMemory::waitForTimer(const Stopwatch& timer, long limitMs, bool strictlyMore)
+{
+    // Bytes still in the ring (a flood cut short by the receiver's limit) are for the next step.
+    if (m_midi_p && m_midi_p->hasInput())
+        return;
+    const uint64_t deadline = timer.startedAtMs() + uint64_t(std::max<long>(0, limitMs)) + (strictlyMore ? 1 : 0);
+    m_wait_until_ms = m_step_waits_b ? std::min(m_wait_until_ms, deadline) : deadline;
+    m_step_waits_b = true;
+}
+
 void InstrumentMemory::runTransferStep()
 {
+    m_step_waits_b = false;
+    m_wait_until_ms = kNoDeadline;
     switch (m_mode_u32.load()) {
     case ModeIdle:
+        // Nothing runs: only a start gives the worker something to do.
+        m_step_waits_b = true;
         return;
     case ModeTransfer2PC:
         return transfer2PC();
@@ -438,7 +455,9 @@ void InstrumentMemory::progressSample(uint32_t done, uint32_t length)
 int InstrumentMemory::awaitReply(uint16_t again, uint32_t timeoutMs, bool clearOnTimeout, bool flushOnTimeout)
 {
     receiveFrames();
+    bool timedOut = false;
     if (m_reply_timer.time() > long(timeoutMs) && m_retry_u8 < 3) {
+        timedOut = true;
         ++m_retry_u8;
         m_reply_timer.start();
         m_step_u16 = again;
@@ -454,8 +473,11 @@ int InstrumentMemory::awaitReply(uint16_t again, uint32_t timeoutMs, bool clearO
         noResponse();
         return kEnded;
     }
-    if (!m_frame_complete_u32)
+    if (!m_frame_complete_u32) {
+        if (!timedOut)
+            waitForTimer(m_reply_timer, long(timeoutMs), true);
         return kNoFrame;
+    }
     const int type = int(m_frame_type_u32);
     m_frame_complete_u32 = 0;
     m_frame_type_u32 = 0;
@@ -465,14 +487,17 @@ int InstrumentMemory::awaitReply(uint16_t again, uint32_t timeoutMs, bool clearO
 int InstrumentMemory::awaitReplyFrameFirst(uint16_t again, uint32_t timeoutMs, uint32_t accept1, uint32_t accept2)
 {
     receiveFrames();
-    if (m_frame_complete_u32) {
+    const bool frame = m_frame_complete_u32 != 0;
+    if (frame) {
         const uint32_t type = m_frame_type_u32;
         m_frame_complete_u32 = 0;
         m_frame_type_u32 = 0;
         if (type == accept1 || type == accept2)
             return int(type);
     }
+    bool timedOut = false;
     if (m_reply_timer.time() > long(timeoutMs) && m_retry_u8 < 3) {
+        timedOut = true;
         ++m_retry_u8;
         m_reply_timer.start();
         m_step_u16 = again;
@@ -482,6 +507,8 @@ int InstrumentMemory::awaitReplyFrameFirst(uint16_t again, uint32_t timeoutMs, u
         noResponse();
         return kEnded;
     }
+    if (!frame && !timedOut)
+        waitForTimer(m_reply_timer, long(timeoutMs), true);
     return kNoFrame;
 }
 
