@@ -255,6 +255,8 @@ private:
     bool soundHasStatus(uint8_t sound) const { return m_sound_ast[sound].sample_status != 0; }
     void classifyAndHandle(uint32_t end);
     bool paramDumpIsValid(int row, uint32_t end) const;
+    // A parameter dump (classifier rows 11 to 13) answers the last request's item.
+    bool replyIsForRequest(int row) const;
     void invalidFrame();
 
     // Sleeps with the image lock released, so the GUI's edits go on meanwhile. Steps run under the

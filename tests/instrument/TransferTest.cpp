@@ -674,6 +674,47 @@ TEST(Faults, CorruptionAndEchoEndCompleteOrWithNoResponse)
     EXPECT_GT(noResponse, 0);
 }
 
+TEST(Faults, ALateReplyToARepeatedRequestIsNotTakenForTheNextItems)
+{
+    // The reply to one request comes after the PC's time-out, so the repeated request brings a
+    // second one. Taken for the next item's reply, that item would never be received (maps and
+    // sounds), or the sample would be skipped as empty (the header wait).
+    const struct {
+        const char* line; // the request whose reply comes late
+        int procedure;
+    } cases[] = {
+        { "Get map 3 parameters", ModeTransfer2PC },
+        { "Get sound 2 parameters", ModeTransfer2PC },
+        { "Select sound 3", ModeTransfer2PC },
+        { "sendGenericDumpRequest(selection:100)", ModeTransferParameter2PC }, // map 5
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.fill(kLengths, 17);
+        bool armed = false;
+        rig.eachStep = [&] {
+            if (!armed && rig.recorder.hasLine(c.line)) {
+                armed = true;
+                rig.sim.misbehaviour.lateReplies = 1;
+                rig.sim.misbehaviour.lateReplyMs = 700;
+            }
+        };
+        if (c.procedure == ModeTransfer2PC)
+            ASSERT_TRUE(rig.memory->startTransfer2PC());
+        else
+            ASSERT_TRUE(rig.memory->startTransferParameter2PC());
+        ASSERT_GE(rig.run(), 0) << c.line;
+        EXPECT_TRUE(armed) << c.line;
+        EXPECT_EQ(rig.count("TIMEOUT -> retry"), 1) << c.line;
+        EXPECT_EQ(rig.memory->m_result_u32, 0u) << c.line;
+        EXPECT_TRUE(sameRows(rig, true, true, true)) << c.line;
+        if (c.procedure == ModeTransfer2PC) {
+            for (int n = 0; n < kSoundCount; ++n)
+                EXPECT_TRUE(rig.sameSample(n)) << c.line << ", sample " << n;
+        }
+    }
+}
+
 TEST(Faults, ProcedureNumberOutOfRangeStops)
 {
     Rig rig;
