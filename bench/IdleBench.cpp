@@ -5,7 +5,7 @@
 //       port), the memory image and the worker thread, no transfer. Needs no display.
 //   bench_idle program PATH [seconds=20] [runs=3]
 //       The program itself (PATH, e.g. build/vestrik) started with an empty configuration and
-//       left alone; measured after 3 s of settling. Needs a display (tests/support/with_xvfb.sh).
+//       left alone; measured after 5 s of settling. Needs a display (tests/support/with_xvfb.sh).
 //
 // CPU is the share of one core (user + system time / wall time); wake-ups are the context
 // switches of all the process's threads per second.
@@ -139,7 +139,7 @@ int benchProgram(const char* path, double seconds, int runs)
         }
         if (pid < 0)
             return 1;
-        std::this_thread::sleep_for(std::chrono::seconds(3));
+        std::this_thread::sleep_for(std::chrono::seconds(5));
         const Usage a = processUsage(pid);
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         const Usage b = processUsage(pid);

@@ -273,6 +273,12 @@ private:
     // The same, but a complete frame of an accepted type wins over the time-out in this call.
     int awaitReplyFrameFirst(uint16_t again, uint32_t timeoutMs, uint32_t accept1, uint32_t accept2);
     void noResponse();
+    // Send procedures: true when what was sent has passed the link (waits for that a little,
+    // with the image lock released); false when the link may have lost some of it.
+    bool outputReachedInstrument();
+    // The link may have lost what was sent: the procedure ends as with no response, so the user
+    // sees the failure and the transfer is never reported as complete.
+    void outputLost();
     void burstSpeedAtStart(bool resetRxIndex);
     void restoreBurstSpeed();
     void finishProcedure(bool totalTime);

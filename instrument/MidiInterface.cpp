@@ -437,6 +437,18 @@ void MidiInterface::waitForEvent(uint64_t deadlineMs, bool input)
 
 uint32_t MidiInterface::takeDroppedCount() { return m_dropped_u32.exchange(0); }
 
+bool MidiInterface::takeOutputFault()
+{
+    std::lock_guard<std::recursive_mutex> send(m_send_mutex);
+    return m_use_midi_u8 && m_ports && m_ports->takeOutputFault();
+}
+
+bool MidiInterface::outputSettled()
+{
+    std::lock_guard<std::recursive_mutex> send(m_send_mutex);
+    return !m_use_midi_u8 || !m_ports || m_ports->outputSettled();
+}
+
 void MidiInterface::onMidiInput(const uint8_t* bytes, size_t count)
 {
     {

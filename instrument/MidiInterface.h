@@ -71,6 +71,11 @@ public:
     void wake();
     // Bytes dropped because a ring was full, since the last call.
     uint32_t takeDroppedCount();
+    // MIDI: output that may have been lost since the last call (see MidiPorts); cleared by it.
+    bool takeOutputFault();
+    // MIDI: everything sent has been passed on by the MIDI server. The burst interface's writes
+    // return only when their bytes are out, so it is always settled.
+    bool outputSettled();
 
     // MIDI library thread: appends a message (without its 0xFF bytes) to the MIDI ring.
     void onMidiInput(const uint8_t* bytes, size_t count);

@@ -420,6 +420,8 @@ void InstrumentMemory::sendSoundParameters()
         }
         break;
     default:
+        if (!outputReachedInstrument())
+            return outputLost();
         logMessage("%s", kDashes);
         if (m_pending_u8 != 0) {
             // Sounds were edited meanwhile: send them all again.
@@ -474,6 +476,8 @@ void InstrumentMemory::sendOnline(uint32_t mode, uint32_t awaited, uint8_t selec
         m_step_u16 = 3;
         break;
     default:
+        if (!outputReachedInstrument())
+            return outputLost();
         if (m_pending_u8 != 0) {
             // Edited again meanwhile: send once more, so the last state reaches the instrument.
             m_pending_u8 = 0;

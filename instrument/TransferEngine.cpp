@@ -100,6 +100,9 @@ void InstrumentMemory::resetTransfer(Reset kind, uint8_t item)
     m_receptions_u8 = 0;
     m_checksum_errors_u16 = 0;
     m_packet_repaired_b = false;
+    // A loss of output before this procedure is not this procedure's.
+    if (m_midi_p)
+        m_midi_p->takeOutputFault();
 }
 
 void InstrumentMemory::begin(uint32_t mode)
@@ -373,10 +376,41 @@ void InstrumentMemory::waitForTimer(const Stopwatch& timer, long limitMs, bool s
     m_step_waits_b = true;
 }
 
+namespace {
+// The procedures that bring the image to the instrument. Their dumps are not acknowledged, so a
+// loss on the link would go unnoticed by the protocol.
+bool sendsToInstrument(uint32_t mode)
+{
+    return mode == ModeTransfer2Vestrik || mode == ModeSendPresetOnline || mode == ModeSendSoundOnline
+        || mode == ModeSendMapOnline || mode == ModeTransferParameter2Vestrik || mode == ModeSendSoundParameters;
+}
+} // namespace
+
+bool InstrumentMemory::outputReachedInstrument()
+{
+    if (!m_midi_p)
+        return true;
+    // The MIDI server passes a message on within a few of its cycles; longer means it stalls.
+    for (uint32_t waited = 0; !m_midi_p->outputSettled(); waited += 5) {
+        if (waited >= 500)
+            return false;
+        pause(5);
+    }
+    return !m_midi_p->takeOutputFault();
+}
+
+void InstrumentMemory::outputLost()
+{
+    logMessage("MIDI output stalled: what was sent may not have reached the instrument");
+    noResponse();
+}
+
 void InstrumentMemory::runTransferStep()
 {
     m_step_waits_b = false;
     m_wait_until_ms = kNoDeadline;
+    if (sendsToInstrument(m_mode_u32.load()) && m_midi_p && m_midi_p->takeOutputFault())
+        return outputLost();
     switch (m_mode_u32.load()) {
     case ModeIdle:
         // Nothing runs: only a start gives the worker something to do.
@@ -552,6 +586,8 @@ void InstrumentMemory::restoreBurstSpeed()
 
 void InstrumentMemory::finishProcedure(bool totalTime)
 {
+    if (sendsToInstrument(m_mode_u32.load()) && !outputReachedInstrument())
+        return outputLost();
     logMessage("%s", kDashes);
     if (totalTime)
         logMessage("Total transfer time: %.1fs", m_total_timer.time() / 1000.0);
