@@ -9,6 +9,7 @@
 #include "widgets/EnvDisp.h"
 
 #include <wx/checkbox.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/statbox.h>
@@ -39,8 +40,7 @@ MapPanelImpl::MapPanelImpl(wxWindow* parent, MyPanel* mainPanel, InstrumentMemor
     , m_vca_dirty_u8(1)
     , m_vcf_dirty_u8(1)
 {
-    clearMapButtons();
-    m_map_button1->SetValue(true);
+    pressMapButton(0);
     updateControls();
     updateEnvelopeGraphs();
     setSelectFirst();
@@ -102,15 +102,28 @@ void MapPanelImpl::setSelectFirst()
 
 void MapPanelImpl::clearMapButtons()
 {
-    for (wxToggleButton* button : mapButtons())
-        button->SetValue(false);
+    const std::vector<wxToggleButton*> buttons = mapButtons();
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        buttons[i]->SetValue(false);
+        buttons[i]->SetBackgroundColour(i == 1 ? wxSystemSettings::GetColour(wxSYS_COLOUR_WINDOWTEXT) : *wxBLACK);
+    }
+}
+
+void MapPanelImpl::pressMapButton(uint8_t map)
+{
+    clearMapButtons();
+    if (map >= kMapCount)
+        return;
+    // GTK draws a pressed toggle with a dark background just like a released one: the current
+    // map's toggle is lit so that it can be told apart.
+    wxToggleButton* button = mapButtons()[map];
+    button->SetValue(true);
+    button->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_HIGHLIGHT));
 }
 
 void MapPanelImpl::selectMapButton(uint8_t map)
 {
-    clearMapButtons();
-    if (map < kMapCount)
-        mapButtons()[map]->SetValue(true);
+    pressMapButton(map);
     m_vca_dirty_u8 = 1;
     m_vcf_dirty_u8 = 1;
     setSelectFirst();
@@ -204,8 +217,7 @@ void MapPanelImpl::scaleEdit(int byte)
 
 void MapPanelImpl::chooseMap(uint8_t map)
 {
-    clearMapButtons();
-    mapButtons()[map]->SetValue(true);
+    pressMapButton(map);
     m_page->m_map_u8 = map;
     m_map_u8 = map;
     updateControls();

@@ -97,6 +97,7 @@ private:
         wxTextCtrl* text;
     };
     ScaleControl scaleControl(int byte) const;
+    void pressMapButton(uint8_t map);
     void chooseMap(uint8_t map);
     void scaleEdit(int byte);
     void openSoundAt(int position);

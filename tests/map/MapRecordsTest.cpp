@@ -1,8 +1,8 @@
 // The map editor's changes to the image: scale edits and the reverse flag with the stereo
 // partner, map copy, and the ".vrm" file.
 
-#include "instrument/InstrumentMemory.h"
 #include "map/MapRecords.h"
+#include "instrument/InstrumentMemory.h"
 #include "map/MapScaling.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +23,8 @@ protected:
     void SetUp() override
     {
         m_memory.reset(new InstrumentMemory(nullptr, nullptr));
-        m_folder = ::testing::TempDir() + "/maprecords_"
-            + ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        m_folder
+            = ::testing::TempDir() + "/maprecords_" + ::testing::UnitTest::GetInstance()->current_test_info()->name();
         mkdir(m_folder.c_str(), 0777);
         // Every map byte different, so that a copy or a load shows where each byte went.
         for (int m = 0; m < kMapCount; ++m)
