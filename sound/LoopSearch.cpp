@@ -6,36 +6,36 @@ namespace loopsearch {
 
 namespace {
 
-constexpr int32_t kZero = 2048;
-constexpr int32_t kTurnSteps = 20; // a back-and-forth loop end moves at least this far
+    constexpr int32_t kZero = 2048;
+    constexpr int32_t kTurnSteps = 20; // a back-and-forth loop end moves at least this far
 
-// s[i + 1] - s[i]; false when a word is absent.
-bool stepAt(const SlotReader& s, int32_t i, int32_t& d)
-{
-    int32_t a, b;
-    if (!s.read(i, a) || !s.read(i + 1, b))
-        return false;
-    d = b - a;
-    return true;
-}
+    // s[i + 1] - s[i]; false when a word is absent.
+    bool stepAt(const SlotReader& s, int32_t i, int32_t& d)
+    {
+        int32_t a, b;
+        if (!s.read(i, a) || !s.read(i + 1, b))
+            return false;
+        d = b - a;
+        return true;
+    }
 
-bool flatAt(const SlotReader& s, int32_t i)
-{
-    int32_t d;
-    return stepAt(s, i, d) && d == 0;
-}
+    bool flatAt(const SlotReader& s, int32_t i)
+    {
+        int32_t d;
+        return stepAt(s, i, d) && d == 0;
+    }
 
-bool fallsAt(const SlotReader& s, int32_t i)
-{
-    int32_t d;
-    return stepAt(s, i, d) && d < 0;
-}
+    bool fallsAt(const SlotReader& s, int32_t i)
+    {
+        int32_t d;
+        return stepAt(s, i, d) && d < 0;
+    }
 
-bool risesAt(const SlotReader& s, int32_t i)
-{
-    int32_t d;
-    return stepAt(s, i, d) && d > 0;
-}
+    bool risesAt(const SlotReader& s, int32_t i)
+    {
+        int32_t d;
+        return stepAt(s, i, d) && d > 0;
+    }
 
 } // namespace
 

@@ -39,9 +39,9 @@ std::array<bool, kMapRows> usedInMapOf(const SoundParams& record)
 SampleConfigView sampleConfigViewOf(const SoundParams& record, uint8_t sound)
 {
     SampleConfigView view;
-    const uint8_t* fields[8] = { record.begin_addr, record.start_point, record.sustain_loop_start,
-        record.sustain_loop_end, record.release_loop_start, record.release_loop_end, record.end_point,
-        record.finish_addr };
+    const uint8_t* fields[8]
+        = { record.begin_addr, record.start_point, record.sustain_loop_start, record.sustain_loop_end,
+              record.release_loop_start, record.release_loop_end, record.end_point, record.finish_addr };
     for (size_t k = 0; k < 8; ++k)
         view.addressTexts[k] = addressText(get24(fields[k]));
     view.sampled = (record.sample_status & SamplePresent) != 0;

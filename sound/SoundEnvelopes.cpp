@@ -4,8 +4,8 @@
 
 namespace {
 
-EnvelopeCurve curve(uint8_t attack, uint8_t decay, uint8_t sustain, uint8_t release, uint8_t release2, int16_t peak,
-    uint8_t sound)
+EnvelopeCurve curve(
+    uint8_t attack, uint8_t decay, uint8_t sustain, uint8_t release, uint8_t release2, int16_t peak, uint8_t sound)
 {
     EnvelopeCurve c;
     c.attack = attack;
