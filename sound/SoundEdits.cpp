@@ -3,6 +3,16 @@
 #include "app/ShellController.h"
 #include "instrument/MemoryImageOps.h"
 
+SoundParams soundSnapshot(InstrumentMemory& memory, uint8_t sound)
+{
+    SoundParams copy {};
+    if (sound >= kSoundCount)
+        return copy;
+    ImageLock lock(memory);
+    copy = memory.m_sound_ast[sound];
+    return copy;
+}
+
 bool forwardEditOnline(ShellController& controller, const SoundEdit& edit, uint8_t sound)
 {
     if (!edit.written)

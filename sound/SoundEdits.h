@@ -43,6 +43,10 @@ struct SoundEdit {
 // Stereo mode: the first options byte is 1.
 inline bool stereoMode(const MemoryImage& image) { return image.m_options_au8[0] == 1; }
 
+// A copy of sound `sound`'s record, read under the image lock: what the pages' refreshes build their
+// views from (a default record for an index out of range).
+SoundParams soundSnapshot(InstrumentMemory& memory, uint8_t sound);
+
 // Sends what the edit asks for (nothing when it wrote nothing); true when a send started or was
 // remembered. Call after the page's refresh, without the image lock.
 bool forwardEditOnline(ShellController& controller, const SoundEdit& edit, uint8_t sound);
