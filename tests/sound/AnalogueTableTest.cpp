@@ -77,6 +77,8 @@ const Conversion kConversions[] = {
     { 17, 255, { 255 }, "127" },
 };
 
+void PrintTo(const Conversion& c, std::ostream* os) { *os << "byte " << int(c.byte) << " slider " << c.slider; }
+
 class AnalogueConversion : public ::testing::TestWithParam<Conversion> { };
 
 TEST_P(AnalogueConversion, StoresReadsBackAndShows)
@@ -90,8 +92,9 @@ TEST_P(AnalogueConversion, StoresReadsBackAndShows)
     for (size_t k = 0; k < c.stored.size(); ++k)
         EXPECT_EQ(record.bytes()[c.byte + k], c.stored[k]) << "byte " << c.byte + k;
     for (size_t b = 0; b < sizeof record; ++b) {
-        if (b < c.byte || b >= c.byte + c.stored.size())
+        if (b < c.byte || b >= c.byte + c.stored.size()) {
             EXPECT_EQ(record.bytes()[b], before.bytes()[b]) << "only its own field: byte " << b;
+        }
     }
     EXPECT_EQ(analogueSliderOf(field, record), c.slider);
     EXPECT_EQ(analogueTextOf(field, record), c.text);
