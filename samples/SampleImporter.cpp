@@ -5,6 +5,7 @@
 #include "samples/RateConverter.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <thread>
@@ -26,6 +27,13 @@ SampleImporter::SampleImporter()
     , m_right_au16(kConvertCapacityWords, kSilence)
     , m_sound_font(std::make_unique<SoundFont>())
 {
+}
+
+bool SampleImporter::isWavePath(const std::string& path)
+{
+    std::string lower = path;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return lower.find(".wav") != std::string::npos;
 }
 
 void SampleImporter::clearConversion()

@@ -89,6 +89,10 @@ public:
     bool stereoSource() const { return m_stereo_b; }
     bool isSoundFontSource() const { return m_source == Source::SoundFont; }
 
+    // The dialog's choice of road: a path that holds ".wav" anywhere, in any case, is read as WAV;
+    // every other path as SoundFont.
+    static bool isWavePath(const std::string& path);
+
     // True when a word lies near silence (2039..2057), where trim points snap to.
     static bool nearSilence(uint16_t w) { return w >= 2039 && w <= 2057; }
 
