@@ -10,6 +10,7 @@
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MidiInterface.h"
 #include "instrument/Worker.h"
+#include "samples/Samples.h"
 
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -99,12 +100,14 @@ MyPanel::~MyPanel()
     m_controller.reset();
     delete m_player_p;
     m_player_p = nullptr;
-    // The sound, map and preset pages go here, before the configuration dialog, and the samples
-    // page after it, each when it exists.
+    // The sound, map and preset pages go here, before the configuration dialog, each when it
+    // exists; the samples page after it.
     if (m_config_dialog) {
         delete m_config_dialog;
         m_config_dialog = nullptr;
     }
+    delete m_samples_page;
+    m_samples_page = nullptr;
     delete m_memory_p;
     m_memory_p = nullptr;
     if (m_midi_p->isOpen())
@@ -181,7 +184,8 @@ wxPanel* pagePanel(wxNotebook* notebook)
 wxWindow* MyPanel::createSamplesPage(wxNotebook* notebook)
 {
     wxPanel* panel = pagePanel(notebook);
-    panel->GetSizer()->Add(10, 10);
+    m_samples_page = new Samples(panel, this, m_memory_p, m_player_p, m_wave_gen);
+    panel->GetSizer()->Add(m_samples_page, 1, wxEXPAND, 0);
     panel->Layout();
     return panel;
 }
@@ -216,8 +220,10 @@ void MyPanel::updateAllViews()
 {
     if (m_config_dialog)
         m_config_dialog->updateSpeedLabel();
-    // The selection bar, the sound, map, preset and samples pages and the keyboard dialog are
-    // refreshed here, each when it exists.
+    // The selection bar, the sound, map and preset pages and the keyboard dialog are refreshed
+    // here, each when it exists.
+    if (m_samples_page)
+        m_samples_page->updatePage();
 }
 
 void MyPanel::beginTransfer() { m_controller->beginTransfer(); }
@@ -347,7 +353,11 @@ void MyPanel::enablePlayButtons() { }
 
 void MyPanel::updateSoundPage() { }
 
-void MyPanel::updateSamplesPage() { }
+void MyPanel::updateSamplesPage()
+{
+    if (m_samples_page)
+        m_samples_page->updatePage();
+}
 
 void MyPanel::updateLoopPoints() { }
 
