@@ -77,10 +77,10 @@ LoadSampleDialog::LoadSampleDialog(
         buttons->Add(b, 0, wxALL, 5);
     top->Add(buttons, 0, wxALL | wxALIGN_CENTER_HORIZONTAL, 5);
 
-    SetSizer(top);
-    const wxSize fit = top->GetMinSize();
-    SetMinClientSize(fit);
-    SetClientSize(wxSize(std::max(fit.x, GetClientSize().x), std::max(fit.y, GetClientSize().y)));
+    // At least the given size, larger where the controls need it.
+    SetSizerAndFit(top);
+    const wxSize fitted = GetSize();
+    SetSize(wxSize(std::max(fitted.x, size.x), std::max(fitted.y, size.y)));
     Layout();
 
     m_sample_rate_box->Bind(wxEVT_RADIOBOX, &LoadSampleDialog::sampleRateEvent, this);

@@ -10,10 +10,12 @@
 #include <wx/app.h>
 #include <wx/combobox.h>
 #include <wx/radiobox.h>
+#include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <chrono>
 #include <future>
 
@@ -55,6 +57,8 @@ void LoadSampleDlg::importSample(uint8_t k)
     SetTitle(wxString::Format("Import Sample %d", int(k) + 1));
     const bool stereo = stereoMode();
     m_channel_box->Show(!stereo);
+    GetSizer()->SetSizeHints(this);
+    SetSize(wxSize(std::max(GetSize().x, 600), std::max(GetSize().y, 540)));
     Layout();
     // The source was read for the other stereo setting: read it again for this one.
     if (stereo != m_importer.stereoSource()) {

@@ -10,6 +10,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 namespace {
 
 using Handler = void (SamplesPanel::*)(wxCommandEvent&);
@@ -20,6 +22,8 @@ const char* const kRowLabels[kSampleRows] = { "Sample 1  ", "Sample 2", "Sample 
 
 constexpr int kBorder = 5;
 constexpr int kButtonWidth = 100;
+// Wide enough for "100%" in the theme's font.
+constexpr int kPercentWidth = 48;
 
 } // namespace
 
@@ -32,6 +36,12 @@ SamplesPanel::SamplesPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
         m_separator[bank] = new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(935, -1), wxLI_HORIZONTAL);
         page->Add(m_separator[bank], 0, wxALL, kBorder);
     }
+    // Both banks' columns line up: every row label as wide as the widest.
+    int labelWidth = 0;
+    for (wxStaticText* label : m_row_label)
+        labelWidth = std::max(labelWidth, label->GetBestSize().x);
+    for (wxStaticText* label : m_row_label)
+        label->SetMinSize(wxSize(labelWidth, -1));
     m_save_all_button = new wxButton(this, wxID_HIGHEST + 99, "Save all");
     makeCompact(m_save_all_button);
     page->Add(m_save_all_button, 0, wxALL, kBorder);
@@ -65,10 +75,10 @@ void SamplesPanel::buildBank(wxSizer* page, int bank)
         = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxSize(820, -1), wxGA_HORIZONTAL | wxGA_SMOOTH);
     makeCompact(m_fill_gauge[bank]);
     header->Add(m_fill_gauge[bank], 0, wxALL | wxALIGN_CENTER_VERTICAL, kBorder);
-    m_percent_box[bank] = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(40, -1), wxTE_CENTRE);
+    m_percent_box[bank] = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(kPercentWidth, -1), wxTE_CENTRE);
     makeCompact(m_percent_box[bank]);
-    m_percent_box[bank]->SetMinSize(wxSize(40, -1));
-    m_percent_box[bank]->SetMaxSize(wxSize(40, -1));
+    m_percent_box[bank]->SetMinSize(wxSize(kPercentWidth, -1));
+    m_percent_box[bank]->SetMaxSize(wxSize(kPercentWidth, -1));
     m_percent_box[bank]->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT));
     header->Add(m_percent_box[bank], 0, wxALL | wxALIGN_CENTER_VERTICAL, kBorder);
     header->Add(new wxStaticText(this, wxID_ANY, ""), 0, wxALL, kBorder);
