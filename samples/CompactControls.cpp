@@ -18,9 +18,10 @@ void installStyleOnce()
         return;
     installed = true;
     GtkCssProvider* provider = gtk_css_provider_new();
-    const char* css = "button.vestrik-compact { min-height: 0; padding: 1px 6px; }\n"
-                      "entry.vestrik-compact { min-height: 0; padding: 1px 4px; }\n"
-                      "progressbar.vestrik-compact trough, progressbar.vestrik-compact progress { min-height: 12px; }\n";
+    const char* css
+        = "button.vestrik-compact { min-height: 0; padding: 1px 6px; }\n"
+          "entry.vestrik-compact { min-height: 0; padding: 1px 4px; }\n"
+          "progressbar.vestrik-compact trough, progressbar.vestrik-compact progress { min-height: 12px; }\n";
     gtk_css_provider_load_from_data(provider, css, -1, nullptr);
     gtk_style_context_add_provider_for_screen(
         gdk_screen_get_default(), GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);

@@ -49,8 +49,8 @@ LoadSampleDialog::LoadSampleDialog(
     top->Add(fields, 0, wxALL, 5);
 
     const wxString channels[] = { "both (merge)", "left", "right" };
-    m_channel_box
-        = new wxRadioBox(this, wxID_ANY, "Channel", wxDefaultPosition, wxDefaultSize, 3, channels, 1, wxRA_SPECIFY_ROWS);
+    m_channel_box = new wxRadioBox(
+        this, wxID_ANY, "Channel", wxDefaultPosition, wxDefaultSize, 3, channels, 1, wxRA_SPECIFY_ROWS);
     m_channel_box->SetSelection(2);
     m_channel_box->Disable();
     top->Add(m_channel_box, 0, wxALL | wxEXPAND, 5);

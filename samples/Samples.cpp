@@ -142,13 +142,15 @@ void Samples::exportWave(uint8_t k)
         if (k >= kSoundCount || !slotHoldsSample(m_memory_p->m_sound_ast[k]))
             return;
     }
-    const std::string chosen = toPath(guiHooks().chooseSavePath(this, "Save wave file", "Wave files (*.wav)|*.wav;*.WAV"));
+    const std::string chosen
+        = toPath(guiHooks().chooseSavePath(this, "Save wave file", "Wave files (*.wav)|*.wav;*.WAV"));
     if (chosen.empty())
         return;
     const std::string path = exportPath(chosen);
     // The file dialog asked about an overwrite only for the name as typed.
     if (path != chosen && fileExists(path)
-        && !guiHooks().askYesNo(this, "Save wave file", nameToScreen("The file " + fileNameOnly(path) + " exists. Replace it?")))
+        && !guiHooks().askYesNo(
+            this, "Save wave file", nameToScreen("The file " + fileNameOnly(path) + " exists. Replace it?")))
         return;
     if (!m_memory_p->saveSampleWav(k, path))
         guiHooks().showMessage(this, "Error", "Could not save wave file");

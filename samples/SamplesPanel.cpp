@@ -16,9 +16,9 @@ namespace {
 
 using Handler = void (SamplesPanel::*)(wxCommandEvent&);
 
-const char* const kRowLabels[kSampleRows] = { "Sample 1  ", "Sample 2", "Sample 3", "Sample 4", "Sample 5",
-    "Sample 6", "Sample 7", "Sample 8   ", "Sample 9", "Sample 10", "Sample 11", "Sample 12", "Sample 13", "Sample 14",
-    "Sample 15", "Sample 16" };
+const char* const kRowLabels[kSampleRows]
+    = { "Sample 1  ", "Sample 2", "Sample 3", "Sample 4", "Sample 5", "Sample 6", "Sample 7", "Sample 8   ", "Sample 9",
+          "Sample 10", "Sample 11", "Sample 12", "Sample 13", "Sample 14", "Sample 15", "Sample 16" };
 
 constexpr int kBorder = 5;
 constexpr int kButtonWidth = 100;
@@ -99,8 +99,8 @@ void SamplesPanel::buildBank(wxSizer* page, int bank)
         wxButton** columns[] = { m_play_button, m_delete_button, m_import_button, m_export_button, m_generate_button };
         const char* texts[] = { "Play", "Delete", "Import", "Export", "Generate" };
         for (int c = 0; c < 5; ++c) {
-            columns[c][row] = new wxButton(
-                this, controlId(row, Column(c)), texts[c], wxDefaultPosition, wxSize(kButtonWidth, -1));
+            columns[c][row]
+                = new wxButton(this, controlId(row, Column(c)), texts[c], wxDefaultPosition, wxSize(kButtonWidth, -1));
             makeCompact(columns[c][row]);
             grid->Add(columns[c][row], 0, wxLEFT | wxRIGHT | wxTOP | wxALIGN_CENTER_VERTICAL, 2);
         }

@@ -17,8 +17,7 @@ class wxTextCtrl;
 constexpr int kSampleRows = 16;
 
 // X(n) for every row n = 1..16.
-#define VESTRIK_SAMPLE_ROWS(X)                                                                                         \
-    X(1) X(2) X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) X(16)
+#define VESTRIK_SAMPLE_ROWS(X) X(1) X(2) X(3) X(4) X(5) X(6) X(7) X(8) X(9) X(10) X(11) X(12) X(13) X(14) X(15) X(16)
 
 class SamplesPanel : public wxPanel {
 public:

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <sys/mman.h>
+#include <thread>
 
 namespace {
 
 bool isTag(const char (&tag)[4], const char* name) { return std::memcmp(tag, name, 4) == 0; }
 
-uint32_t get32(const uint8_t* p) { return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24); }
+uint32_t get32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16) | (uint32_t(p[3]) << 24);
+}
 
 uint16_t get16(const uint8_t* p) { return uint16_t(p[0] | (p[1] << 8)); }
 
@@ -41,7 +44,8 @@ std::shared_ptr<uint16_t> allocateWords(size_t n)
         void* p = ::mmap(nullptr, rounded, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (p != MAP_FAILED) {
             ::madvise(p, rounded, MADV_HUGEPAGE);
-            return std::shared_ptr<uint16_t>(static_cast<uint16_t*>(p), [rounded](uint16_t* q) { ::munmap(q, rounded); });
+            return std::shared_ptr<uint16_t>(
+                static_cast<uint16_t*>(p), [rounded](uint16_t* q) { ::munmap(q, rounded); });
         }
     }
     return std::shared_ptr<uint16_t>(new uint16_t[std::max<size_t>(n, 1)], std::default_delete<uint16_t[]>());
@@ -75,8 +79,7 @@ bool SoundFont::parse(ByteSource& file)
     uint32_t riffSize = 0; // not used: the chunks themselves say where they end
     char form[4];
     if (file.readU32(riffSize) && file.read(form, 4) && isTag(form, "sfbk")) {
-        while (readChunk(file)) {
-        }
+        while (readChunk(file)) { }
     }
     m_chunk_au8.clear();
     m_chunk_au8.shrink_to_fit();
@@ -176,8 +179,7 @@ void SoundFont::readSampleHeaders(ByteSource& body, uint64_t data, uint32_t size
     std::vector<SoundFontSample> samples;
     std::vector<uint32_t> starts;
     // The closing terminal record is visited too; its start equals its end.
-    for (uint64_t offset = 0; offset + 4 < size && offset + kHeaderRecordBytes <= size;
-         offset += kHeaderRecordBytes) {
+    for (uint64_t offset = 0; offset + 4 < size && offset + kHeaderRecordBytes <= size; offset += kHeaderRecordBytes) {
         uint8_t record[kHeaderRecordBytes];
         if (body.readAt(data + offset, record, kHeaderRecordBytes) != kHeaderRecordBytes)
             break;
@@ -196,7 +198,8 @@ void SoundFont::readSampleHeaders(ByteSource& body, uint64_t data, uint32_t size
         sample.m_loop_end_u32 = loopInside ? loopEnd - start : sample.m_length_u32;
         sample.m_rate_u32 = get32(record + 36);
         sample.m_root_pitch_u8 = record[40];
-        sample.m_name_str.assign(reinterpret_cast<const char*>(record), strnlen(reinterpret_cast<const char*>(record), 20));
+        sample.m_name_str.assign(
+            reinterpret_cast<const char*>(record), strnlen(reinterpret_cast<const char*>(record), 20));
         samples.push_back(std::move(sample));
         starts.push_back(start);
     }
@@ -242,8 +245,8 @@ void SoundFont::convertSamples(std::vector<SoundFontSample>& samples, const std:
     // A large SoundFont is read and converted by a few threads side by side, each taking about the
     // same number of words.
     constexpr size_t kWordsPerThread = size_t(8) << 20;
-    const size_t threads = std::min<size_t>({ 4, std::max(1u, std::thread::hardware_concurrency()),
-        (total + kWordsPerThread - 1) / kWordsPerThread });
+    const size_t threads = std::min<size_t>(
+        { 4, std::max(1u, std::thread::hardware_concurrency()), (total + kWordsPerThread - 1) / kWordsPerThread });
     if (threads <= 1) {
         convertRange(0, samples.size());
     } else {

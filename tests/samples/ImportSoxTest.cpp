@@ -32,8 +32,9 @@ TEST(ImportSox, EveryRateDepthAndChannelCountAtEveryTargetRate)
             for (int channels : { 1, 2 }) {
                 const std::string path = folder.path(
                     std::to_string(rate) + "_" + std::to_string(bits) + "_" + std::to_string(channels) + ".wav");
-                const std::string command = "sox -D -n -r " + std::to_string(rate) + " -b " + std::to_string(bits) + " -c "
-                    + std::to_string(channels) + " " + path + " synth 0.2 sine 500 sine 500 gain -6 2>/dev/null";
+                const std::string command = "sox -D -n -r " + std::to_string(rate) + " -b " + std::to_string(bits)
+                    + " -c " + std::to_string(channels) + " " + path
+                    + " synth 0.2 sine 500 sine 500 gain -6 2>/dev/null";
                 ASSERT_EQ(std::system(command.c_str()), 0) << command;
                 for (uint32_t target : SampleImporter::kTargetRates) {
                     for (bool stereo : { false, true }) {
@@ -49,7 +50,8 @@ TEST(ImportSox, EveryRateDepthAndChannelCountAtEveryTargetRate)
                             peak = std::max(peak, std::abs(int(importer.left()[i]) - 2048));
                         EXPECT_GE(peak, 2046) << "normalised: " << what;
                         if (stereo) {
-                            EXPECT_NEAR(measuredHz(importer.right(), importer.convertedLength(), target), 500, 1.0) << what;
+                            EXPECT_NEAR(measuredHz(importer.right(), importer.convertedLength(), target), 500, 1.0)
+                                << what;
                         }
                     }
                 }

@@ -2,11 +2,11 @@
 // snapping, the store into one slot or a pair, and the loads that clear instead of keeping stale
 // audio.
 
+#include "samples/SampleImporter.h"
 #include "SoundFontBytes.h"
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MemoryImageOps.h"
 #include "instrument/TempFolder.h"
-#include "samples/SampleImporter.h"
 #include "support/Recorder.h"
 
 #include <gtest/gtest.h>
@@ -69,7 +69,8 @@ TEST_F(Importer, ChannelChoiceOfAStereoFileOutsideStereoMode)
     const struct {
         ImportChannel channel;
         int atPeak;
-    } cases[] = { { ImportChannel::Right, 2048 + 2047 }, { ImportChannel::Left, 2048 - 2047 }, { ImportChannel::Merge, 2048 } };
+    } cases[] = { { ImportChannel::Right, 2048 + 2047 }, { ImportChannel::Left, 2048 - 2047 },
+        { ImportChannel::Merge, 2048 } };
     for (const auto& c : cases) {
         ASSERT_TRUE(m_importer.loadWaveFile(path, c.channel, false));
         EXPECT_EQ(m_importer.convertedLength(), 400u);

@@ -24,9 +24,9 @@
 #include <wx/gauge.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
-#include <wx/stattext.h>
 #include <wx/radiobox.h>
 #include <wx/spinctrl.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
@@ -67,7 +67,8 @@ Bytes sineWav(uint32_t rate, uint32_t frames, int channels, double hz = 441.0)
     Bytes data;
     for (uint32_t i = 0; i < frames; ++i)
         for (int c = 0; c < channels; ++c)
-            put16(data, uint16_t(int16_t(std::lround((c ? 9000 : 12000) * std::sin(2 * M_PI * hz * (c + 1) * i / rate)))));
+            put16(data,
+                uint16_t(int16_t(std::lround((c ? 9000 : 12000) * std::sin(2 * M_PI * hz * (c + 1) * i / rate)))));
     return riff({ chunk("fmt ", fmtBody(unsigned(channels), rate, 16)), chunk("data", data) });
 }
 
@@ -76,8 +77,8 @@ Bytes smallSoundFont()
     std::vector<int16_t> words(6000);
     for (size_t i = 0; i < words.size(); ++i)
         words[i] = int16_t(std::lround(20000 * std::sin(2 * M_PI * double(i) / (i < 3000 ? 50 : 80))));
-    return soundFontFile(
-        words, { { "Flute", 0, 3000, 100, 2900, 31250, 60, 1 }, { "Str\xE9ngs", 3000, 6000, 3200, 5800, 22050, 57, 1 } });
+    return soundFontFile(words,
+        { { "Flute", 0, 3000, 100, 2900, 31250, 60, 1 }, { "Str\xE9ngs", 3000, 6000, 3200, 5800, 22050, 57, 1 } });
 }
 
 void click(wxButton* button)
@@ -202,8 +203,8 @@ protected:
 
     // Opens row n's import dialog, loads `file` there, lets `adjust` work on the dialog and
     // imports (or cancels when `import` is false).
-    void importThroughDialog(int row, const std::string& file, const std::function<void(LoadSampleDlg*)>& adjust = {},
-        bool import = true)
+    void importThroughDialog(
+        int row, const std::string& file, const std::function<void(LoadSampleDlg*)>& adjust = {}, bool import = true)
     {
         m_open = file;
         m_drive = [&](LoadSampleDlg* dialog) {
@@ -384,7 +385,8 @@ TEST_F(SamplesGui, ImportedSamplesFitThePageAndReachTheInstrument)
         const uint16_t* words = m_memory->m_sample_au16[slot];
         EXPECT_EQ(m_sim.sample(slot), std::vector<uint16_t>(words, words + m_memory->sampleExtentWords(uint8_t(slot))))
             << slot;
-        EXPECT_TRUE(std::equal(m_sim.soundRow(slot), m_sim.soundRow(slot) + kSoundRawBytes, m_memory->m_soundparam_au8[slot]))
+        EXPECT_TRUE(
+            std::equal(m_sim.soundRow(slot), m_sim.soundRow(slot) + kSoundRawBytes, m_memory->m_soundparam_au8[slot]))
             << slot;
     }
 }
@@ -491,7 +493,8 @@ TEST_F(SamplesGui, NamesWithAnyBytesSurviveThePageAndTheDataFile)
     // Typing in the box stores the box's text, byte for byte.
     m_page->m_name_box[6]->SetValue(nameToScreen("Caf\xE9 \xA0\xFF"));
     EXPECT_STREQ(m_memory->m_sound_name_au8[6], "Caf\xE9 \xA0\xFF");
-    m_page->m_name_box[6]->SetValue(wxString::FromUTF8("\xE2\x82\xAC" "5")); // outside Latin-1
+    m_page->m_name_box[6]->SetValue(wxString::FromUTF8("\xE2\x82\xAC"
+                                                       "5")); // outside Latin-1
     EXPECT_STREQ(m_memory->m_sound_name_au8[6], "?5");
     {
         ImageLock lock(*m_memory);

@@ -1,8 +1,8 @@
 // The " Samples " page's rules: row texts, bank fill and the send rule, export names, previews
 // and the row operations on the memory image.
 
-#include "instrument/InstrumentMemory.h"
 #include "samples/SamplesRules.h"
+#include "instrument/InstrumentMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -26,10 +26,8 @@ TEST(SamplesRows, HoldsSampleAndRateText)
         bool holds;
         const char* text;
     } cases[] = {
-        { 0, 0x3FF, 0x30, Rate15625, true, "15.625kHz" },
-        { 0, 0x3FF, 0x30, Rate31250, true, "31.250kHz" },
-        { 0, 0x3FF, 0x30, Rate41667, true, "41.667kHz" },
-        { 0, 0x3FF, 0x30, 7, true, "41.667kHz" },
+        { 0, 0x3FF, 0x30, Rate15625, true, "15.625kHz" }, { 0, 0x3FF, 0x30, Rate31250, true, "31.250kHz" },
+        { 0, 0x3FF, 0x30, Rate41667, true, "41.667kHz" }, { 0, 0x3FF, 0x30, 7, true, "41.667kHz" },
         { 0x400, 0x400, 0x30, Rate31250, false, "" }, // finish equals begin
         { 0, 0x3FF, 0, Rate31250, false, "" }, // status 0
     };

@@ -1,9 +1,9 @@
 // The SoundFont reader on files built from bytes, on hostile files, on a file whose sample data
 // is larger than the list buffer, and on a SoundFont installed by the test command.
 
+#include "samples/SoundFont.h"
 #include "SoundFontBytes.h"
 #include "instrument/TempFolder.h"
-#include "samples/SoundFont.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,13 @@ SoundFont parsed(const Bytes& file, bool* result = nullptr)
 TEST(SoundFontWords, RoundTowardsZero)
 {
     const std::pair<int16_t, uint16_t> cases[] = {
-        { -1, 2048 }, { -17, 2047 }, { 32767, 4095 }, { -32768, 0 }, { 15, 2048 }, { 16, 2049 }, { -16, 2047 },
+        { -1, 2048 },
+        { -17, 2047 },
+        { 32767, 4095 },
+        { -32768, 0 },
+        { 15, 2048 },
+        { 16, 2049 },
+        { -16, 2047 },
     };
     std::vector<int16_t> words;
     for (auto [v, w] : cases) {
@@ -90,20 +96,20 @@ TEST(SoundFontWalk, ListOrderAndFormDecideWhatIsFound)
     const SampleHeader one { "one", 0, 8, 0, 8 };
     bool ok = false;
     // Headers before the sample data: tested against data not read yet, so none is listed.
-    SoundFont font = parsed(riffFile("sfbk",
-                                { listChunk("pdta", { shdrChunk({ one }) }), listChunk("sdta", { smplChunk(words) }) }),
-        &ok);
+    SoundFont font = parsed(
+        riffFile("sfbk", { listChunk("pdta", { shdrChunk({ one }) }), listChunk("sdta", { smplChunk(words) }) }), &ok);
     EXPECT_TRUE(ok);
     EXPECT_TRUE(font.m_samples.empty());
 
     // An unknown chunk and an unknown list between the lists are skipped.
     font = parsed(riffFile("sfbk",
-        { chunk("junk", Bytes(5, 7)), listChunk("sdta", { smplChunk(words) }), listChunk("xtra", { chunk("abcd", Bytes(4)) }),
-            listChunk("pdta", { shdrChunk({ one }) }) }));
+        { chunk("junk", Bytes(5, 7)), listChunk("sdta", { smplChunk(words) }),
+            listChunk("xtra", { chunk("abcd", Bytes(4)) }), listChunk("pdta", { shdrChunk({ one }) }) }));
     EXPECT_EQ(names(font), std::vector<std::string> { "one" });
 
     // RIFF of another form: true, nothing listed.
-    font = parsed(riffFile("WAVE", { listChunk("sdta", { smplChunk(words) }), listChunk("pdta", { shdrChunk({ one }) }) }), &ok);
+    font = parsed(
+        riffFile("WAVE", { listChunk("sdta", { smplChunk(words) }), listChunk("pdta", { shdrChunk({ one }) }) }), &ok);
     EXPECT_TRUE(ok);
     EXPECT_TRUE(font.m_samples.empty());
 }
@@ -140,15 +146,19 @@ TEST(SoundFontHostile, FailsOrListsFewerWithoutReadingOutOfBounds)
     } cases[] = {
         { "sdta longer than the file",
             riffFile("sfbk", { listChunk("sdta", { smpl }, 1 << 30), listChunk("pdta", { shdr }) }), 0 },
-        { "pdta longer than the file", riffFile("sfbk", { listChunk("sdta", { smpl }), listChunk("pdta", { shdr }, 100000) }),
+        { "pdta longer than the file",
+            riffFile("sfbk", { listChunk("sdta", { smpl }), listChunk("pdta", { shdr }, 100000) }), 0 },
+        { "smpl longer than its list", riffFile("sfbk", { listChunk("sdta", { chunk("smpl", Bytes(128), 4000) }) }),
             0 },
-        { "smpl longer than its list", riffFile("sfbk", { listChunk("sdta", { chunk("smpl", Bytes(128), 4000) }) }), 0 },
         { "shdr size cuts the last record",
-            riffFile("sfbk", { listChunk("sdta", { smpl }), listChunk("pdta", { chunk("shdr", Bytes(shdr.begin() + 8, shdr.begin() + 8 + 46 + 30)) }) }),
+            riffFile("sfbk",
+                { listChunk("sdta", { smpl }),
+                    listChunk("pdta", { chunk("shdr", Bytes(shdr.begin() + 8, shdr.begin() + 8 + 46 + 30)) }) }),
             1 },
-        { "odd smpl size", riffFile("sfbk", { listChunk("sdta", { chunk("smpl", Bytes(129, 0)) }), listChunk("pdta", { shdr }) }),
-            2 },
-        { "LIST of 2 bytes", riffFile("sfbk", { chunk("LIST", { 's', 'd' }), listChunk("sdta", { smpl }), listChunk("pdta", { shdr }) }),
+        { "odd smpl size",
+            riffFile("sfbk", { listChunk("sdta", { chunk("smpl", Bytes(129, 0)) }), listChunk("pdta", { shdr }) }), 2 },
+        { "LIST of 2 bytes",
+            riffFile("sfbk", { chunk("LIST", { 's', 'd' }), listChunk("sdta", { smpl }), listChunk("pdta", { shdr }) }),
             2 },
         { "empty file", Bytes(), 0 },
     };
@@ -192,7 +202,8 @@ TEST(SoundFontFiles, SampleDataLargerThanTheListBufferIsRead)
     const uint32_t words = 30u << 20; // 60 MiB
     const uint32_t smplBytes = words * 2;
     static_assert((30u << 21) > SoundFont::kChunkBufferBytes, "the body must exceed the buffer");
-    const SampleHeader first { "first", 0, 1000, 10, 900 }, last { "last", words - 500, words, words - 400, words - 100 };
+    const SampleHeader first { "first", 0, 1000, 10, 900 },
+        last { "last", words - 500, words, words - 400, words - 100 };
     const Bytes pdta = listChunk("pdta", { shdrChunk({ first, last }) });
     const uint32_t sdtaSize = 4 + 8 + smplBytes;
     Bytes head;
@@ -236,7 +247,10 @@ struct RealHeader {
     uint16_t type;
 };
 
-uint32_t le32(const Bytes& b, size_t p) { return b[p] | (b[p + 1] << 8) | (b[p + 2] << 16) | (uint32_t(b[p + 3]) << 24); }
+uint32_t le32(const Bytes& b, size_t p)
+{
+    return b[p] | (b[p + 1] << 8) | (b[p + 2] << 16) | (uint32_t(b[p + 3]) << 24);
+}
 
 TEST(SoundFontFiles, InstalledSoundFontListsEveryHeaderWithItsData)
 {
@@ -259,9 +273,9 @@ TEST(SoundFontFiles, InstalledSoundFontListsEveryHeaderWithItsData)
                 } else if (std::memcmp(&file[q], "shdr", 4) == 0) {
                     for (size_t r = q + 8; r + 46 <= q + 8 + s; r += 46) {
                         const char* name = reinterpret_cast<const char*>(&file[r]);
-                        headers.push_back({ std::string(name, strnlen(name, 20)), le32(file, r + 20), le32(file, r + 24),
-                            le32(file, r + 28), le32(file, r + 32), le32(file, r + 36), file[r + 40],
-                            uint16_t(file[r + 44] | (file[r + 45] << 8)) });
+                        headers.push_back({ std::string(name, strnlen(name, 20)), le32(file, r + 20),
+                            le32(file, r + 24), le32(file, r + 28), le32(file, r + 32), le32(file, r + 36),
+                            file[r + 40], uint16_t(file[r + 44] | (file[r + 45] << 8)) });
                     }
                 }
                 q += 8 + s;
@@ -276,7 +290,8 @@ TEST(SoundFontFiles, InstalledSoundFontListsEveryHeaderWithItsData)
     ASSERT_TRUE(font.load(path));
     size_t listed = 0;
     for (const RealHeader& h : headers) {
-        if (h.end <= h.start || h.end > smplSize / 2 || h.type == 0x8001 || h.type == 0x8002 || h.type == 0x8004 || h.type == 0x8008)
+        if (h.end <= h.start || h.end > smplSize / 2 || h.type == 0x8001 || h.type == 0x8002 || h.type == 0x8004
+            || h.type == 0x8008)
             continue;
         ASSERT_LT(listed, font.m_samples.size());
         const SoundFontSample& s = font.m_samples[listed++];
@@ -284,7 +299,8 @@ TEST(SoundFontFiles, InstalledSoundFontListsEveryHeaderWithItsData)
         EXPECT_EQ(s.m_length_u32, h.end - h.start) << h.name;
         EXPECT_EQ(s.m_rate_u32, h.rate) << h.name;
         EXPECT_EQ(s.m_root_pitch_u8, h.pitch) << h.name;
-        const bool inside = h.loopStart >= h.start && h.loopEnd <= h.end && h.loopStart <= h.end && h.loopEnd >= h.start;
+        const bool inside
+            = h.loopStart >= h.start && h.loopEnd <= h.end && h.loopStart <= h.end && h.loopEnd >= h.start;
         EXPECT_EQ(s.m_loop_start_u32, inside ? h.loopStart - h.start : 0) << h.name;
         EXPECT_EQ(s.m_loop_end_u32, inside ? h.loopEnd - h.start : h.end - h.start) << h.name;
         ASSERT_EQ(s.m_data_au16.size(), h.end - h.start) << h.name;
