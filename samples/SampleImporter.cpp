@@ -268,7 +268,7 @@ int32_t SampleImporter::snapEnd(int32_t v)
         }
     }
     if (e <= m_start_i32)
-        e = std::min(m_start_i32 + 1, std::max(length, m_start_i32 + 1));
+        e = std::min(m_start_i32 + 1, length);
     m_end_i32 = e;
     m_last_end_i32 = e;
     return e;

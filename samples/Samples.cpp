@@ -67,7 +67,7 @@ void Samples::updatePage()
             view.names[k] = nameForBox(m_memory_p->m_sound_name_au8[k]);
             view.holds[k] = slotHoldsSample(sound);
             view.lengths[k] = m_memory_p->getSampleLength(uint8_t(k));
-            view.rates[k] = rateText(sound);
+            view.rates[k] = ::rateText(sound);
         }
         for (int bank = 0; bank < 2; ++bank)
             view.banks[bank] = bankFill(*m_memory_p, bank, extended);
@@ -94,6 +94,14 @@ void Samples::updatePage()
             frame->m_menu_bar->Enable(ID_TRANSFER_TO_VESTRIK, !rule.blocked);
         frame->m_send_blocked_u8 = rule.blocked ? 1 : 0;
     }
+}
+
+wxString Samples::rateText(uint8_t slot) const
+{
+    if (slot >= kSoundCount)
+        return wxString();
+    ImageLock lock(*m_memory_p);
+    return ::rateText(m_memory_p->m_sound_ast[slot]);
 }
 
 void Samples::refreshAfterChange()

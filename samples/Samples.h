@@ -23,6 +23,8 @@ public:
 
     // Every control from the memory image, then the send rule.
     void updatePage();
+    // "15.625kHz", "31.250kHz" or "41.667kHz" by the slot's rate code; "" without a sample.
+    wxString rateText(uint8_t slot) const;
 
     void playSample(uint8_t k);
     void deleteSample(uint8_t k);

@@ -335,7 +335,8 @@ TEST_F(SamplesGui, ImportsASoundFontSampleIntoAStereoPair)
         EXPECT_EQ(text(m_page->m_name_box[slot]), "Str\xC3\xA9ngs") << slot;
     }
     const uint32_t n = m_memory->sampleExtentWords(2);
-    EXPECT_NEAR(double(n), 1023.0 + 2048, 1100.0);
+    EXPECT_EQ(n, 0xBFFu) << "3000 words at 22050 Hz make about 2126 at 15625 Hz, in three blocks";
+    EXPECT_EQ(m_page->rateText(10), "15.625kHz");
     EXPECT_TRUE(std::equal(m_memory->m_sample_au16[2], m_memory->m_sample_au16[2] + n, m_memory->m_sample_au16[10]))
         << "a SoundFont sample fills both slots of the pair alike";
 
