@@ -14,6 +14,7 @@
 #include <wx/choice.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
@@ -533,3 +534,81 @@ TEST_F(ShellGui, TransferToVestrikMovesTheImageIntoTheInstrument)
     EXPECT_TRUE(m_sim.sample(7).empty()) << "the instrument's memory was deleted first";
     EXPECT_EQ(m_sim.counters().samplesReceived, 3);
 }
+
+namespace {
+
+// Gives a window and everything in it a font of `points`, as a larger desktop font would: the
+// program's dialogs do not take the main window's font.
+void setFontEverywhere(wxWindow* window, int points)
+{
+    wxFont font = window->GetFont();
+    font.SetPointSize(points);
+    window->SetFont(font);
+    window->InvalidateBestSize();
+    for (wxWindow* child : window->GetChildren())
+        setFontEverywhere(child, points);
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += "\n  " + line;
+    return text;
+}
+
+// At the default font and at the largest the configuration offers.
+class ShellLayout : public ShellGui, public ::testing::WithParamInterface<int> {
+protected:
+    // Shows a top-level window without modality at the test's font size, checks that each of its
+    // controls is whole and keeps a screenshot.
+    void expectWhole(wxTopLevelWindow* window, const std::string& name)
+    {
+        window->Hide();
+        if (GetParam() != 8)
+            setFontEverywhere(window, GetParam());
+        window->Show();
+        ASSERT_TRUE(pumpUntil([&] { return window->IsShownOnScreen(); }));
+        pumpFor(150);
+        EXPECT_EQ(joined(controlsOutsideClientArea(window)), "") << name;
+        EXPECT_TRUE(saveScreenshot(window, name + "-" + std::to_string(GetParam())));
+    }
+};
+
+} // namespace
+
+TEST_P(ShellLayout, EveryWindowShowsEachControlWhole)
+{
+    writeFile(m_config, Bytes { uint8_t(GetParam()) });
+    openFrame();
+    ASSERT_EQ(m_frame->m_font_size_u8, GetParam());
+    pumpFor(150);
+    EXPECT_EQ(joined(controlsOutsideClientArea(m_frame)), "") << "main window";
+    EXPECT_TRUE(saveScreenshot(m_frame, "main-window-" + std::to_string(GetParam())));
+
+    CfgDlg* config = m_frame->m_panel->m_config_dialog;
+    expectWhole(config, "configuration-dialog");
+    EXPECT_GE(config->GetSize().GetWidth(), 415);
+    EXPECT_GE(config->GetSize().GetHeight(), 394);
+    config->Hide();
+
+    About* about = m_frame->m_about_dialog;
+    expectWhole(about, "about-dialog");
+    about->Hide();
+
+    TransferProgress& progress = m_frame->m_panel->m_progress;
+    progress.update("Receiving sample #16 (100.0)", 50, true);
+    wxTopLevelWindow* transfer = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->GetLabel() == "Transfer")
+            transfer = dynamic_cast<wxTopLevelWindow*>(window);
+    ASSERT_NE(transfer, nullptr);
+    expectWhole(transfer, "transfer-dialog");
+    progress.hide();
+
+    wxFrame* log = m_frame->m_log_window->GetFrame();
+    expectWhole(log, "log-window");
+    log->Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(FontSizes, ShellLayout, ::testing::Values(8, 12));
