@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using Bytes = std::vector<uint8_t>;
@@ -224,6 +225,18 @@ TEST(ConfigPath, EnvironmentOverrideWins)
 TEST(ConfigPath, MissingFileCannotBeOpened)
 {
     EXPECT_EQ(openConfigForReading("/nonexistent/folder/Vestrik2012.cfg"), nullptr);
+}
+
+TEST(ConfigPath, APipeOrDeviceIsRefusedWithoutBlocking)
+{
+    char folder[] = "/tmp/vestrik-config-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string fifo = std::string(folder) + "/Vestrik2012.cfg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(openConfigForReading(fifo), nullptr);
+    EXPECT_EQ(openConfigForReading("/dev/zero"), nullptr);
+    std::remove(fifo.c_str());
+    rmdir(folder);
 }
 
 TEST(ConfigSave, AFailedSaveLogsTheReason)

@@ -21,12 +21,15 @@
 #include <wx/textctrl.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <pty.h>
 #include <random>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -445,6 +448,50 @@ TEST_F(ShellGui, DroppedNonDataFileLeavesTheImage)
     EXPECT_STREQ(memory->m_sound_name_au8[4], "KEEP");
     EXPECT_EQ(m_frame->GetTitle(), "Vestrik 2012");
     EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(ShellGui, APipeOrDeviceGivenAsDataFileIsRefusedWithoutBlocking)
+{
+    // A named pipe would block the open for good, a device would stream without end.
+    const std::string fifo = m_folder + "/pipe.vrk";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    g_commandLineFile = fifo;
+    openFrame();
+    g_commandLineFile.clear();
+    EXPECT_EQ(m_frame->GetTitle(), "Vestrik 2012");
+    InstrumentMemory* memory = m_frame->m_panel->m_memory_p;
+    memory->setSoundName("KEEP", 4);
+
+    for (const std::string& path : { fifo, std::string("/dev/zero") }) {
+        auto* files = new wxString[1] { wxString::FromUTF8(path.c_str()) }; // the event deletes it
+        wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, files);
+        m_frame->ProcessWindowEvent(drop);
+        m_open = wxString::FromUTF8(path.c_str());
+        menu(ID_LOAD);
+    }
+    EXPECT_STREQ(memory->m_sound_name_au8[4], "KEEP");
+    EXPECT_EQ(m_frame->GetTitle(), "Vestrik 2012");
+    EXPECT_EQ(
+        m_boxes, (std::vector<std::string> { "Error: Could not load Data File", "Error: Could not load Data File" }))
+        << "only the menu says so; the command line and drops stay silent";
+}
+
+TEST_F(ShellGui, TheProgramStartedWithAPipeShowsItsWindow)
+{
+    const std::string fifo = m_folder + "/song.vrk";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const char* argv[] = { VESTRIK_PROGRAM, fifo.c_str(), nullptr };
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, VESTRIK_PROGRAM, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    // Its main window, with the plain title: nothing was loaded.
+    const std::string command = "xwininfo -root -tree 2>/dev/null | grep -c '\"Vestrik 2012\": (\"vestrik\"'";
+    const bool shown = pumpUntil([&] { return std::system(command.c_str()) == 0; }, 20000);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(shown) << "the program did not show its window";
 }
 
 TEST_F(ShellGui, ConfigurationDialogEditsTheLink)
