@@ -4,9 +4,11 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
@@ -21,6 +23,7 @@ std::atomic<void (*)()> g_hook { nullptr };
 
 constexpr const char* kTempMarker = ".tmp-";
 constexpr size_t kRandomDigits = 8;
+constexpr double kFreshSeconds = 5;
 
 // Writes everything, retrying short writes and interruptions. The test seam cuts the write short
 // as a full disk would.
@@ -94,13 +97,16 @@ bool isTemporaryOf(const std::string& entry, const std::string& prefix)
 }
 
 // Removes the temporaries of this target that no save holds any more: a save killed half way
-// leaves its temporary behind, unlocked. Only regular files named by our own pattern are touched.
+// leaves its temporary behind, unlocked. A live save holds a lock on its temporary from just after
+// creating it; one changed in the last seconds is left alone too, which covers that moment. Only
+// regular files named by our own pattern are touched.
 void removeStaleTemporaries(const std::string& folder, const std::string& prefix)
 {
     DIR* dir = ::opendir(folder.c_str());
     if (!dir)
         return;
     const int dirFd = ::dirfd(dir);
+    const time_t now = ::time(nullptr);
     while (const dirent* entry = ::readdir(dir)) {
         if (!isTemporaryOf(entry->d_name, prefix))
             continue;
@@ -108,7 +114,9 @@ void removeStaleTemporaries(const std::string& folder, const std::string& prefix
         if (fd < 0)
             continue;
         struct stat info { };
-        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        const bool stale = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)
+            && std::abs(double(now - info.st_mtime)) >= kFreshSeconds && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (stale)
             ::unlinkat(dirFd, entry->d_name, 0);
         ::close(fd);
     }

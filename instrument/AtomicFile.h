@@ -11,7 +11,8 @@
 // - The temporary is named "<target name>.tmp-<8 hex digits>"; a target name too long for that
 //   within the file system's name limit is shortened and tagged with a hash of the full name.
 //   Every save first removes temporaries of the same target left by a save that was killed half
-//   way (a live save holds a lock on its temporary, so a concurrent one is never touched).
+//   way (a live save holds a lock on its temporary, and one changed in the last 5 s is left
+//   alone, so a concurrent save is never touched).
 //
 // Threads: any; touches only the file system.
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,15 +15,13 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Waits (bounded) until a folder holds two entries: the target and another save's temporary.
-bool pumpUntilTwoEntries(const TempFolder& folder)
+// Sets a file's times a minute back.
+void ageByAMinute(const std::string& path)
 {
-    for (int i = 0; i < 5000; ++i) {
-        if (folder.entries().size() == 2)
-            return true;
-        usleep(1000);
-    }
-    return false;
+    struct stat info { };
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    const struct timespec times[2] = { { info.st_atime - 60, 0 }, { info.st_mtime - 60, 0 } };
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
 }
 
 // Resets the failure seam even when a test fails half-way.
@@ -238,6 +237,8 @@ TEST(AtomicFile, ASaveRemovesWhatAKilledSaveOfTheSameTargetLeftBehind)
         }),
             0);
         ASSERT_EQ(folder.entries().size(), 2u) << "the killed save left its temporary";
+        for (const std::string& entry : folder.entries())
+            ageByAMinute(folder.path(entry)); // as when the program is started again
 
         // Names that only look like ours, and a link, stay.
         const std::string prefix = atomicTemporaryPrefix(name, 255);
@@ -263,22 +264,32 @@ TEST(AtomicFile, ASaveInProgressElsewhereKeepsItsTemporary)
     TempFolder folder;
     const std::string path = folder.path("bank.vrk");
     writeBytes(path, Bytes { 1 });
-    int gate[2];
+    int ready[2], gate[2];
+    ASSERT_EQ(pipe(ready), 0);
     ASSERT_EQ(pipe(gate), 0);
     const pid_t pid = fork();
     if (pid == 0) {
-        // Another program's save, held half way until the gate closes.
-        static int readEnd;
-        readEnd = gate[0];
+        // Another program's save, held half way (its temporary written and locked) until the
+        // gate closes.
+        static int readyEnd, gateEnd;
+        readyEnd = ready[1];
+        gateEnd = gate[0];
+        close(ready[0]);
         close(gate[1]);
         setAtomicWriteHookForTest([] {
+            (void)!write(readyEnd, "r", 1);
             char c;
-            (void)!read(readEnd, &c, 1);
+            (void)!read(gateEnd, &c, 1);
         });
         _exit(writeFileAtomically(path, Bytes { 5 }) ? 0 : 1);
     }
+    close(ready[1]);
     close(gate[0]);
-    ASSERT_TRUE(pumpUntilTwoEntries(folder));
+    char c;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(folder.entries().size(), 2u);
+    for (const std::string& entry : folder.entries())
+        ageByAMinute(folder.path(entry)); // only its lock tells that it is in use
     ASSERT_TRUE(writeFileAtomically(path, Bytes { 6 }));
     EXPECT_EQ(folder.entries().size(), 2u) << "the live temporary was taken for stale";
     close(gate[1]); // lets the other save finish
@@ -287,6 +298,7 @@ TEST(AtomicFile, ASaveInProgressElsewhereKeepsItsTemporary)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(fileBytes(path), Bytes { 5 });
     EXPECT_EQ(folder.entries(), std::vector<std::string> { "bank.vrk" });
+    close(ready[0]);
 }
 
 TEST(AtomicFile, AFailureGivesTheSystemsReason)
