@@ -5,7 +5,7 @@ packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev portaudio19-dev librtmidi-dev libsamplerate0-dev
-  xvfb xauth jackd2 sox imagemagick
+  xvfb xauth x11-utils jackd2 sox imagemagick
 )
 missing=()
 for p in "${packages[@]}"; do
