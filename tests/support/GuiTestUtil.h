@@ -111,8 +111,8 @@ inline void collectOutside(wxWindow* parent, std::vector<std::string>& out)
 // and rectangle: one not wholly inside its parent's client area, a control squeezed below its
 // best height (a text, check box or button also below its best width), a window smaller than the
 // size its code asked for, a window lying over a sibling, and a top-level `top` that reaches
-// beyond its screen. Empty when every control is
-// visible. Call it after the window has been shown and laid out.
+// beyond its screen. Empty when every control is visible. Call it after the window has been shown
+// and laid out.
 inline std::vector<std::string> controlsOutsideClientArea(wxWindow* top)
 {
     std::vector<std::string> out;
