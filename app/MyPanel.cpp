@@ -10,6 +10,9 @@
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MidiInterface.h"
 #include "instrument/Worker.h"
+#include "map/MapKeyboard.h"
+#include "map/MapPanelImpl.h"
+#include "map/MyMapParam.h"
 
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -101,6 +104,8 @@ MyPanel::~MyPanel()
     m_player_p = nullptr;
     // The sound, map and preset pages go here, before the configuration dialog, and the samples
     // page after it, each when it exists.
+    delete m_map_page;
+    m_map_page = nullptr;
     if (m_config_dialog) {
         delete m_config_dialog;
         m_config_dialog = nullptr;
@@ -197,7 +202,13 @@ wxWindow* MyPanel::createSoundsPage(wxNotebook* notebook)
 wxWindow* MyPanel::createMapsPage(wxNotebook* notebook)
 {
     wxPanel* panel = pagePanel(notebook);
-    panel->GetSizer()->Add(5, 5);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(5, 5);
+    m_map_page = new MyMapParam(panel, this, m_memory_p);
+    // The page takes the whole notebook page, so that the editor and the keyboard get what they
+    // need on this toolkit.
+    row->Add(m_map_page, 1, wxEXPAND, 0);
+    panel->GetSizer()->Add(row, 1, wxEXPAND, 0);
     panel->Layout();
     return panel;
 }
@@ -218,6 +229,11 @@ void MyPanel::updateAllViews()
         m_config_dialog->updateSpeedLabel();
     // The selection bar, the sound, map, preset and samples pages and the keyboard dialog are
     // refreshed here, each when it exists.
+    if (m_map_page) {
+        m_map_page->m_map_panel->updateControls();
+        m_map_page->m_map_panel->updateEnvelopeGraphs();
+        m_map_page->m_keyboard->Refresh();
+    }
 }
 
 void MyPanel::beginTransfer() { m_controller->beginTransfer(); }
@@ -233,7 +249,18 @@ void MyPanel::showMap(uint8_t map)
 {
     if (map >= kMapCount || !m_notebook)
         return;
+    // Selecting the page runs onNotebookChanged first when it was not shown.
     m_notebook->SetSelection(2);
+    if (m_map_page) {
+        m_map_page->m_map_u8 = map;
+        m_map_page->m_map_panel->m_map_u8 = map;
+        m_map_page->m_map_panel->updateControls();
+        m_map_page->m_map_panel->updateEnvelopeGraphs();
+        m_controller->setSelectFirst();
+        m_map_page->m_keyboard->m_map_u8 = map;
+        m_map_page->m_keyboard->Refresh();
+        m_map_page->m_map_panel->selectMapButton(map);
+    }
     m_controller->setSelectFirst();
 }
 
