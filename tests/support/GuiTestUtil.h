@@ -16,6 +16,7 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -48,8 +49,12 @@ inline std::string describe(wxWindow* w)
     std::string text = wxString(w->GetClassInfo()->GetClassName()).ToStdString() + " \"" + w->GetLabel().ToStdString()
         + "\" (" + w->GetName().ToStdString() + ")";
     const wxRect r = w->GetRect();
+    const wxSize best = w->GetBestSize();
+    const wxSize asked = w->GetMinSize();
     return text + " at " + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x"
-        + std::to_string(r.height);
+        + std::to_string(r.height) + " (best " + std::to_string(best.GetWidth()) + "x"
+        + std::to_string(best.GetHeight()) + ", minimum " + std::to_string(asked.GetWidth()) + "x"
+        + std::to_string(asked.GetHeight()) + ")";
 }
 
 // Controls whose own text is cut when they are narrower than they ask to be. Lists and spin
@@ -60,6 +65,17 @@ inline bool showsItsLabel(wxWindow* w)
     if (dynamic_cast<wxStaticText*>(w))
         return !w->HasFlag(wxST_ELLIPSIZE_MASK);
     return dynamic_cast<wxCheckBox*>(w) || dynamic_cast<wxRadioButton*>(w) || dynamic_cast<wxAnyButton*>(w);
+}
+
+// The width a control needs to show its text. A button's best width includes the toolkit's
+// default button width, which a short label does not need: only its text and a little room count.
+inline int neededWidth(wxWindow* w, const wxSize& best)
+{
+    if (dynamic_cast<wxAnyButton*>(w) && !dynamic_cast<wxCheckBox*>(w)) {
+        const wxString text = static_cast<wxControl*>(w)->GetLabelText();
+        return std::min(best.GetWidth(), text.empty() ? 0 : w->GetTextExtent(text).GetWidth() + 4);
+    }
+    return best.GetWidth();
 }
 
 inline void collectOutside(wxWindow* parent, std::vector<std::string>& out)
@@ -87,7 +103,7 @@ inline void collectOutside(wxWindow* parent, std::vector<std::string>& out)
         const wxSize asked = child->GetMinSize();
         const bool control = child->IsKindOf(wxCLASSINFO(wxControl));
         const bool squeezed = (control && r.height < best.GetHeight())
-            || (showsItsLabel(child) && r.width < best.GetWidth()) || r.width < asked.GetWidth()
+            || (showsItsLabel(child) && r.width < neededWidth(child, best)) || r.width < asked.GetWidth()
             || r.height < asked.GetHeight();
         if (squeezed || r.width <= 0 || r.height <= 0 || r.x < 0 || r.y < 0 || r.GetRight() >= area.GetWidth()
             || r.GetBottom() >= area.GetHeight())
