@@ -46,9 +46,11 @@ int64_t steadyUs()
 // was waiting then is lost without an error: with 1-2 s stalls, about one run in five lost all
 // the messages handed over during the stall, and a message handed over just before the stall
 // could go too. Pacing cannot help (the messages lost are few and small), nor can waiting for the
-// ring to drain (it drains into the lost cycle). So the watch tells the link: it sees a stall as
-// a long gap between two of its own cycles, and reports a fault when a message was handed over
-// from the cycle before the stall to a few cycles after it. A message is settled once three
+// ring to drain (it drains into the lost cycle). A loaded machine does the same on a smaller
+// scale: a cycle that a client does not finish in time (an xrun) can take the messages of that
+// cycle along. So the watch tells the link: it sees a stall as a long gap between two of its own
+// cycles, and hears of xruns from the server, and reports a fault when a message was handed over
+// from a few cycles before either to a few cycles after it. A message is settled once three
 // cycles have passed after it without a stall.
 class JackWatch {
 public:
@@ -59,7 +61,8 @@ public:
         if (!client)
             return nullptr;
         std::unique_ptr<JackWatch> watch(new JackWatch(client));
-        if (jack_set_process_callback(client, &JackWatch::process, watch.get()) != 0 || jack_activate(client) != 0)
+        if (jack_set_process_callback(client, &JackWatch::process, watch.get()) != 0
+            || jack_set_xrun_callback(client, &JackWatch::xrun, watch.get()) != 0 || jack_activate(client) != 0)
             return nullptr;
         watch->m_active = true;
         return watch;
@@ -97,6 +100,18 @@ private:
         m_period_us = int64_t(double(jack_get_buffer_size(client)) * 1e6 / rate);
         // A stall is far longer than one late cycle under load.
         m_stall_us = std::max<int64_t>(150000, 6 * m_period_us);
+    }
+
+    // A cycle that some client did not finish in time (a loaded machine): what was handed over
+    // in the last few cycles may have gone with it. The server's notification thread.
+    static int xrun(void* arg)
+    {
+        auto* self = static_cast<JackWatch*>(arg);
+        const int64_t now = steadyUs();
+        if (self->m_last_send_us.load() >= now - 4 * self->m_period_us)
+            self->m_fault = true;
+        self->m_risky_until_us = std::max(self->m_risky_until_us.load(), now + 2 * self->m_period_us);
+        return 0;
     }
 
     // The server's process thread.

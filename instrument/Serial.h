@@ -39,7 +39,7 @@ public:
     virtual long setReadTimeouts();
     virtual long write(const void* data, uint32_t length, uint32_t* written, void* overlapped, uint32_t timeoutMs);
     virtual long read(void* buffer, uint32_t length, uint32_t* bytesRead, void* overlapped, uint32_t timeoutMs);
-    // Discards both directions.
+    // Discards what was received and not yet read (see Serial.cpp for why not the transmit side).
     virtual long purge();
     virtual bool isOpen() const;
     // A descriptor that polls readable when input waits, for a worker that sleeps until then; -1
