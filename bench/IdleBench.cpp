@@ -5,7 +5,8 @@
 //       port), the memory image and the worker thread, no transfer. Needs no display.
 //   bench_idle program PATH [seconds=20] [runs=3]
 //       The program itself (PATH, e.g. build/vestrik) started with an empty configuration and
-//       left alone; measured after 5 s of settling. Needs a display (tests/support/with_xvfb.sh).
+//       left alone; measured after 12 s of settling (a focused text field blinks its cursor
+//       for the first 10 s after start-up or the last input, as GTK does). Needs a display (tests/support/with_xvfb.sh).
 //
 // CPU is the share of one core (user + system time / wall time); wake-ups are the context
 // switches of all the process's threads per second.
@@ -139,7 +140,7 @@ int benchProgram(const char* path, double seconds, int runs)
         }
         if (pid < 0)
             return 1;
-        std::this_thread::sleep_for(std::chrono::seconds(5));
+        std::this_thread::sleep_for(std::chrono::seconds(12));
         const Usage a = processUsage(pid);
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         const Usage b = processUsage(pid);
