@@ -6,7 +6,8 @@
 //   bench_idle program PATH [seconds=20] [runs=3]
 //       The program itself (PATH, e.g. build/vestrik) started with an empty configuration and
 //       left alone; measured after 12 s of settling (a focused text field blinks its cursor
-//       for the first 10 s after start-up or the last input, as GTK does). Needs a display (tests/support/with_xvfb.sh).
+//       for the first 10 s after start-up or the last input, as GTK does). Needs a display
+//       (tests/support/with_xvfb.sh).
 //
 // CPU is the share of one core (user + system time / wall time); wake-ups are the context
 // switches of all the process's threads per second.
@@ -153,7 +154,8 @@ int benchProgram(const char* path, double seconds, int runs)
             waitpid(pid, &status, 0);
         }
         cpu.push_back((b.cpuSeconds - a.cpuSeconds) / seconds);
-        wakes.push_back((b.switches - a.switches) / seconds);
+        // A thread that ended in between takes its switches along.
+        wakes.push_back(std::max(0.0, b.switches - a.switches) / seconds);
     }
     std::remove(config.c_str());
     rmdir(folder);
