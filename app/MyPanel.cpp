@@ -10,6 +10,7 @@
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MidiInterface.h"
 #include "instrument/Worker.h"
+#include "wavegen/WaveGen.h"
 
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -72,6 +73,7 @@ MyPanel::MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFra
     m_controller = std::make_unique<ShellController>(m_memory_p, m_midi_p, this, &m_busy_u8, &m_online_u8);
 
     m_config_dialog = new CfgDlg(this, m_midi_p, m_player_p, m_frame_p, m_memory_p);
+    m_wave_gen = new WaveGen(this, m_memory_p, this, m_player_p, wxSize(1024, 690), "frame");
 
     m_notebook = new wxNotebook(this, ID_NOTEBOOK, wxDefaultPosition, size, wxNB_NOPAGETHEME, " Vestrik2012 ");
     m_notebook->AddPage(createSamplesPage(m_notebook), " Samples ", false);
@@ -84,7 +86,7 @@ MyPanel::MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFra
     readFlagByte(m_keyboard_shown_u8);
     if (m_keyboard_shown_u8)
         showKeyboardDialog();
-    m_wave_block.load();
+    m_wave_gen->loadSettings();
 
     startWorker();
 
@@ -154,14 +156,20 @@ void MyPanel::saveConfig()
         options.rx_handshake_u8 = m_memory_p->m_rx_handshake_u8;
     }
     ConfigWriter writer;
+    bool complete = true;
     {
         ScopedConfigFile scope(&writer);
         writeFontSize(m_frame_p->m_font_size_u8);
         m_midi_p->saveSettings();
         writeAudioDevice(m_player_p->m_device_i32);
         writeFlagByte(m_keyboard_shown_u8);
-        m_wave_block.save();
+        complete = m_wave_gen->saveSettings();
         options.save();
+    }
+    // A file without the wave generator's whole block would shift every field after it.
+    if (!complete) {
+        logMessage("Could not save config file");
+        return;
     }
     saveConfigFile(m_frame_p->m_config_path, writer);
 }
@@ -250,6 +258,8 @@ void MyPanel::openWaveGenerator(uint8_t sound)
 {
     if (sound >= kSoundCount || !m_wave_gen)
         return;
+    m_wave_gen->setSound(sound);
+    guiHooks().showModal(m_wave_gen);
 }
 
 void MyPanel::selectPreset(uint8_t preset)

@@ -106,7 +106,6 @@ public:
     uint8_t m_intelligent_loop_points_u8;
     uint8_t m_apply_to_all_u8;
     uint8_t m_keyboard_shown_u8;
-    WaveGenBlock m_wave_block;
 
 private:
     // ShellView
