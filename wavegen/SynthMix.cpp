@@ -3,6 +3,7 @@
 // cycle-end update with its pitch and pulse-width modulation.
 
 #include "wavegen/SynthEngine.h"
+#include "wavegen/SynthSteps.h"
 
 namespace synth {
 
@@ -11,13 +12,13 @@ namespace {
     // DCO k (0..3) stepped plainly, with its amplitude envelope and amplitude LFO.
     inline float plain(int k)
     {
-        return oscStepDco(g_dcoState[k], g_dcoParams[k], &g_ampEnvState[k], &g_volLfoParams[k]);
+        return stepDco<false>(g_dcoState[k], g_dcoParams[k], &g_ampEnvState[k], &g_volLfoParams[k], 0.0f);
     }
 
     // DCO k stepped as an FM operator with phase-modulation input m.
     inline float pm(int k, float m)
     {
-        return oscStepDcoPm(g_dcoState[k], g_dcoParams[k], &g_ampEnvState[k], &g_volLfoParams[k], m);
+        return stepDco<true>(g_dcoState[k], g_dcoParams[k], &g_ampEnvState[k], &g_volLfoParams[k], m);
     }
 
     inline float level(int k) { return static_cast<float>(g_dcoParams[k].level); }
@@ -210,15 +211,26 @@ namespace {
         }
     }
 
+    // A pulse-width or pitch LFO at depth 0 runs on, but its output is read only at a depth above
+    // 0 (and no control changes that depth during a render): only a "Noise" LFO, which draws from
+    // the shared generator, needs its waveform then.
+    inline float stepModulationLfo(OscillatorState& s, const OscillatorParams& p, float previous)
+    {
+        if (p.level != 0 || p.wave == WaveNoise)
+            return stepLfo(s, p);
+        advancePhase<false>(s);
+        return previous;
+    }
+
     void stepLfos()
     {
         for (int i = 0; i < kDcoCount; ++i) {
-            g_pwLfoOut_af32[i] = oscStep(g_pwLfoState[i], g_pwLfoParams[i]);
-            g_pitchLfoOut_af32[i] = oscStep(g_pitchLfoState[i], g_pitchLfoParams[i]);
+            g_pwLfoOut_af32[i] = stepModulationLfo(g_pwLfoState[i], g_pwLfoParams[i], g_pwLfoOut_af32[i]);
+            g_pitchLfoOut_af32[i] = stepModulationLfo(g_pitchLfoState[i], g_pitchLfoParams[i], g_pitchLfoOut_af32[i]);
             const uint8_t depth = g_volLfoParams[i].level;
             if (depth != 0)
                 g_dcoState[i].amValue
-                    = oscStep(g_volLfoState[i], g_volLfoParams[i]) * static_cast<float>(depth) / 127.0f;
+                    = stepLfo(g_volLfoState[i], g_volLfoParams[i]) * static_cast<float>(depth) / 127.0f;
             else
                 g_dcoState[i].amValue = 0.0f;
         }

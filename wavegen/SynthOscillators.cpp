@@ -2,13 +2,17 @@
 // modulation, the noise generator, the sub-oscillator, the note table and the defaults.
 
 #include "wavegen/SynthEngine.h"
+#include "wavegen/SynthSteps.h"
 
 #include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 namespace synth {
+
+const SineTable kSine;
 
 uint16_t g_synthRate_u16;
 OscillatorParams g_dcoParams[kDcoCount];
@@ -47,158 +51,6 @@ uint32_t g_gateRing[kGateCount];
 uint16_t g_gateIndex_u16;
 
 namespace {
-
-    constexpr float kDegreesToRadians = 3.14159265358979323846f / 180.0f;
-    // Wrap loops that run more passes than this fall back to fmod: only phases far outside the cycle
-    // (settings no control produces) get there, and a subtraction that no longer changes a large
-    // float would loop for ever.
-    constexpr float kWrapPasses = 4.0f;
-
-    // A period of rateHz * 1000 / milliHz samples, rounded once to single precision.
-    inline float periodOf(uint32_t rateHz, double milliHz)
-    {
-        return static_cast<float>(static_cast<double>(rateHz) * 1000.0 / milliHz);
-    }
-
-    // q into [0, t): add t while below 0, subtract t while at least t.
-    inline float wrapInto(float q, float t)
-    {
-        if (!(q >= -kWrapPasses * t && q < kWrapPasses * t))
-            q = std::fmod(q, t); // NaN stays NaN, and no loop below runs for it
-        while (q < 0.0f)
-            q += t;
-        while (q >= t)
-            q -= t;
-        return q;
-    }
-
-    inline float noiseSample(OscillatorState& s, float period)
-    {
-        if (static_cast<float>(s.noiseHold) >= period / 512.0f) {
-            s.noiseHold = 0;
-            g_noiseSeed_u32 = g_noiseSeed_u32 * 196314165u + 907633515u;
-            s.noiseValue = static_cast<float>(static_cast<int16_t>(g_noiseSeed_u32 & 0xFFFFu));
-            return s.noiseValue;
-        }
-        ++s.noiseHold;
-        return s.noiseValue;
-    }
-
-    inline float sawAt(float x, float t) { return x * 65534.0f / t - 32768.0f; }
-
-    inline float triangleAt(float x, float t, bool rising)
-    {
-        return rising ? x * 131068.0f / t - 32768.0f : 32767.0f - (x - t / 2.0f) * 131068.0f / t;
-    }
-
-    inline float sineAtDegrees(float degrees) { return std::sin(degrees * kDegreesToRadians) * 65534.0f; }
-
-    // The waveform at the state's phase; the period in use is not 0.
-    inline float waveform(OscillatorState& s, const OscillatorParams& p)
-    {
-        const float x = s.phase;
-        const float t = s.period;
-        switch (p.wave) {
-        case WaveSaw:
-            return sawAt(x, t);
-        case WaveTriangle:
-            return triangleAt(x, t, x < t / 2.0f);
-        case WavePwm:
-            return x < s.threshold ? 32767.0f : -32768.0f;
-        case WaveSine:
-            return sineAtDegrees(x * 360.0f / t);
-        case WaveNoise:
-            return noiseSample(s, t);
-        default:
-            return 0.0f;
-        }
-    }
-
-    // The waveform with its phase shifted by m (full cycle: 65536, for "Sine" 32768).
-    inline float modulatedWaveform(OscillatorState& s, const OscillatorParams& p, float m)
-    {
-        const float x = s.phase;
-        const float t = s.period;
-        switch (p.wave) {
-        case WaveSaw:
-        case WavePwm: {
-            const float q = wrapInto(x + m * t / 65536.0f, t);
-            if (p.wave == WaveSaw)
-                return sawAt(q, t);
-            return q < s.threshold ? 32767.0f : -32768.0f;
-        }
-        case WaveTriangle: {
-            float q = x + m * t / 65536.0f;
-            if (!(q >= -kWrapPasses * t && q < kWrapPasses * t))
-                q = std::fmod(q, t);
-            while (q < 0.0f)
-                q += t;
-            // The upper wrap and the half-period test look at the integer part only.
-            while (std::trunc(q) >= t)
-                q -= t;
-            return triangleAt(q, t, std::trunc(q) < t / 2.0f);
-        }
-        case WaveSine: {
-            const float angle = wrapInto(x * 360.0f / t + m * 360.0f / 32768.0f, 360.0f);
-            return std::sin(angle * kDegreesToRadians) * 65534.0f;
-        }
-        case WaveNoise:
-            return noiseSample(s, t);
-        default:
-            return 0.0f;
-        }
-    }
-
-    // Hands the next period over when the phase has passed the period in use. A DCO keeps the
-    // fraction past the old period, so its cycles average a fractional period; an LFO restarts at 0.
-    template <bool kCarry> inline void advancePhase(OscillatorState& s)
-    {
-        s.phase += 1.0f;
-        if (!(s.phase >= s.period))
-            return;
-        const float old = s.period;
-        s.cycleEnded = 1;
-        s.period = s.nextPeriod;
-        s.threshold = s.nextThreshold;
-        if (!kCarry) {
-            s.phase = 0.0f;
-        } else if (old > 0.0f && old < 1.0f) {
-            // A period below one sample would let the phase run away when taken off once.
-            s.phase = wrapInto(s.phase, old);
-        } else {
-            s.phase -= old;
-        }
-    }
-
-    template <bool kPm>
-    inline float stepDco(OscillatorState& s, const OscillatorParams& p, const EnvelopeState* env,
-        const OscillatorParams* ampLfo, float m)
-    {
-        float out = 0.0f;
-        if (s.period != 0.0f) {
-            out = kPm ? modulatedWaveform(s, p, m) : waveform(s, p);
-            if (env)
-                out = env->output * out / 32767.0f;
-            if (ampLfo && ampLfo->level != 0)
-                out = (s.amValue + 32768.0f) * out / 65536.0f;
-        }
-        const uint8_t d = p.subLevel;
-        if (d != 0) {
-            out = static_cast<float>(255 - d) * out / 256.0f;
-            const bool high = s.subPhase < s.subPeriod / 2.0f;
-            if (kPm)
-                out += static_cast<float>(high ? d * 32767 / 256 : -d * 32768 / 256);
-            else
-                out += high ? static_cast<float>(d) * 32767.0f / 256.0f : static_cast<float>(-d) * 32768.0f / 256.0f;
-            s.subPhase += 1.0f;
-            if (s.subPhase >= s.subPeriod) {
-                s.subPhase = 0.0f;
-                s.subPeriod = s.nextSubPeriod;
-            }
-        }
-        advancePhase<true>(s);
-        return out;
-    }
 
     // Steps 2 to 5 of oscSetFrequency on the stored frequency.
     void applyFrequency(OscillatorParams& p, OscillatorState& s, uint32_t rateHz)
@@ -269,12 +121,7 @@ void oscSetFrequency(OscillatorParams& p, OscillatorState& s, uint32_t baseMilli
     applyFrequency(p, s, rateHz);
 }
 
-float oscStep(OscillatorState& s, const OscillatorParams& p)
-{
-    const float out = s.period != 0.0f ? waveform(s, p) : 0.0f;
-    advancePhase<false>(s);
-    return out;
-}
+float oscStep(OscillatorState& s, const OscillatorParams& p) { return stepLfo(s, p); }
 
 float oscStepDco(
     OscillatorState& s, const OscillatorParams& p, const EnvelopeState* env, const OscillatorParams* ampLfo)

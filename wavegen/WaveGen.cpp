@@ -113,8 +113,8 @@ WaveGen::WaveGen(wxWindow* parent, InstrumentMemory* memory, MyPanel* panel, Aud
     SetSizer(top);
     // The given size, unless the controls need more.
     const wxSize client = atLeast(GetClientSize(), top->GetMinSize());
-    SetClientSize(client);
-    SetMinClientSize(client);
+    if (client != GetClientSize())
+        SetClientSize(client);
     Layout();
 
     setNote(m_note_u8);

@@ -57,13 +57,13 @@ void keepAtLeast(wxWindow* window, const wxSize& size)
 wxSlider* horizontalSlider(wxWindow* parent, int value, int minimum, int maximum, int width)
 {
     return new wxSlider(parent, wxID_ANY, value, minimum, maximum, wxDefaultPosition, wxSize(width, -1),
-        wxSL_HORIZONTAL | wxSL_LABELS | wxSUNKEN_BORDER);
+        wxSL_HORIZONTAL | wxSL_VALUE_LABEL | wxSUNKEN_BORDER);
 }
 
 wxSlider* verticalSlider(wxWindow* parent, int value, int minimum, int maximum)
 {
     return new wxSlider(parent, wxID_ANY, value, minimum, maximum, wxDefaultPosition, wxSize(-1, kVerticalSliderHeight),
-        wxSL_VERTICAL | wxSL_INVERSE | wxSL_LABELS);
+        wxSL_VERTICAL | wxSL_INVERSE | wxSL_VALUE_LABEL);
 }
 
 // Sliders in one row with their labels under them.
