@@ -10,6 +10,9 @@
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MidiInterface.h"
 #include "instrument/Worker.h"
+#include "sound/MySoundParam.h"
+#include "sound/SoundEdits.h"
+#include "sound/SoundSelectionPanelImpl.h"
 
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -47,7 +50,6 @@ MyPanel::MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFra
     , m_busy_u8(0)
     , m_initial_size { size.GetWidth(), size.GetHeight() }
     , m_max_size { size.GetWidth(), size.GetHeight() }
-    , m_intelligent_loop_points_u8(1)
     , m_apply_to_all_u8(0)
     , m_keyboard_shown_u8(0)
 {
@@ -97,10 +99,17 @@ MyPanel::~MyPanel()
 {
     shutdown();
     m_controller.reset();
+    // The sound page stops its preview while the player still exists and keeps no pointer to it.
+    if (m_sound_page) {
+        m_sound_page->stopPlayback();
+        m_sound_page->m_player_p = nullptr;
+    }
     delete m_player_p;
     m_player_p = nullptr;
-    // The sound, map and preset pages go here, before the configuration dialog, and the samples
-    // page after it, each when it exists.
+    // The map and preset pages go after the sound page, before the configuration dialog, and the
+    // samples page after it, each when it exists.
+    delete m_sound_page;
+    m_sound_page = nullptr;
     if (m_config_dialog) {
         delete m_config_dialog;
         m_config_dialog = nullptr;
@@ -147,7 +156,7 @@ void MyPanel::saveConfig()
 {
     OptionFlags options;
     options.online_u8 = m_online_u8;
-    options.intelligent_loop_points_u8 = m_intelligent_loop_points_u8;
+    options.intelligent_loop_points_u8 = m_sound_page ? m_sound_page->m_intelligent_loop_points_u8 : 1;
     {
         ImageLock lock(*m_memory_p);
         options.extended_memory_u8 = m_memory_p->m_extended_memory_u8;
@@ -189,7 +198,19 @@ wxWindow* MyPanel::createSamplesPage(wxNotebook* notebook)
 wxWindow* MyPanel::createSoundsPage(wxNotebook* notebook)
 {
     wxPanel* panel = pagePanel(notebook);
-    panel->GetSizer()->Add(5, 5);
+    m_sound_page = new MySoundParam(panel, this, m_memory_p, m_player_p, m_wave_gen);
+    m_selection_bar = new SoundSelectionPanelImpl(panel, m_sound_page, m_memory_p);
+    wxSizer* sizer = panel->GetSizer();
+    auto* barRow = new wxBoxSizer(wxHORIZONTAL);
+    barRow->Add(5, 5);
+    barRow->Add(m_selection_bar, 0);
+    sizer->Add(barRow, 0);
+    auto* pageRow = new wxBoxSizer(wxHORIZONTAL);
+    pageRow->Add(5, 5);
+    pageRow->Add(m_sound_page, 0, wxEXPAND);
+    // The page takes the height the bar leaves: its notebook stretches.
+    sizer->Add(pageRow, 1);
+    sizer->Add(10, 10);
     panel->Layout();
     return panel;
 }
@@ -216,8 +237,21 @@ void MyPanel::updateAllViews()
 {
     if (m_config_dialog)
         m_config_dialog->updateSpeedLabel();
-    // The selection bar, the sound, map, preset and samples pages and the keyboard dialog are
-    // refreshed here, each when it exists.
+    if (m_selection_bar) {
+        m_selection_bar->updateNames();
+        bool empty[kSoundCount];
+        {
+            ImageLock lock(*m_memory_p);
+            for (int sound = 0; sound < kSoundCount; ++sound)
+                empty[sound] = !hasSampleData(m_memory_p->m_sound_ast[sound]);
+        }
+        for (int sound = 0; sound < kSoundCount; ++sound)
+            m_selection_bar->markSound(uint8_t(sound), empty[sound]);
+    }
+    if (m_sound_page)
+        m_sound_page->updateAll();
+    // The map, preset and samples pages and the keyboard dialog are refreshed here, each when it
+    // exists.
 }
 
 void MyPanel::beginTransfer() { m_controller->beginTransfer(); }
@@ -242,7 +276,10 @@ void MyPanel::showSound(uint8_t sound)
     if (sound >= kSoundCount || !m_notebook)
         return;
     m_notebook->SetSelection(1);
-    // The sound page makes the sound current and presses its selection-bar button here.
+    if (m_sound_page)
+        m_sound_page->setSound(sound);
+    if (m_selection_bar)
+        m_selection_bar->selectSound(sound);
     m_controller->setSelectFirst();
 }
 
@@ -261,7 +298,11 @@ void MyPanel::selectPreset(uint8_t preset)
 
 void MyPanel::refreshLoopPage() { updateLoopPoints(); }
 
-void MyPanel::resetWaveView() { }
+void MyPanel::resetWaveView()
+{
+    if (m_sound_page)
+        m_sound_page->resetWaveView();
+}
 
 void MyPanel::applyStereoMode() { m_controller->applyStereoMode(); }
 
@@ -283,6 +324,8 @@ void MyPanel::onNotebookChanged(wxBookCtrlEvent& event)
     if (!m_controller)
         return; // pages are still being added
     updateAllViews();
+    if (m_sound_page)
+        m_sound_page->stopPlayback();
     m_controller->setSelectFirst();
 }
 
@@ -335,23 +378,44 @@ void MyPanel::setExtendedMemoryCheck(bool checked) { m_frame_p->checkMenu(ID_EXT
 
 void MyPanel::setIntelligentLoopPoints(bool on)
 {
-    m_intelligent_loop_points_u8 = on ? 1 : 0;
+    if (m_sound_page)
+        m_sound_page->m_intelligent_loop_points_u8 = on ? 1 : 0;
     m_frame_p->checkMenu(ID_INTELLIGENT_LOOP_POINTS, on);
 }
 
 void MyPanel::setKeyboardBlocked(bool) { }
 
-void MyPanel::disablePlayButtons() { }
+void MyPanel::disablePlayButtons()
+{
+    if (m_sound_page)
+        m_sound_page->disablePlayButtons();
+}
 
-void MyPanel::enablePlayButtons() { }
+void MyPanel::enablePlayButtons()
+{
+    if (m_sound_page)
+        m_sound_page->enablePlayButtons();
+}
 
-void MyPanel::updateSoundPage() { }
+void MyPanel::updateSoundPage()
+{
+    if (m_sound_page)
+        m_sound_page->updateAll();
+}
 
 void MyPanel::updateSamplesPage() { }
 
-void MyPanel::updateLoopPoints() { }
+void MyPanel::updateLoopPoints()
+{
+    if (m_sound_page)
+        m_sound_page->updateLoopPoints();
+}
 
-void MyPanel::setLoopEventsEnabled(bool) { }
+void MyPanel::setLoopEventsEnabled(bool enabled)
+{
+    if (m_sound_page)
+        m_sound_page->setLoopEventsEnabled(enabled);
+}
 
 void MyPanel::showPresetOnPages(uint8_t) { }
 

@@ -27,11 +27,11 @@ int64_t regionLength(const SoundParams& sound, uint32_t playMode)
     case PlayWholeSample:
         return int64_t(relativeToBegin(sound, sound.end_point)) - relativeToBegin(sound, sound.start_point);
     case PlaySustainLoop:
-        return int64_t(relativeToBegin(sound, sound.sustain_loop_end)) - relativeToBegin(sound, sound.sustain_loop_start)
-            + 1;
+        return int64_t(relativeToBegin(sound, sound.sustain_loop_end))
+            - relativeToBegin(sound, sound.sustain_loop_start) + 1;
     default:
-        return int64_t(relativeToBegin(sound, sound.release_loop_end)) - relativeToBegin(sound, sound.release_loop_start)
-            + 1;
+        return int64_t(relativeToBegin(sound, sound.release_loop_end))
+            - relativeToBegin(sound, sound.release_loop_start) + 1;
     }
 }
 

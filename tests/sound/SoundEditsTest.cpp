@@ -92,11 +92,9 @@ TEST(SoundHiKey, LimitedByTheSpanOfTheRate)
 {
     const HiKeyCase cases[] = {
         { Rate15625, 60, 4, 90, 88 }, // low 64 + 24
-        { Rate15625, 60, 4, 70, 70 },
-        { Rate15625, 60, 4, 50, 50 }, // no lower limit
+        { Rate15625, 60, 4, 70, 70 }, { Rate15625, 60, 4, 50, 50 }, // no lower limit
         { Rate15625, 60, 4, 88, 88 }, // the limit itself
-        { Rate31250, 60, 4, 90, 76 },
-        { Rate41667, 60, 4, 90, 71 },
+        { Rate31250, 60, 4, 90, 76 }, { Rate41667, 60, 4, 90, 71 },
         { 7, 60, 4, 90, 71 }, // every other code counts as 41.667 kHz
         { Rate15625, 60, NotInMap, 90, 84 }, // not in the map: low is the root
         { Rate41667, 250, 10, 60, 11 }, // low wraps to 4
@@ -110,7 +108,7 @@ TEST(SoundHiKey, LimitedByTheSpanOfTheRate)
         s.hi_key_map2 = 1;
         EXPECT_EQ(setHiKey(f.m, 2, 2, c.key), SoundSend::ofSound(2));
         EXPECT_EQ(s.hi_key_map2, c.expected) << "rate " << int(c.rate) << " root " << int(c.root) << " transpose "
-                                            << int(c.transpose) << " key " << int(c.key);
+                                             << int(c.transpose) << " key " << int(c.key);
         expectEncoded(f, 2);
     }
 }
@@ -314,9 +312,8 @@ TEST(SoundPurge, SilentRegionStaysSilent)
     f.putSound(1, std::vector<uint16_t>(500, 2048), { 50, 450, 60, 70, 80, 90, 1023 });
     purgeSample(f.m, 1);
     EXPECT_EQ(f.m.getEndPoint(1), 400);
-    EXPECT_TRUE(std::all_of(f.m.m_sample_au16[1], f.m.m_sample_au16[1] + kSlotWords, [](uint16_t w) {
-        return w == 2048;
-    }));
+    EXPECT_TRUE(
+        std::all_of(f.m.m_sample_au16[1], f.m.m_sample_au16[1] + kSlotWords, [](uint16_t w) { return w == 2048; }));
 }
 
 TEST(SoundPurge, ShortEmptyAndOutOfSlotRegions)

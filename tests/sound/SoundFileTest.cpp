@@ -161,9 +161,9 @@ TEST(SoundFileBytes, WavImageOfTheSampleHeldInsideTheSlot)
 
 TEST(SoundFileBytes, SavePathGetsItsExtensionOnlyWhenItHasNone)
 {
-    const std::pair<const char*, const char*> cases[] = { { "/a/drum", "/a/drum.vrs" },
-        { "/a/drum.vrs", "/a/drum.vrs" }, { "/a/drum.vrs.old", "/a/drum.vrs.old" },
-        { "/x.vrs.d/drum", "/x.vrs.d/drum" }, { "/a/DRUM.VRS", "/a/DRUM.VRS.vrs" } };
+    const std::pair<const char*, const char*> cases[]
+        = { { "/a/drum", "/a/drum.vrs" }, { "/a/drum.vrs", "/a/drum.vrs" }, { "/a/drum.vrs.old", "/a/drum.vrs.old" },
+              { "/x.vrs.d/drum", "/x.vrs.d/drum" }, { "/a/DRUM.VRS", "/a/DRUM.VRS.vrs" } };
     for (auto [chosen, written] : cases)
         EXPECT_EQ(pathWithExtension(chosen, ".vrs"), written);
     EXPECT_EQ(pathWithExtension("/a/take.wav.bak", ".wav"), "/a/take.wav.bak");

@@ -12,7 +12,10 @@ namespace {
 
 struct PreviewFixture : SoundFixture {
     std::unique_ptr<uint16_t[][kPreviewWords]> buffer { new uint16_t[2][kPreviewWords] };
-    Preview build(uint8_t sound, uint32_t mode, bool stereo) { return buildPreview(m, sound, mode, stereo, buffer.get()); }
+    Preview build(uint8_t sound, uint32_t mode, bool stereo)
+    {
+        return buildPreview(m, sound, mode, stereo, buffer.get());
+    }
 };
 
 std::vector<uint16_t> words(const uint16_t* p, uint32_t count)
@@ -60,8 +63,8 @@ TEST(SoundPreview, RegionAndOrderByPlayModeAndFlags)
             run(100, 199) + run(198, 101), true },
         { "back and forth reversed", PlayReleaseLoop, ReleaseLoopBackAndForth | Reverse, run(199, 100) + run(101, 198),
             true },
-        { "back and forth only matters for the release loop", PlaySustainLoop, ReleaseLoopBackAndForth,
-            run(20, 29), true },
+        { "back and forth only matters for the release loop", PlaySustainLoop, ReleaseLoopBackAndForth, run(20, 29),
+            true },
         { "an unknown mode plays nothing", 3, 0, {}, false },
     };
     for (const ModeCase& c : cases) {
@@ -87,8 +90,8 @@ TEST(SoundPreview, RegionAndOrderByPlayModeAndFlags)
 
 TEST(SoundPreview, RateByCode)
 {
-    const std::pair<uint8_t, uint32_t> rates[] = { { Rate15625, 15625 }, { Rate31250, 31250 }, { Rate41667, 41667 },
-        { 7, 41667 } };
+    const std::pair<uint8_t, uint32_t> rates[]
+        = { { Rate15625, 15625 }, { Rate31250, 31250 }, { Rate41667, 41667 }, { 7, 41667 } };
     for (auto [code, hz] : rates) {
         PreviewFixture f;
         f.putSound(0, ramp(50), { 0, 40, 1, 2, 1, 2, 1023 }, 0x30, code);
@@ -132,8 +135,8 @@ TEST(SoundPreview, RegionsOutsideTheSlotAreHeldInsideOrPlayNothing)
     };
     const Case cases[] = {
         { "end beyond the slot", { kSlotWords - 5, kSlotWords + 100, 0, 1, 0, 1, 0xFFFFF }, PlayWholeSample, 0, 5 },
-        { "end beyond the slot, reversed", { kSlotWords - 5, 0xFFFFF0, 0, 1, 0, 1, 0xFFFFF }, PlayWholeSample,
-            Reverse, 5 },
+        { "end beyond the slot, reversed", { kSlotWords - 5, 0xFFFFF0, 0, 1, 0, 1, 0xFFFFF }, PlayWholeSample, Reverse,
+            5 },
         { "loop beyond the slot, back and forth", { 0, 1, 0, 1, kSlotWords - 3, 0xFFFFF0, 0xFFFFF }, PlayReleaseLoop,
             ReleaseLoopBackAndForth, 4 },
         { "start beyond the slot", { kSlotWords + 10, kSlotWords + 20, 0, 1, 0, 1, 0xFFFFF }, PlayWholeSample, 0, 0 },
