@@ -108,6 +108,8 @@ MyPanel::~MyPanel()
     m_player_p = nullptr;
     // The map and preset pages go after the sound page, before the configuration dialog, and the
     // samples page after it, each when it exists.
+    if (m_selection_bar)
+        m_selection_bar->m_owner_p = nullptr; // the bar goes later, with the notebook
     delete m_sound_page;
     m_sound_page = nullptr;
     if (m_config_dialog) {

@@ -82,5 +82,6 @@ void SoundSelectionPanelImpl::showPressedButton()
 void SoundSelectionPanelImpl::chooseSound(uint8_t sound)
 {
     selectSound(sound);
-    m_owner_p->setSound(sound);
+    if (m_owner_p)
+        m_owner_p->setSound(sound);
 }
