@@ -11,7 +11,7 @@
 #include "instrument/MidiInterface.h"
 #include "instrument/Worker.h"
 #include "sound/MySoundParam.h"
-#include "sound/SoundEdits.h"
+#include "sound/SoundPageEdits.h"
 #include "sound/SoundSelectionPanelImpl.h"
 
 #include <wx/notebook.h>

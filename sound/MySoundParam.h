@@ -3,13 +3,13 @@
 // and analogue settings pages, the "Edit:" choice with "Play Sample", and the sound keyboard. It
 // carries out the commands the three pages share (sound files, copy, copy to all, delete, WAV
 // export, purge, import), the previews, and the keyboard's two key-mapping edits. The edits
-// themselves are the window-free functions of sound/SoundEdits.h; this page takes the image lock
+// themselves are the window-free functions of sound/SoundPageEdits.h; this page takes the image lock
 // around them, refreshes and then sends online through the shell's one road.
 //
 // Threads: GUI thread only. The image lock is held around each write, encode and remap and around
 // the hand-over of a preview, never across a dialog, a file, a refresh or a start call.
 
-#include "sound/SoundEdits.h"
+#include "sound/SoundPageEdits.h"
 #include "sound/SoundPreview.h"
 
 #include <wx/panel.h>

@@ -3,7 +3,7 @@
 #include "instrument/AtomicFile.h"
 #include "instrument/MemoryImageOps.h"
 #include "samples/Wave.h"
-#include "sound/SoundEdits.h"
+#include "sound/SoundPageEdits.h"
 
 #include <algorithm>
 #include <cerrno>

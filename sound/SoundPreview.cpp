@@ -1,7 +1,7 @@
 #include "sound/SoundPreview.h"
 
 #include "instrument/MemoryImageOps.h"
-#include "sound/SoundEdits.h"
+#include "sound/SoundPageEdits.h"
 
 #include <algorithm>
 

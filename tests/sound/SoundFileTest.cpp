@@ -1,8 +1,8 @@
 #include "sound/SoundFile.h"
 
-#include "SoundFixture.h"
+#include "SoundPageFixture.h"
 #include "instrument/MemoryImageOps.h"
-#include "sound/SoundEdits.h"
+#include "sound/SoundPageEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@ uint32_t u32At(const std::vector<uint8_t>& b, size_t at)
 
 TEST(SoundFileBytes, LayoutIsRawRowLengthWordsAndNameSlot)
 {
-    SoundFixture f;
+    SoundPageFixture f;
     f.putSound(6, ramp(700, 0x123), { 5, 700, 10, 20, 30, 40, 1023 }, 0x30, Rate41667, 0x2400);
     f.m.setSoundName("BELL", 6);
     f.m.m_sound_name_au8[6][100] = 'x'; // bytes after the terminator go along as they stand
@@ -51,7 +51,7 @@ TEST(SoundFileBytes, LayoutIsRawRowLengthWordsAndNameSlot)
 
 TEST(SoundFileBytes, RoundTripIntoAnotherSoundLaysTheSampleOutAnew)
 {
-    SoundFixture f;
+    SoundPageFixture f;
     // Bank A: sound 1 (index 0) holds 3000 words. Bank B: sound 10 (index 9) is saved.
     f.putSound(0, std::vector<uint16_t>(3000, 0x700), { 0, 3000, 0, 1, 0, 1, 3071 });
     const std::vector<uint16_t> sample = ramp(4000, 0x200);
@@ -93,7 +93,7 @@ TEST(SoundFileBytes, RoundTripIntoAnotherSoundLaysTheSampleOutAnew)
 
 TEST(SoundFileBytes, RefusesShortLyingAndOversizedFiles)
 {
-    SoundFixture f;
+    SoundPageFixture f;
     f.putSound(3, ramp(100), { 0, 100, 0, 1, 0, 1, 1023 });
     const std::vector<uint8_t> good = buildSoundFileBytes(f.m, 3);
     SoundFileImage image;
@@ -146,7 +146,7 @@ TEST(SoundFileBytes, ReadsOnlyRegularFilesAndAtMostOneSoundFile)
 
 TEST(SoundFileBytes, WavImageOfTheSampleHeldInsideTheSlot)
 {
-    SoundFixture f;
+    SoundPageFixture f;
     f.putSound(2, ramp(1500), { 0, 1500, 0, 1, 200, 300, 1535 }, 0x30 | ReleaseLoopOn, Rate31250);
     const std::vector<uint8_t> wav = buildSampleWavBytes(f.m, 2);
     ASSERT_GE(wav.size(), 44u + 2 * 1535);

@@ -1,7 +1,7 @@
 #include "sound/SoundPreview.h"
 
-#include "SoundFixture.h"
-#include "sound/SoundEdits.h"
+#include "SoundPageFixture.h"
+#include "sound/SoundPageEdits.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 
 namespace {
 
-struct PreviewFixture : SoundFixture {
+struct PreviewFixture : SoundPageFixture {
     std::unique_ptr<uint16_t[][kPreviewWords]> buffer { new uint16_t[2][kPreviewWords] };
     Preview build(uint8_t sound, uint32_t mode, bool stereo)
     {

@@ -17,7 +17,7 @@ struct SoundPoints {
     uint32_t length = 0; // finish - begin
 };
 
-struct SoundFixture {
+struct SoundPageFixture {
     FakeClock clock;
     Recorder recorder;
     std::unique_ptr<InstrumentMemory> memory = std::make_unique<InstrumentMemory>(nullptr, &recorder, &clock);

@@ -1,6 +1,6 @@
-#include "sound/SoundEdits.h"
+#include "sound/SoundPageEdits.h"
 
-#include "SoundFixture.h"
+#include "SoundPageFixture.h"
 #include "instrument/MemoryImageOps.h"
 
 #include <gtest/gtest.h>
@@ -11,10 +11,10 @@
 
 namespace {
 
-SoundParams& rec(SoundFixture& f, int sound) { return f.m.m_sound_ast[sound]; }
+SoundParams& rec(SoundPageFixture& f, int sound) { return f.m.m_sound_ast[sound]; }
 
 // The raw row follows the record: every edit re-encodes.
-void expectEncoded(SoundFixture& f, int sound)
+void expectEncoded(SoundPageFixture& f, int sound)
 {
     uint8_t raw[kSoundRawBytes];
     encodeRecord(rec(f, sound).bytes(), sizeof(SoundParams), raw);
@@ -46,7 +46,7 @@ TEST(SoundKeyMapping, LeftClickByEditMode)
     for (const KeyCase& c : cases) {
         SCOPED_TRACE(c.what);
         for (bool stereo : { false, true }) {
-            SoundFixture f;
+            SoundPageFixture f;
             f.setStereo(stereo);
             rec(f, 2).root_key = 60;
             rec(f, 2).transpose_map2 = c.transposeBefore;
@@ -69,7 +69,7 @@ TEST(SoundKeyMapping, LeftClickByEditMode)
 
 TEST(SoundKeyMapping, PartnerTakesTheValueComputedFromTheEditedSound)
 {
-    SoundFixture f;
+    SoundPageFixture f;
     f.setStereo(true);
     rec(f, 11).root_key = 60;
     rec(f, 3).root_key = 48; // the partner's own root does not matter
@@ -100,7 +100,7 @@ TEST(SoundHiKey, LimitedByTheSpanOfTheRate)
         { Rate41667, 250, 10, 60, 11 }, // low wraps to 4
     };
     for (const HiKeyCase& c : cases) {
-        SoundFixture f;
+        SoundPageFixture f;
         SoundParams& s = rec(f, 2);
         s.sample_rate = c.rate;
         s.root_key = c.root;
@@ -115,7 +115,7 @@ TEST(SoundHiKey, LimitedByTheSpanOfTheRate)
 
 TEST(SoundHiKey, RootKeyModeWritesNoByteButStillAsksToSend)
 {
-    SoundFixture f;
+    SoundPageFixture f;
     f.setStereo(true);
     const std::unique_ptr<MemoryImage> before(new MemoryImage(f.m));
     for (uint32_t mode : { 0u, 9u, 200u })
@@ -125,7 +125,7 @@ TEST(SoundHiKey, RootKeyModeWritesNoByteButStillAsksToSend)
 
 TEST(SoundHiKey, StereoPartnerGetsTheSameHighKey)
 {
-    SoundFixture f;
+    SoundPageFixture f;
     f.setStereo(true);
     rec(f, 12).root_key = 60;
     rec(f, 12).transpose_map8 = 0;
@@ -139,7 +139,7 @@ TEST(SoundHiKey, StereoPartnerGetsTheSameHighKey)
 
 TEST(SoundCopyToAll, CopiesSynthBytesAndVelocityStartOnly)
 {
-    SoundFixture f;
+    SoundPageFixture f;
     f.putSound(3, ramp(2000), { 0, 2000, 0, 1, 0, 1, 2047 });
     f.m.setSoundName("KEEP", 3);
     for (int i = 0; i < 20; ++i)
@@ -158,7 +158,7 @@ TEST(SoundCopyToAll, CopiesSynthBytesAndVelocityStartOnly)
     EXPECT_STREQ(f.m.m_sound_name_au8[3], "KEEP");
 }
 
-struct CopyFixture : SoundFixture {
+struct CopyFixture : SoundPageFixture {
     CopyFixture()
     {
         // Sound 3 (index 2): a 5000-word sample with loops, its own mapping and name.
@@ -271,7 +271,7 @@ TEST(SoundCopy, SourceLengthBeyondTheSlotCopiesOneSlotAtMost)
 
 TEST(SoundPurge, KeepsStartToEndNormalisedWithItsLoops)
 {
-    SoundFixture f;
+    SoundPageFixture f;
     std::vector<uint16_t> words(1200, 2048);
     for (int i = 100; i < 1100; ++i)
         words[i] = uint16_t(2048 + (i % 7) * 50 - 150); // -150 .. +150
@@ -308,7 +308,7 @@ TEST(SoundPurge, KeepsStartToEndNormalisedWithItsLoops)
 
 TEST(SoundPurge, SilentRegionStaysSilent)
 {
-    SoundFixture f;
+    SoundPageFixture f;
     f.putSound(1, std::vector<uint16_t>(500, 2048), { 50, 450, 60, 70, 80, 90, 1023 });
     purgeSample(f.m, 1);
     EXPECT_EQ(f.m.getEndPoint(1), 400);
@@ -336,7 +336,7 @@ TEST(SoundPurge, ShortEmptyAndOutOfSlotRegions)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        SoundFixture f;
+        SoundPageFixture f;
         f.putSound(5, std::vector<uint16_t>(1024, 3000), c.points);
         f.m.m_sample_au16[5][kSlotWords - 1] = 3000;
         const std::unique_ptr<MemoryImage> before(new MemoryImage(f.m));
@@ -353,7 +353,7 @@ TEST(SoundPurge, ShortEmptyAndOutOfSlotRegions)
 
 TEST(SoundPurge, SoundWithoutSampleDataAndStereoPartner)
 {
-    SoundFixture f;
+    SoundPageFixture f;
     f.putSound(9, std::vector<uint16_t>(100, 2500), { 0, 100, 0, 1, 0, 1, 0 }); // finish == begin
     const std::unique_ptr<MemoryImage> before(new MemoryImage(f.m));
     purgeSample(f.m, 9);
@@ -374,7 +374,7 @@ TEST(SoundPurge, SoundWithoutSampleDataAndStereoPartner)
 TEST(SoundDelete, EmptiesNameAndRecordOfTheSoundAndInStereoItsPartner)
 {
     for (bool stereo : { false, true }) {
-        SoundFixture f;
+        SoundPageFixture f;
         f.setStereo(stereo);
         for (int s : { 3, 11, 4 }) {
             f.putSound(s, std::vector<uint16_t>(100, 3000), { 0, 100, 0, 1, 0, 1, 1023 });

@@ -1,4 +1,4 @@
-#include "sound/SoundEdits.h"
+#include "sound/SoundPageEdits.h"
 
 #include "instrument/MemoryImageOps.h"
 
