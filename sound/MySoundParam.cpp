@@ -200,11 +200,7 @@ uint32_t MySoundParam::editMode() const
     return selection < 0 ? UINT32_MAX : uint32_t(selection);
 }
 
-bool MySoundParam::currentHasSampleData()
-{
-    ImageLock lock(*m_memory_p);
-    return hasSampleData(m_memory_p->m_sound_ast[m_sound_u8]);
-}
+bool MySoundParam::currentHasSampleData() { return hasSampleData(soundSnapshot(*m_memory_p, m_sound_u8)); }
 
 void MySoundParam::setSound(uint8_t sound)
 {
@@ -333,50 +329,30 @@ void MySoundParam::onRightDown(wxMouseEvent&) { }
 
 // ---- edits ----
 
-void MySoundParam::sendOnline(const SoundSend& send)
+void MySoundParam::afterEdit(const SoundEdit& edit, uint8_t sentSound)
 {
-    switch (send.what) {
-    case SoundSend::What::Nothing:
-        break;
-    case SoundSend::What::Sound:
-        m_panel_p->m_controller->sendEditOnline(ShellController::OnlineItem::Sound, send.sound);
-        break;
-    case SoundSend::What::AllSoundParameters:
-        m_panel_p->m_controller->sendEditOnline(ShellController::OnlineItem::AllSoundParameters);
-        break;
-    }
+    if (!edit.written)
+        return;
+    // Every edit of this page refreshes every view, and only then goes online.
+    m_panel_p->updateAllViews();
+    forwardEditOnline(*m_panel_p->m_controller, edit, sentSound);
 }
 
 void MySoundParam::setKeyMapping(uint8_t key)
 {
-    SoundSend send;
-    {
-        ImageLock lock(*m_memory_p);
-        send = ::setKeyMapping(*m_memory_p, m_sound_u8, editMode(), key);
-    }
-    m_panel_p->updateAllViews();
-    sendOnline(send);
+    afterEdit(::setKeyMapping(*m_memory_p, m_sound_u8, editMode(), key), m_sound_u8);
 }
 
 void MySoundParam::setHiKey(uint8_t key)
 {
-    SoundSend send;
-    {
-        ImageLock lock(*m_memory_p);
-        send = ::setHiKey(*m_memory_p, m_sound_u8, editMode(), key);
-    }
-    m_panel_p->updateAllViews();
-    sendOnline(send);
+    afterEdit(::setHiKey(*m_memory_p, m_sound_u8, editMode(), key), m_sound_u8);
 }
 
 void MySoundParam::copyParametersToAll()
 {
-    SoundSend send;
-    {
-        ImageLock lock(*m_memory_p);
-        send = ::copyParametersToAll(*m_memory_p, m_sound_u8);
-    }
-    sendOnline(send);
+    const SoundEdit edit = ::copyParametersToAll(*m_memory_p, m_sound_u8);
+    // Sent before the refresh, which then shows the records as decoded again.
+    forwardEditOnline(*m_panel_p->m_controller, edit, m_sound_u8);
     {
         ImageLock lock(*m_memory_p);
         m_memory_p->decodeParameters();
@@ -388,10 +364,7 @@ void MySoundParam::copyParametersToAll()
 void MySoundParam::onDeleteSample()
 {
     stopPlayback();
-    {
-        ImageLock lock(*m_memory_p);
-        deleteSample(*m_memory_p, m_sound_u8);
-    }
+    deleteSample(*m_memory_p, m_sound_u8);
     resetWaveView();
     updateLoopPoints();
 }
@@ -399,19 +372,12 @@ void MySoundParam::onDeleteSample()
 void MySoundParam::onPurge()
 {
     stopPlayback();
-    {
-        ImageLock lock(*m_memory_p);
-        purgeSampleAndPartner(*m_memory_p, m_sound_u8);
-    }
+    purgeSampleAndPartner(*m_memory_p, m_sound_u8);
     m_panel_p->updateAllViews();
     updateLoopPoints();
 }
 
-void MySoundParam::purgeSample(uint8_t sound)
-{
-    ImageLock lock(*m_memory_p);
-    ::purgeSample(*m_memory_p, sound);
-}
+void MySoundParam::purgeSample(uint8_t sound) { ::purgeSample(*m_memory_p, sound); }
 
 void MySoundParam::copySound()
 {
@@ -424,12 +390,8 @@ void MySoundParam::copySound()
     if (destination < 0 || destination >= kSoundCount)
         return;
     const bool parametersOnly = m_copy_dialog->m_parameters_only_check->GetValue();
-    SoundSend send;
-    {
-        ImageLock lock(*m_memory_p);
-        send = ::copySound(*m_memory_p, m_sound_u8, uint8_t(destination), parametersOnly);
-    }
-    sendOnline(send);
+    const SoundEdit edit = ::copySound(*m_memory_p, m_sound_u8, uint8_t(destination), parametersOnly);
+    forwardEditOnline(*m_panel_p->m_controller, edit, uint8_t(destination));
     {
         ImageLock lock(*m_memory_p);
         m_memory_p->decodeParameters();
@@ -520,10 +482,7 @@ void MySoundParam::loadSoundFile()
     }
     setLoopEventsEnabled(false);
     logMessage("name: %s", file.name);
-    {
-        ImageLock lock(*m_memory_p);
-        commitSoundFile(*m_memory_p, m_sound_u8, file);
-    }
+    commitSoundFile(*m_memory_p, m_sound_u8, file);
     m_panel_p->updateAllViews();
     resetWaveView();
     updateLoopPoints();

@@ -108,8 +108,9 @@ private:
     // The edit mode: the "Edit:" selection, or a value outside 0..8 when nothing is selected.
     uint32_t editMode() const;
     bool currentHasSampleData();
-    // What an edit asked for, through the shell's road (only while "Online" is checked).
-    void sendOnline(const SoundSend& send);
+    // The keyboard edits' road after the write: every view refreshed, then the send (which the
+    // shell makes only while "Online" is checked).
+    void afterEdit(const SoundEdit& edit, uint8_t sentSound);
     // Releases, enables or disables "Play Sample" and the loop editor's play toggle together.
     void releasePlayButtons();
     void setPlayButtonsEnabled(bool enabled);

@@ -102,6 +102,7 @@ void commitSoundFile(InstrumentMemory& memory, uint8_t sound, const SoundFileIma
 {
     if (sound >= kSoundCount)
         return;
+    ImageLock lock(memory);
     memory.clearSound(sound);
     std::memcpy(memory.m_soundparam_au8[sound], file.raw, kSoundRawBytes);
     std::copy(file.words.begin(), file.words.begin() + std::min<size_t>(file.words.size(), kSlotWords),

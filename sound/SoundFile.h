@@ -7,8 +7,8 @@
 // sample length in words (finish - begin, 0 without a sample); L 16-bit words of the slot from word
 // 0; the 255-byte name slot. A file is 411 + 2 L bytes long.
 //
-// Threads: the builders and commitSoundFile run with the image lock held; parsing and file reads
-// touch no image and run without it.
+// Threads: GUI thread. The builders read a MemoryImage under the caller's image lock;
+// commitSoundFile takes the lock itself; parsing and file reads touch no image.
 
 #include "instrument/InstrumentMemory.h"
 
@@ -38,8 +38,9 @@ bool parseSoundFileBytes(const uint8_t* data, size_t size, SoundFileImage& out, 
 // Reads up to kSoundFileMaxBytes of a regular file. False when it cannot be opened or read.
 bool readSoundFileBytes(const std::string& path, std::vector<uint8_t>& out);
 
-// Puts a parsed file into the sound: the sound cleared, its raw row, words from word 0 (the words
-// after them stay) and name taken, the records decoded and the banks laid out anew.
+// Puts a parsed file into the sound, under the image lock: the sound cleared, its raw row, words
+// from word 0 (the words after them stay) and name taken, the records decoded and the banks laid
+// out anew.
 void commitSoundFile(InstrumentMemory& memory, uint8_t sound, const SoundFileImage& file);
 
 // The WAV file image of the sound's sample (16-bit mono at its rate, the release loop in a

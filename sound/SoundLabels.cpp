@@ -1,17 +1,12 @@
 #include "sound/SoundLabels.h"
 
-std::string mapDigit(uint8_t sound, int slot)
-{
-    if (sound < 8)
-        return std::string(1, char('1' + slot));
-    return slot == 0 ? "9" : std::string(1, char('A' + slot - 1));
-}
+#include "sound/SoundTexts.h"
 
 std::vector<std::string> editChoices(uint8_t sound)
 {
     std::vector<std::string> choices { "Root Key" };
     for (int slot = 0; slot < 8; ++slot)
-        choices.push_back("Key mapping in Map " + mapDigit(sound, slot));
+        choices.push_back("Key mapping in Map " + mapToggleLabel(sound, slot));
     return choices;
 }
 
@@ -21,7 +16,7 @@ std::vector<SoundKeyLabel> soundKeyLabels(const SoundParams& record, uint8_t sou
     if (mode == 0) {
         for (int slot = 0; slot < 8; ++slot) {
             const bool inMap = record.transposeMap(slot) != NotInMap;
-            labels.push_back({ record.hiKeyMap(slot), inMap ? mapDigit(sound, slot) : std::string() });
+            labels.push_back({ record.hiKeyMap(slot), inMap ? mapToggleLabel(sound, slot) : std::string() });
         }
     } else if (mode <= 8) {
         const int slot = int(mode) - 1;

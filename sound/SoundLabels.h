@@ -11,11 +11,8 @@
 #include <string>
 #include <vector>
 
-// The digit of map slot 0..7 of the sound's half: "1".."8" for sounds 0..7, "9", "A".."G" for
-// sounds 8..15.
-std::string mapDigit(uint8_t sound, int slot);
-
-// "Root Key", then "Key mapping in Map " with each of the eight digits of the sound's half.
+// "Root Key", then "Key mapping in Map " with each of the eight map labels of the sound's half
+// ("1".."8", or "9", "A".."G").
 std::vector<std::string> editChoices(uint8_t sound);
 
 struct SoundKeyLabel {

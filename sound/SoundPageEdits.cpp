@@ -28,6 +28,16 @@ void writeWithPartner(InstrumentMemory& memory, uint8_t sound, size_t offset, ui
 
 int64_t clampToSlot(int64_t v) { return std::clamp<int64_t>(v, 0, kSlotWords); }
 
+// Key edits and copies refresh every view.
+SoundEdit allViews(EditSend send)
+{
+    SoundEdit edit;
+    edit.written = true;
+    edit.refresh = EditRefresh::AllViews;
+    edit.send = send;
+    return edit;
+}
+
 } // namespace
 
 bool hasSampleData(const SoundParams& sound)
@@ -42,10 +52,11 @@ uint32_t previewRateHz(uint8_t rateCode)
 
 int highKeySpan(uint8_t rateCode) { return rateCode == Rate15625 ? 24 : rateCode == Rate31250 ? 12 : 7; }
 
-SoundSend setKeyMapping(InstrumentMemory& memory, uint8_t sound, uint32_t mode, uint8_t key)
+SoundEdit setKeyMapping(InstrumentMemory& memory, uint8_t sound, uint32_t mode, uint8_t key)
 {
     if (!validSound(sound))
-        return SoundSend::nothing();
+        return {};
+    ImageLock lock(memory);
     const SoundParams& record = memory.m_sound_ast[sound];
     if (mode == kEditRootKey) {
         writeWithPartner(memory, sound, offsetof(SoundParams, root_key), key);
@@ -57,13 +68,14 @@ SoundSend setKeyMapping(InstrumentMemory& memory, uint8_t sound, uint32_t mode, 
         writeWithPartner(memory, sound, offsetof(SoundParams, transpose_map1) + slot, value);
     }
     memory.encodeParameters();
-    return SoundSend::ofSound(sound);
+    return allViews(EditSend::Sound);
 }
 
-SoundSend setHiKey(InstrumentMemory& memory, uint8_t sound, uint32_t mode, uint8_t key)
+SoundEdit setHiKey(InstrumentMemory& memory, uint8_t sound, uint32_t mode, uint8_t key)
 {
     if (!validSound(sound))
-        return SoundSend::nothing();
+        return {};
+    ImageLock lock(memory);
     const SoundParams& record = memory.m_sound_ast[sound];
     if (mapMode(mode)) {
         const int slot = int(mode) - 1;
@@ -75,39 +87,35 @@ SoundSend setHiKey(InstrumentMemory& memory, uint8_t sound, uint32_t mode, uint8
         writeWithPartner(memory, sound, offsetof(SoundParams, hi_key_map1) + slot, value);
     }
     memory.encodeParameters();
-    return SoundSend::ofSound(sound);
+    return allViews(EditSend::Sound);
 }
 
-SoundSend copyParametersToAll(InstrumentMemory& memory, uint8_t sound)
+SoundEdit copyParametersToAll(InstrumentMemory& memory, uint8_t sound)
 {
     if (!validSound(sound))
-        return SoundSend::nothing();
-    // Taken first: the source is one of the targets.
-    SoundParams source = memory.m_sound_ast[sound];
-    for (SoundParams& target : memory.m_sound_ast) {
-        std::memcpy(target.bytes(), source.bytes(), kSynthBytes);
-        target.velocity_start_point = source.velocity_start_point;
-        memory.encodeParameters();
-    }
-    return SoundSend::allSoundParameters();
+        return {};
+    ImageLock lock(memory);
+    copyParametersToAllSounds(memory, sound);
+    return allViews(EditSend::AllSoundParameters);
 }
 
-SoundSend copySound(InstrumentMemory& memory, uint8_t from, uint8_t to, bool parametersOnly)
+SoundEdit copySound(InstrumentMemory& memory, uint8_t from, uint8_t to, bool parametersOnly)
 {
     if (!validSound(from) || !validSound(to))
-        return SoundSend::nothing();
+        return {};
+    ImageLock lock(memory);
     const SoundParams& source = memory.m_sound_ast[from];
     SoundParams& target = memory.m_sound_ast[to];
     if (parametersOnly) {
         std::memcpy(target.bytes(), source.bytes(), kSynthBytes);
         target.bytes()[kVelocityStart] = source.bytes()[kVelocityStart];
         memory.encodeParameters();
-        return SoundSend::ofSound(to);
+        return allViews(EditSend::Sound);
     }
     // Onto itself every step below copies a value onto itself, and the layout would only move a
     // sample whose addresses came from elsewhere: the copy leaves the image as it is.
     if (from == to)
-        return SoundSend::nothing();
+        return allViews(EditSend::None);
     std::memcpy(target.bytes(), source.bytes(), kFullCopyBytes);
     target.sample_rate = source.sample_rate;
     memory.encodeParameters();
@@ -116,13 +124,14 @@ SoundSend copySound(InstrumentMemory& memory, uint8_t from, uint8_t to, bool par
     std::memmove(memory.m_sample_au16[to], memory.m_sample_au16[from], words * sizeof(uint16_t));
     memory.setSoundName(memory.m_sound_name_au8[from], to);
     memory.remapMemory();
-    return SoundSend::nothing();
+    return allViews(EditSend::None);
 }
 
-void purgeSample(InstrumentMemory& memory, uint8_t sound)
+namespace {
+
+// purgeSample with the image lock held.
+void purgeLocked(InstrumentMemory& memory, uint8_t sound)
 {
-    if (!validSound(sound))
-        return;
     SoundParams& record = memory.m_sound_ast[sound];
     if (!hasSampleData(record))
         return;
@@ -166,17 +175,31 @@ void purgeSample(InstrumentMemory& memory, uint8_t sound)
     memory.remapMemory();
 }
 
+} // namespace
+
+void purgeSample(InstrumentMemory& memory, uint8_t sound)
+{
+    if (!validSound(sound))
+        return;
+    ImageLock lock(memory);
+    purgeLocked(memory, sound);
+}
+
 void purgeSampleAndPartner(InstrumentMemory& memory, uint8_t sound)
 {
-    purgeSample(memory, sound);
-    if (validSound(sound) && stereoMode(memory))
-        purgeSample(memory, uint8_t(stereoPartner(sound)));
+    if (!validSound(sound))
+        return;
+    ImageLock lock(memory);
+    purgeLocked(memory, sound);
+    if (stereoMode(memory))
+        purgeLocked(memory, uint8_t(stereoPartner(sound)));
 }
 
 void deleteSample(InstrumentMemory& memory, uint8_t sound)
 {
     if (!validSound(sound))
         return;
+    ImageLock lock(memory);
     const bool stereo = stereoMode(memory);
     for (uint8_t t : { sound, uint8_t(stereoPartner(sound)) }) {
         memory.setSoundName("", t);

@@ -1,29 +1,15 @@
 #pragma once
-// The sound page's edits as functions on the memory image: the key mapping and high key of the
-// sound keyboard, copy of parameters to all sounds, sound copy, purge and delete. Each returns what
-// the caller then sends online (after it released the image lock); the windows only forward.
+// The sound page's own edits on the memory image: the key mapping and high key of the sound
+// keyboard, copy of parameters to all sounds, sound copy, purge and delete. Each says, as the
+// sub-pages' edits do (sound/SoundEdits.h), what the page refreshes and sends online afterwards;
+// the windows only forward.
 //
-// Threads: GUI thread. Call every function with the image lock held (ImageLock); none shows a
-// window, touches a file or starts a transfer.
+// Threads: GUI thread. Every function takes the image lock itself and has released it when it
+// returns; none shows a window, touches a file or starts a transfer.
 
-#include "instrument/InstrumentMemory.h"
+#include "sound/SoundEdits.h"
 
 #include <cstdint>
-
-// What an edit asks to send to the instrument when "Online" is checked.
-struct SoundSend {
-    enum class What { Nothing, Sound, AllSoundParameters };
-    What what = What::Nothing;
-    uint8_t sound = 0; // 0..15, for What::Sound
-
-    static SoundSend nothing() { return {}; }
-    static SoundSend ofSound(uint8_t s) { return { What::Sound, s }; }
-    static SoundSend allSoundParameters() { return { What::AllSoundParameters, 0 }; }
-    bool operator==(const SoundSend& o) const { return what == o.what && sound == o.sound; }
-};
-
-// Stereo mode: byte 0 of the options block is 1.
-inline bool stereoMode(const MemoryImage& image) { return image.m_options_au8[0] == 1; }
 
 // A sound has sample data when its status is not 0 and its finish address differs from its begin.
 bool hasSampleData(const SoundParams& sound);
@@ -42,23 +28,24 @@ constexpr uint32_t kEditMapSlots = 8;
 
 // Left click on `key` (36..96). Mode 0: the root key. Mode n: map n's transpose becomes
 // (key - root) mod 256, or 88 (not in the map) when it already held that value. In stereo mode
-// the partner gets the same value. Other modes write nothing. Encodes and always asks to send s.
-SoundSend setKeyMapping(InstrumentMemory& memory, uint8_t sound, uint32_t mode, uint8_t key);
+// the partner gets the same value. Other modes write nothing, but the edit still re-encodes,
+// refreshes every view and sends the sound, as every key edit does.
+SoundEdit setKeyMapping(InstrumentMemory& memory, uint8_t sound, uint32_t mode, uint8_t key);
 
 // Right click on `key`. Mode n: map n's high key = key, limited to low + span by the sound's rate,
 // where low is the root key moved by map n's transpose (the root itself when not in the map); no
 // lower limit. Other modes write nothing. Partner, encode and send as setKeyMapping.
-SoundSend setHiKey(InstrumentMemory& memory, uint8_t sound, uint32_t mode, uint8_t key);
+SoundEdit setHiKey(InstrumentMemory& memory, uint8_t sound, uint32_t mode, uint8_t key);
 
-// Record bytes 0..19 and velocity_start_point of every sound become those of `sound`, encoding
-// after each. Asks to send every sound's parameters.
-SoundSend copyParametersToAll(InstrumentMemory& memory, uint8_t sound);
+// "Copy Parameters to all": record bytes 0..19 and velocity_start_point of every sound become those
+// of `sound` (copyParametersToAllSounds). Sends every sound's parameters.
+SoundEdit copyParametersToAll(InstrumentMemory& memory, uint8_t sound);
 
 // Copies sound `from` into sound `to`. Parameters only: bytes 0..19 and velocity_start_point,
-// encoded; asks to send `to`. Full: bytes 0..47 and sample_rate, the sample words (move-safe) and
-// the name, then the banks laid out anew; sends nothing. The key mapping of `to` stays. A full
-// copy of a sound onto itself changes no byte.
-SoundSend copySound(InstrumentMemory& memory, uint8_t from, uint8_t to, bool parametersOnly);
+// encoded; sends `to` (the caller names it). Full: bytes 0..47 and sample_rate, the sample words
+// (move-safe) and the name, then the banks laid out anew; sends nothing. The key mapping of `to`
+// stays. A full copy of a sound onto itself changes no byte. Every view is refreshed either way.
+SoundEdit copySound(InstrumentMemory& memory, uint8_t from, uint8_t to, bool parametersOnly);
 
 // Keeps start point to end point of the sound's sample, normalised to full scale with the last
 // four words silent, at the start of its slot; loops keep their distance from the start point.

@@ -2,8 +2,8 @@
 // then every operation of the sound page that reads or writes its slot runs on that record:
 // previews in each play mode (mono and stereo), the sound file and WAV images, a full copy and a
 // purge. None may touch memory outside the slots.
-#include "sound/SoundPageEdits.h"
 #include "sound/SoundFile.h"
+#include "sound/SoundPageEdits.h"
 #include "sound/SoundPreview.h"
 
 #include <cstddef>

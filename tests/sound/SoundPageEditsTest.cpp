@@ -13,6 +13,16 @@ namespace {
 
 SoundParams& rec(SoundPageFixture& f, int sound) { return f.m.m_sound_ast[sound]; }
 
+// The page's edits refresh every view, then send what they name (nothing, the sound, or every
+// sound's parameters).
+::testing::AssertionResult refreshesAllAndSends(const SoundEdit& edit, EditSend send)
+{
+    if (!edit.written || edit.refresh != EditRefresh::AllViews || edit.send != send)
+        return ::testing::AssertionFailure()
+            << "written " << edit.written << " refresh " << int(edit.refresh) << " send " << int(edit.send);
+    return ::testing::AssertionSuccess();
+}
+
 // The raw row follows the record: every edit re-encodes.
 void expectEncoded(SoundPageFixture& f, int sound)
 {
@@ -52,8 +62,8 @@ TEST(SoundKeyMapping, LeftClickByEditMode)
             rec(f, 2).transpose_map2 = c.transposeBefore;
             rec(f, 10) = rec(f, 2);
             const SoundParams partnerBefore = rec(f, 10);
-            const SoundSend send = setKeyMapping(f.m, 2, c.mode, c.key);
-            EXPECT_EQ(send, SoundSend::ofSound(2)) << "always sends the sound itself";
+            EXPECT_TRUE(refreshesAllAndSends(setKeyMapping(f.m, 2, c.mode, c.key), EditSend::Sound))
+                << "always refreshes and sends the sound";
             EXPECT_EQ(rec(f, 2).root_key, c.expectedRoot);
             EXPECT_EQ(rec(f, 2).transpose_map2, c.expectedTranspose);
             if (stereo) {
@@ -106,7 +116,7 @@ TEST(SoundHiKey, LimitedByTheSpanOfTheRate)
         s.root_key = c.root;
         s.transpose_map2 = c.transpose;
         s.hi_key_map2 = 1;
-        EXPECT_EQ(setHiKey(f.m, 2, 2, c.key), SoundSend::ofSound(2));
+        EXPECT_TRUE(refreshesAllAndSends(setHiKey(f.m, 2, 2, c.key), EditSend::Sound));
         EXPECT_EQ(s.hi_key_map2, c.expected) << "rate " << int(c.rate) << " root " << int(c.root) << " transpose "
                                              << int(c.transpose) << " key " << int(c.key);
         expectEncoded(f, 2);
@@ -119,7 +129,7 @@ TEST(SoundHiKey, RootKeyModeWritesNoByteButStillAsksToSend)
     f.setStereo(true);
     const std::unique_ptr<MemoryImage> before(new MemoryImage(f.m));
     for (uint32_t mode : { 0u, 9u, 200u })
-        EXPECT_EQ(setHiKey(f.m, 5, mode, 70), SoundSend::ofSound(5));
+        EXPECT_TRUE(refreshesAllAndSends(setHiKey(f.m, 5, mode, 70), EditSend::Sound));
     EXPECT_EQ(0, std::memcmp(before.get(), static_cast<MemoryImage*>(&f.m), sizeof(MemoryImage)));
 }
 
@@ -147,7 +157,7 @@ TEST(SoundCopyToAll, CopiesSynthBytesAndVelocityStartOnly)
     rec(f, 6).velocity_start_point = 17;
     std::vector<SoundParams> before(f.m.m_sound_ast, f.m.m_sound_ast + kSoundCount);
 
-    EXPECT_EQ(copyParametersToAll(f.m, 6), SoundSend::allSoundParameters());
+    EXPECT_TRUE(refreshesAllAndSends(copyParametersToAll(f.m, 6), EditSend::AllSoundParameters));
     for (int t = 0; t < kSoundCount; ++t) {
         SoundParams expected = before[t];
         std::memcpy(expected.bytes(), before[6].bytes(), 20);
@@ -187,7 +197,7 @@ TEST(SoundCopy, ParametersOnlyLeavesSampleAddressesNameAndMapping)
     const SoundParams before = rec(f, 6);
     const std::vector<uint16_t> wordsBefore(f.m.m_sample_au16[6], f.m.m_sample_au16[6] + 4000);
 
-    EXPECT_EQ(copySound(f.m, 2, 6, true), SoundSend::ofSound(6));
+    EXPECT_TRUE(refreshesAllAndSends(copySound(f.m, 2, 6, true), EditSend::Sound));
     SoundParams expected = before;
     std::memcpy(expected.bytes(), rec(f, 2).bytes(), 20);
     expected.velocity_start_point = 99;
@@ -200,7 +210,7 @@ TEST(SoundCopy, ParametersOnlyLeavesSampleAddressesNameAndMapping)
 TEST(SoundCopy, FullCopyTakesSampleLoopsRateAndNameButKeepsTheKeyMapping)
 {
     CopyFixture f;
-    EXPECT_EQ(copySound(f.m, 2, 6, false), SoundSend::nothing());
+    EXPECT_TRUE(refreshesAllAndSends(copySound(f.m, 2, 6, false), EditSend::None));
     const SoundParams& d = rec(f, 6);
     const SoundParams& s = rec(f, 2);
     EXPECT_EQ(0, std::memcmp(d.bytes(), s.bytes(), 20));
@@ -254,7 +264,9 @@ TEST(SoundCopy, OntoItselfChangesNoByte)
         EXPECT_EQ(0, std::memcmp(before.get(), static_cast<MemoryImage*>(&f.m), sizeof(MemoryImage)))
             << (parametersOnly ? "parameters only" : "full copy");
     }
-    EXPECT_EQ(copySound(f.m, 2, 2, true), SoundSend::ofSound(2)) << "parameters only still sends the sound";
+    EXPECT_TRUE(refreshesAllAndSends(copySound(f.m, 2, 2, true), EditSend::Sound))
+        << "parameters only still sends the sound";
+    EXPECT_TRUE(refreshesAllAndSends(copySound(f.m, 2, 2, false), EditSend::None)) << "and a full copy refreshes";
 }
 
 TEST(SoundCopy, SourceLengthBeyondTheSlotCopiesOneSlotAtMost)
@@ -264,7 +276,7 @@ TEST(SoundCopy, SourceLengthBeyondTheSlotCopiesOneSlotAtMost)
     f.m.encodeParameters();
     copySound(f.m, 2, 15, false); // would read and write past both slots unclamped
     EXPECT_EQ(f.m.m_sample_au16[15][kSlotWords - 1], f.m.m_sample_au16[2][kSlotWords - 1]);
-    EXPECT_EQ(copySound(f.m, 2, 16, false), SoundSend::nothing()) << "an index outside 0..15 does nothing";
+    EXPECT_FALSE(copySound(f.m, 2, 16, false).written) << "an index outside 0..15 does nothing";
 }
 
 // ---- purge ----
