@@ -259,32 +259,19 @@ void MySoundParam::setPlayButtonsEnabled(bool enabled)
 
 void MySoundParam::playSample()
 {
-    // The running preview is stopped by the hand-over below.
+    // The running preview is stopped by the hand-over to the player.
     m_playing_u8 = 0;
     if (!m_player_p)
         return;
-    const uint32_t mode = playMode();
-    Preview preview;
-    {
-        // In-order previews point into the slots: the player copies them under the lock.
-        ImageLock lock(*m_memory_p);
-        preview = buildPreview(*m_memory_p, m_sound_u8, mode, stereoMode(*m_memory_p), m_preview_au16);
-        if (preview.count && preview.stereo)
-            m_player_p->setStereoData(preview.left, preview.right, preview.count);
-        else if (preview.count)
-            m_player_p->setMonoData(preview.left, preview.count);
-    }
-    // Nothing to play, or no stream: nothing may go on sounding with the toggles released.
-    if (!preview.count || !m_player_p->play(preview.loop, preview.rateHz)) {
-        if (m_player_p->m_running_u8)
-            m_player_p->stop();
+    switch (startPreview(*m_player_p, *m_memory_p, m_sound_u8, playMode(), m_preview_au16)) {
+    case PreviewStart::Nothing: // nothing sounds: the toggles must not say otherwise
+    case PreviewStart::OneShot: // runs to its end; stopPlayback leaves it
         releasePlayButtons();
-        return;
-    }
-    if (mode == PlayWholeSample)
-        releasePlayButtons(); // the one-shot runs to its end
-    else
+        break;
+    case PreviewStart::Looped:
         m_playing_u8 = 1;
+        break;
+    }
 }
 
 void MySoundParam::stopPlayback()

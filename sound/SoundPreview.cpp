@@ -1,5 +1,6 @@
 #include "sound/SoundPreview.h"
 
+#include "app/AudioPlayer.h"
 #include "instrument/MemoryImageOps.h"
 #include "sound/SoundPageEdits.h"
 
@@ -91,4 +92,25 @@ Preview buildPreview(const MemoryImage& image, uint8_t sound, uint32_t playMode,
     preview.loop = playMode != PlayWholeSample;
     preview.stereo = stereo;
     return preview;
+}
+
+PreviewStart startPreview(
+    AudioPlayer& player, InstrumentMemory& memory, uint8_t sound, uint32_t playMode, PreviewBuffer buffer)
+{
+    Preview preview;
+    {
+        // In-order previews point into the slots: the player copies them under the lock.
+        ImageLock lock(memory);
+        preview = buildPreview(memory, sound, playMode, stereoMode(memory), buffer);
+        if (preview.count && preview.stereo)
+            player.setStereoData(preview.left, preview.right, preview.count);
+        else if (preview.count)
+            player.setMonoData(preview.left, preview.count);
+    }
+    if (!preview.count || !player.play(preview.loop, preview.rateHz)) {
+        if (player.m_running_u8)
+            player.stop();
+        return PreviewStart::Nothing;
+    }
+    return preview.loop ? PreviewStart::Looped : PreviewStart::OneShot;
 }

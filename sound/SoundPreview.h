@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+class AudioPlayer;
+
 // Words per channel of the preview buffer: room for a back-and-forth pass over a whole slot
 // (2n - 2 words, n at most one slot).
 constexpr uint32_t kPreviewWords = 0x101000;
@@ -38,3 +40,15 @@ struct Preview {
 // starts below 0 count as 0, and the length shrinks until both regions fit. An unknown mode, an
 // empty or inverted region, and back and forth over fewer than two words give count 0.
 Preview buildPreview(const MemoryImage& image, uint8_t sound, uint32_t playMode, bool stereo, PreviewBuffer buffer);
+
+enum class PreviewStart {
+    Nothing, // nothing to play (or no stream): nothing sounds any more
+    OneShot, // the whole sample plays once, to its end
+    Looped, // a loop plays until it is stopped
+};
+
+// Builds the preview of `sound` (stereo from the image's option) under the image lock, hands it to
+// the player and starts it. Whatever played before is replaced; when nothing can play, a running
+// stream is stopped too, so that no preview goes on sounding unseen.
+PreviewStart startPreview(
+    AudioPlayer& player, InstrumentMemory& memory, uint8_t sound, uint32_t playMode, PreviewBuffer buffer);

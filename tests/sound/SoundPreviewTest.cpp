@@ -1,5 +1,7 @@
 #include "sound/SoundPreview.h"
 
+#include "app/AudioPlayer.h"
+
 #include "SoundPageFixture.h"
 #include "sound/SoundPageEdits.h"
 
@@ -170,6 +172,72 @@ TEST(SoundPreview, NegativeStartInStereoCountsAsZero)
     const Preview p = f.build(1, PlayWholeSample, true);
     ASSERT_EQ(p.count, 50u);
     EXPECT_EQ(p.right, f.m.m_sample_au16[9]);
+}
+
+} // namespace
+
+namespace {
+
+// A sound output with one stereo device that opens every stream asked for (unless told not to)
+// and never pulls a sample.
+class SilentBackend : public AudioBackend {
+public:
+    bool refuse = false;
+    bool initialize() override { return true; }
+    void terminate() override { }
+    int deviceCount() override { return 1; }
+    bool deviceInfo(int device, AudioDeviceInfo& info) override
+    {
+        if (device != 0)
+            return false;
+        info.name = "out";
+        info.maxOutputChannels = 2;
+        info.defaultSampleRate = 48000;
+        return true;
+    }
+    bool openStream(const AudioStreamRequest&, RenderFn, void*) override { return !refuse; }
+    bool startStream() override { return true; }
+    bool stopStream() override { return true; }
+    bool closeStream() override { return true; }
+};
+
+struct PlayerFixture : PreviewFixture {
+    SilentBackend* backend = new SilentBackend;
+    AudioPlayer player { std::unique_ptr<AudioBackend>(backend) };
+    PreviewStart start(uint8_t sound, uint32_t mode) { return startPreview(player, m, sound, mode, buffer.get()); }
+};
+
+TEST(SoundPreviewStart, HandsThePreviewToThePlayerOnceOrLooped)
+{
+    PlayerFixture f;
+    f.putSound(4, ramp(300), { 10, 250, 20, 29, 100, 199, 1023 }, 0x30 | ReleaseLoopBackAndForth, Rate41667);
+
+    EXPECT_EQ(f.start(4, PlayWholeSample), PreviewStart::OneShot);
+    EXPECT_EQ(f.player.m_frames_u32.load(), 240u);
+    EXPECT_EQ(f.player.m_loop_u8.load(), 0);
+    EXPECT_EQ(f.player.m_preview_rate_u32, 41667u);
+    EXPECT_EQ(f.player.m_left_af32[0], wordToSample(110));
+
+    EXPECT_EQ(f.start(4, PlayReleaseLoop), PreviewStart::Looped);
+    EXPECT_EQ(f.player.m_frames_u32.load(), 198u);
+    EXPECT_EQ(f.player.m_loop_u8.load(), 1);
+    EXPECT_EQ(f.player.m_left_af32[100], wordToSample(100 + 198));
+    ASSERT_TRUE(f.player.m_running_u8);
+
+    // Nothing to play: the loop that ran does not go on unseen.
+    EXPECT_EQ(f.start(4, 7), PreviewStart::Nothing);
+    EXPECT_FALSE(f.player.m_running_u8);
+
+    // Stereo: both channels.
+    f.setStereo(true);
+    f.putSound(12, ramp(300, 2000), { 10, 250, 20, 29, 100, 199, 1023 }, 0x30, Rate41667);
+    EXPECT_EQ(f.start(4, PlaySustainLoop), PreviewStart::Looped);
+    EXPECT_EQ(f.player.m_stereo_u8.load(), 1);
+    EXPECT_EQ(f.player.m_right_af32[0], wordToSample(2000 + 20));
+
+    // A stream that does not open plays nothing.
+    f.backend->refuse = true;
+    EXPECT_EQ(f.start(4, PlayWholeSample), PreviewStart::Nothing);
 }
 
 } // namespace
