@@ -61,11 +61,11 @@ wxBEGIN_EVENT_TABLE(MySoundParam, wxPanel)
     EVT_TOGGLEBUTTON(ID_PLAY_SAMPLE, MySoundParam::onPlayToggle)
     EVT_NOTEBOOK_PAGE_CHANGED(ID_SOUND_NOTEBOOK, MySoundParam::onPageChanged)
     EVT_RIGHT_DOWN(MySoundParam::onRightDown)
-wxEND_EVENT_TABLE()
-    // clang-format on
+wxEND_EVENT_TABLE();
+// clang-format on
 
-    MySoundParam::MySoundParam(
-        wxWindow* parent, MyPanel* panel, InstrumentMemory* memory, AudioPlayer* player, WaveGen* waveGen)
+MySoundParam::MySoundParam(
+    wxWindow* parent, MyPanel* panel, InstrumentMemory* memory, AudioPlayer* player, WaveGen* waveGen)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel")
     , m_panel_p(panel)
     , m_sound_u8(0)
@@ -104,8 +104,8 @@ wxEND_EVENT_TABLE()
     for (wxWindow* control : { static_cast<wxWindow*>(editLabel), static_cast<wxWindow*>(m_edit_combo),
              static_cast<wxWindow*>(m_play_button) })
         atLeastBestSize(control);
-    // The notebook takes the height that is left; GTK's larger controls leave less than on the
-    // instrument maker's platform, and nothing below it may be cut off.
+    // The notebook takes the height that is left: GTK's controls are taller than this layout's
+    // pixel figures assume, and nothing below the notebook may be cut off.
     m_notebook->SetMinSize(wxSize(972, -1));
 
     auto* top = new wxBoxSizer(wxVERTICAL);

@@ -270,6 +270,40 @@ TEST_F(SoundPage, CopyDialogCopiesOnCopyOnlyAndItsCloseBoxCancels)
     };
     page()->copySound();
     EXPECT_STREQ(memory().m_sound_name_au8[6], "OTHER");
+
+    // "Cancel" copies nothing either.
+    guiHooks().showModal = [](wxDialog* d) {
+        clickToggle(static_cast<SoundCopyDialog*>(d)->m_cancel_button);
+        return wxID_CANCEL;
+    };
+    page()->copySound();
+    EXPECT_STREQ(memory().m_sound_name_au8[6], "OTHER");
+}
+
+TEST_F(SoundPage, ParametersOnlyCopySendsTheDestinationOnline)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrameOnSimulator());
+    putSample(2, tone(1000), Rate31250, "SOURCE");
+    putSample(6, tone(1000), Rate31250, "TARGET");
+    {
+        ImageLock lock(memory());
+        memory().m_sound_ast[2].amp_attack_rate = 41;
+        memory().encodeParameters();
+    }
+    chooseSound(2);
+    guiHooks().showModal = [](wxDialog* d) {
+        auto* copy = static_cast<SoundCopyDialog*>(d);
+        copy->m_destination_spin->SetValue(7);
+        clickToggle(copy->m_copy_button);
+        return wxID_CANCEL;
+    };
+    page()->copySound();
+    ASSERT_NO_FATAL_FAILURE(waitForSends());
+    EXPECT_EQ(memory().m_sound_ast[6].amp_attack_rate, 41);
+    EXPECT_EQ(dumpsOf(6), 1);
+    EXPECT_EQ(dumpsOf(2), 0) << "the source is not sent";
+    expectInstrumentRow(6);
+    EXPECT_STREQ(memory().m_sound_name_au8[6], "TARGET");
 }
 
 TEST_F(SoundPage, SoundFileRoundTripAndRefusedFiles)
