@@ -10,6 +10,10 @@
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MidiInterface.h"
 #include "instrument/Worker.h"
+#include "map/MapKeyboard.h"
+#include "map/MapPanelImpl.h"
+#include "map/MyMapParam.h"
+#include "samples/Samples.h"
 #include "sound/MySoundParam.h"
 #include "sound/SoundPageEdits.h"
 #include "sound/SoundSelectionPanelImpl.h"
@@ -106,16 +110,19 @@ MyPanel::~MyPanel()
     }
     delete m_player_p;
     m_player_p = nullptr;
-    // The map and preset pages go after the sound page, before the configuration dialog, and the
-    // samples page after it, each when it exists.
+    // The sound, map and preset pages go before the configuration dialog, the samples page after.
     if (m_selection_bar)
         m_selection_bar->m_owner_p = nullptr; // the bar goes later, with the notebook
     delete m_sound_page;
     m_sound_page = nullptr;
+    delete m_map_page;
+    m_map_page = nullptr;
     if (m_config_dialog) {
         delete m_config_dialog;
         m_config_dialog = nullptr;
     }
+    delete m_samples_page;
+    m_samples_page = nullptr;
     delete m_memory_p;
     m_memory_p = nullptr;
     if (m_midi_p->isOpen())
@@ -192,7 +199,8 @@ wxPanel* pagePanel(wxNotebook* notebook)
 wxWindow* MyPanel::createSamplesPage(wxNotebook* notebook)
 {
     wxPanel* panel = pagePanel(notebook);
-    panel->GetSizer()->Add(10, 10);
+    m_samples_page = new Samples(panel, this, m_memory_p, m_player_p, m_wave_gen);
+    panel->GetSizer()->Add(m_samples_page, 1, wxEXPAND, 0);
     panel->Layout();
     return panel;
 }
@@ -220,7 +228,13 @@ wxWindow* MyPanel::createSoundsPage(wxNotebook* notebook)
 wxWindow* MyPanel::createMapsPage(wxNotebook* notebook)
 {
     wxPanel* panel = pagePanel(notebook);
-    panel->GetSizer()->Add(5, 5);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(5, 5);
+    m_map_page = new MyMapParam(panel, this, m_memory_p);
+    // The page takes the whole notebook page, so that the editor and the keyboard get what they
+    // need on this toolkit.
+    row->Add(m_map_page, 1, wxEXPAND, 0);
+    panel->GetSizer()->Add(row, 1, wxEXPAND, 0);
     panel->Layout();
     return panel;
 }
@@ -252,8 +266,15 @@ void MyPanel::updateAllViews()
     }
     if (m_sound_page)
         m_sound_page->updateAll();
-    // The map, preset and samples pages and the keyboard dialog are refreshed here, each when it
-    // exists.
+    // The preset page (after the map page) and the keyboard dialog (last) are refreshed here, each
+    // when it exists.
+    if (m_map_page) {
+        m_map_page->m_map_panel->updateControls();
+        m_map_page->m_map_panel->updateEnvelopeGraphs();
+        m_map_page->m_keyboard->Refresh();
+    }
+    if (m_samples_page)
+        m_samples_page->updatePage();
 }
 
 void MyPanel::beginTransfer() { m_controller->beginTransfer(); }
@@ -269,7 +290,18 @@ void MyPanel::showMap(uint8_t map)
 {
     if (map >= kMapCount || !m_notebook)
         return;
+    // Selecting the page runs onNotebookChanged first when it was not shown.
     m_notebook->SetSelection(2);
+    if (m_map_page) {
+        m_map_page->m_map_u8 = map;
+        m_map_page->m_map_panel->m_map_u8 = map;
+        m_map_page->m_map_panel->updateControls();
+        m_map_page->m_map_panel->updateEnvelopeGraphs();
+        m_controller->setSelectFirst();
+        m_map_page->m_keyboard->m_map_u8 = map;
+        m_map_page->m_keyboard->Refresh();
+        m_map_page->m_map_panel->selectMapButton(map);
+    }
     m_controller->setSelectFirst();
 }
 
@@ -405,7 +437,11 @@ void MyPanel::updateSoundPage()
         m_sound_page->updateAll();
 }
 
-void MyPanel::updateSamplesPage() { }
+void MyPanel::updateSamplesPage()
+{
+    if (m_samples_page)
+        m_samples_page->updatePage();
+}
 
 void MyPanel::updateLoopPoints()
 {
