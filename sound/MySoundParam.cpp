@@ -6,6 +6,7 @@
 #include "app/MyPanel.h"
 #include "instrument/AtomicFile.h"
 #include "instrument/InstrumentMemory.h"
+#include "samples/LoadSampleDlg.h"
 #include "sound/SoundCopyDialog.h"
 #include "sound/SoundFile.h"
 #include "sound/SoundKeyboard.h"
@@ -84,6 +85,8 @@ MySoundParam::MySoundParam(
     , m_edit_combo(nullptr)
     , m_keyboard(nullptr)
 {
+    m_import_dialog_p = new LoadSampleDlg(this, panel, memory, player);
+
     // The notebook sits in a holder of its own: GTK places a notebook's pages relative to the
     // nearest window that has its own surface, so a notebook away from its parent's origin would
     // report its pages shifted by that offset.
@@ -148,6 +151,8 @@ MySoundParam::~MySoundParam()
     stopPlayback();
     delete m_copy_dialog;
     m_copy_dialog = nullptr;
+    delete m_import_dialog_p;
+    m_import_dialog_p = nullptr;
     delete m_keyboard;
     m_keyboard = nullptr;
     // The pages go with the notebook; in the order sample configuration, analogue settings, loop
@@ -179,12 +184,6 @@ void MySoundParam::pagesUpdateControls() { }
 uint32_t MySoundParam::playMode() const { return PlayWholeSample; }
 
 wxToggleButton* MySoundParam::loopPlayButton() const { return nullptr; }
-
-bool MySoundParam::runImportDialog(uint8_t)
-{
-    logMessage("Import WAV: no import dialog");
-    return false;
-}
 
 void MySoundParam::updateLoopPoints() { }
 
@@ -389,8 +388,8 @@ void MySoundParam::copySound()
 
 void MySoundParam::importWav()
 {
-    if (!runImportDialog(m_sound_u8))
-        return;
+    // Modal; the views follow whether a sample was stored or not.
+    m_import_dialog_p->importSample(m_sound_u8);
     m_panel_p->updateAllViews();
     m_panel_p->resetWaveView();
     updateLoopPoints();

@@ -94,7 +94,7 @@ public:
     wxToggleButton* m_play_button;
     uint16_t m_preview_au16[2][kPreviewWords]; // reversed and back-and-forth previews
     wxNotebook* m_notebook;
-    LoadSampleDlg* m_import_dialog_p; // null until the import dialog is built in
+    LoadSampleDlg* m_import_dialog_p; // this page's own import dialog
     uint8_t m_playing_u8; // 1 while a looped preview started by playSample runs
     wxComboBox* m_edit_combo;
     SoundKeyboard* m_keyboard;
@@ -124,8 +124,6 @@ private:
     void pagesUpdateControls();
     uint32_t playMode() const; // the loop editor's play-mode choice
     wxToggleButton* loopPlayButton() const; // the loop editor's hidden "P L A Y" toggle
-    // Runs the import dialog for the sound; false when there is none.
-    bool runImportDialog(uint8_t sound);
 
     bool m_constructed = false;
 

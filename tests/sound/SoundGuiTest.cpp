@@ -4,11 +4,15 @@
 
 #include "SoundGuiFixture.h"
 
+#include "instrument/AtomicFile.h"
 #include "instrument/MemoryImageOps.h"
+#include "samples/LoadSampleDlg.h"
+#include "samples/Wave.h"
 #include "sound/SoundCopyDialog.h"
 #include "sound/SoundFile.h"
 #include "support/SysexFrames.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/spinctrl.h>
@@ -26,6 +30,13 @@ std::vector<uint16_t> tone(size_t n, int amplitude = 600)
     for (size_t i = 0; i < n; ++i)
         words[i] = uint16_t(2048 + (int(i % 50) - 25) * amplitude / 25);
     return words;
+}
+
+void clickButton(wxButton* button)
+{
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->ProcessWindowEvent(event);
 }
 
 void clickToggle(wxToggleButton* button)
@@ -395,6 +406,32 @@ TEST_F(SoundPage, ExportDeleteAndPurgeThroughThePage)
     panel()->updateAllViews();
     EXPECT_EQ(panel()->m_selection_bar->soundButton(11)->GetLabel(), "");
     EXPECT_FALSE(page()->m_play_button->IsEnabled());
+}
+
+TEST_F(SoundPage, ImportWavFromThePageFillsTheCurrentSound)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    chooseSound(5);
+    const std::vector<uint16_t> words = tone(4000);
+    const Wave wav(31250, uint32_t(words.size()), words.data());
+    const std::string file = m_folder + "/take.wav";
+    ASSERT_TRUE(writeFileAtomically(file, wav.m_image_au8.data(), wav.m_image_length_u32));
+    m_open = wxString::FromUTF8(file.c_str());
+    std::string title;
+    guiHooks().showModal = [&](wxDialog* d) {
+        auto* dialog = static_cast<LoadSampleDlg*>(d);
+        title = dialog->GetTitle().ToStdString();
+        clickButton(dialog->m_load_button);
+        clickButton(dialog->m_import_button);
+        return dialog->GetReturnCode();
+    };
+    page()->importWav();
+    EXPECT_EQ(title, "Import Sample 6");
+    EXPECT_TRUE(hasSampleData(memory().m_sound_ast[5]));
+    EXPECT_GT(memory().getEndPoint(5), 1000);
+    EXPECT_EQ(panel()->m_selection_bar->soundButton(5)->GetLabel(), "take.wav") << "every view refreshed";
+    EXPECT_TRUE(page()->m_play_button->IsEnabled());
+    EXPECT_TRUE(m_boxes.empty()) << ::testing::PrintToString(m_boxes);
 }
 
 } // namespace
