@@ -5,6 +5,9 @@
 
 #include "sound/SoundSelectionPanel.h"
 
+#include <wx/string.h>
+
+#include <array>
 #include <cstdint>
 
 class InstrumentMemory;
@@ -15,7 +18,8 @@ public:
     // 980 x 42 in the parent; button 1 pressed.
     SoundSelectionPanelImpl(wxWindow* parent, MySoundParam* owner, InstrumentMemory* memory);
 
-    // Every button's label = its sound's name (up to the terminator of its name slot).
+    // Every button's label = its sound's name (up to the terminator of its name slot), shortened
+    // with an ellipsis to what the button shows; the whole name is the button's tip.
     void updateNames();
     // The sound's button in normal weight when `empty`, else bold; other indexes change nothing.
     void markSound(uint8_t sound, bool empty);
@@ -51,4 +55,9 @@ private:
     // GTK themes draw a toggle with its own background the same pressed or released: the pressed
     // button shows its colours inverted (black on white), the others white on black.
     void showPressedButton();
+    // The name as far as it fits into the button in its current font.
+    void fitLabel(uint8_t sound);
+
+    static constexpr int kLabelMargin = 4; // pixels the button keeps beside its text
+    std::array<wxString, 16> m_names; // the whole names, as the buttons' tips show them
 };

@@ -76,6 +76,11 @@ protected:
         combo->GetEventHandler()->ProcessEvent(event);
     }
     void chooseSound(int sound) { clickToggle(panel()->m_selection_bar->soundButton(sound)); }
+    // The whole name a selection-bar button stands for (its label shows as much as fits).
+    std::string barName(int sound)
+    {
+        return panel()->m_selection_bar->soundButton(sound)->GetToolTipText().ToStdString();
+    }
     std::vector<bool> pressedButtons()
     {
         std::vector<bool> pressed;
@@ -114,6 +119,7 @@ TEST_F(SoundPage, ShowsEveryControlInsideTheWindow)
     {
         ImageLock lock(memory());
         memory().setSoundName("EMPTY", 4);
+        memory().setSoundName("R&B", 6);
     }
     panel()->updateAllViews();
     pumpFor(200);
@@ -131,16 +137,21 @@ TEST_F(SoundPage, ShowsEveryControlInsideTheWindow)
     EXPECT_TRUE(p->m_play_button->IsEnabled()) << "sound 1 holds a sample";
 
     SoundSelectionPanelImpl* bar = panel()->m_selection_bar;
-    EXPECT_EQ(bar->soundButton(0)->GetLabel(), "SINE WAVE");
-    EXPECT_EQ(bar->soundButton(4)->GetLabel(), "EMPTY");
-    EXPECT_EQ(bar->soundButton(5)->GetLabel(), "") << "a cleared memory names nothing";
+    EXPECT_EQ(barName(0), "SINE WAVE");
+    EXPECT_EQ(barName(4), "EMPTY");
+    EXPECT_EQ(barName(5), "") << "a cleared memory names nothing";
+    EXPECT_EQ(bar->soundButton(5)->GetLabel(), "");
+    EXPECT_EQ(bar->soundButton(6)->GetLabelText(), "R&B") << "no mnemonic";
+    // A name longer than the button shows its beginning and an ellipsis.
+    const wxString shown = bar->soundButton(0)->GetLabel();
+    EXPECT_TRUE(shown.EndsWith(wxString::FromUTF8("\xE2\x80\xA6")) && wxString("SINE WAVE").StartsWith(shown.Left(2)))
+        << shown;
     EXPECT_EQ(bar->soundButton(0)->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
     EXPECT_EQ(bar->soundButton(9)->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
     EXPECT_EQ(bar->soundButton(4)->GetFont().GetWeight(), wxFONTWEIGHT_NORMAL);
     EXPECT_EQ(pressedButtons()[0], true);
     EXPECT_EQ(bar->soundButton(0)->GetBackgroundColour(), *wxWHITE) << "the pressed button shows inverted";
     EXPECT_EQ(bar->soundButton(1)->GetBackgroundColour(), *wxBLACK);
-    EXPECT_EQ(bar->soundButton(0)->GetToolTipText(), "SINE WAVE");
     screenshot("sound-page.png");
 }
 
@@ -267,7 +278,7 @@ TEST_F(SoundPage, CopyDialogCopiesOnCopyOnlyAndItsCloseBoxCancels)
     page()->copySound();
     EXPECT_STREQ(memory().m_sound_name_au8[6], "PIANO");
     EXPECT_EQ(memory().getSampleLength(6), memory().getSampleLength(2));
-    EXPECT_EQ(panel()->m_selection_bar->soundButton(6)->GetLabel(), "PIANO") << "every view refreshed";
+    EXPECT_EQ(barName(6), "PIANO") << "every view refreshed";
     EXPECT_EQ(page()->m_sound_u8, 2) << "the destination does not become current";
 
     // Shown again and closed with the close box: nothing is copied, whatever the last result was.
@@ -338,7 +349,7 @@ TEST_F(SoundPage, SoundFileRoundTripAndRefusedFiles)
     EXPECT_EQ(memory().getSampleLength(1), 3071);
     EXPECT_EQ(get24(memory().m_sound_ast[1].begin_addr), 0u) << "laid out in bank A";
     EXPECT_TRUE(std::equal(words.begin(), words.end(), memory().m_sample_au16[1]));
-    EXPECT_EQ(panel()->m_selection_bar->soundButton(1)->GetLabel(), "STRINGS");
+    EXPECT_EQ(barName(1), "STRINGS");
     EXPECT_TRUE(page()->m_play_button->IsEnabled());
 
     // Bad files: each refused with the message, the image as it was.
@@ -401,10 +412,9 @@ TEST_F(SoundPage, ExportDeleteAndPurgeThroughThePage)
     page()->onDeleteSample();
     EXPECT_EQ(memory().m_sound_ast[11].sample_status, 0);
     EXPECT_EQ(memory().m_sound_ast[3].sample_status, 0);
-    EXPECT_EQ(panel()->m_selection_bar->soundButton(11)->GetLabel(), "RIGHT")
-        << "the bar shows the old name until the next full refresh";
+    EXPECT_EQ(barName(11), "RIGHT") << "the bar shows the old name until the next full refresh";
     panel()->updateAllViews();
-    EXPECT_EQ(panel()->m_selection_bar->soundButton(11)->GetLabel(), "");
+    EXPECT_EQ(barName(11), "");
     EXPECT_FALSE(page()->m_play_button->IsEnabled());
 }
 
@@ -429,7 +439,7 @@ TEST_F(SoundPage, ImportWavFromThePageFillsTheCurrentSound)
     EXPECT_EQ(title, "Import Sample 6");
     EXPECT_TRUE(hasSampleData(memory().m_sound_ast[5]));
     EXPECT_GT(memory().getEndPoint(5), 1000);
-    EXPECT_EQ(panel()->m_selection_bar->soundButton(5)->GetLabel(), "take.wav") << "every view refreshed";
+    EXPECT_EQ(barName(5), "take.wav") << "every view refreshed";
     EXPECT_TRUE(page()->m_play_button->IsEnabled());
     EXPECT_TRUE(m_boxes.empty()) << ::testing::PrintToString(m_boxes);
 }
