@@ -10,6 +10,10 @@
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MidiInterface.h"
 #include "instrument/Worker.h"
+#include "preset/MIDIKeyboardDlg.h"
+#include "preset/MyPresetParam.h"
+#include "preset/PresetKeyboard.h"
+#include "preset/PresetPanelImpl.h"
 
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -81,6 +85,7 @@ MyPanel::MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFra
     sizer->Add(m_notebook, 0, 0, 0);
     SetSizer(sizer);
 
+    m_keyboard_dialog = new MIDIKeyboardDlg("MIDI Keyboard", this, m_midi_p, m_memory_p);
     readFlagByte(m_keyboard_shown_u8);
     if (m_keyboard_shown_u8)
         showKeyboardDialog();
@@ -101,6 +106,10 @@ MyPanel::~MyPanel()
     m_player_p = nullptr;
     // The sound, map and preset pages go here, before the configuration dialog, and the samples
     // page after it, each when it exists.
+    if (m_preset_page) {
+        delete m_preset_page;
+        m_preset_page = nullptr;
+    }
     if (m_config_dialog) {
         delete m_config_dialog;
         m_config_dialog = nullptr;
@@ -109,6 +118,11 @@ MyPanel::~MyPanel()
     m_memory_p = nullptr;
     if (m_midi_p->isOpen())
         m_midi_p->close();
+    // Deleted at once, not later: its keyboard refers to the link deleted next.
+    if (m_keyboard_dialog) {
+        delete m_keyboard_dialog;
+        m_keyboard_dialog = nullptr;
+    }
     delete m_midi_p;
     m_midi_p = nullptr;
 }
@@ -159,6 +173,7 @@ void MyPanel::saveConfig()
         writeFontSize(m_frame_p->m_font_size_u8);
         m_midi_p->saveSettings();
         writeAudioDevice(m_player_p->m_device_i32);
+        m_keyboard_shown_u8 = (m_keyboard_dialog && m_keyboard_dialog->IsShown()) ? 1 : 0;
         writeFlagByte(m_keyboard_shown_u8);
         m_wave_block.save();
         options.save();
@@ -205,7 +220,11 @@ wxWindow* MyPanel::createMapsPage(wxNotebook* notebook)
 wxWindow* MyPanel::createPresetsPage(wxNotebook* notebook)
 {
     wxPanel* panel = pagePanel(notebook);
-    panel->GetSizer()->Add(5, 5);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(5, 5);
+    m_preset_page = new MyPresetParam(panel, this, m_memory_p);
+    row->Add(m_preset_page);
+    panel->GetSizer()->Add(row);
     panel->Layout();
     return panel;
 }
@@ -218,6 +237,15 @@ void MyPanel::updateAllViews()
         m_config_dialog->updateSpeedLabel();
     // The selection bar, the sound, map, preset and samples pages and the keyboard dialog are
     // refreshed here, each when it exists.
+    if (m_preset_page) {
+        m_preset_page->m_preset_panel->updateSliders();
+        m_preset_page->m_preset_panel->updateControls();
+        m_preset_page->m_keyboard->Refresh(true);
+    }
+    if (m_keyboard_dialog) {
+        m_keyboard_dialog->Refresh(true);
+        m_keyboard_dialog->m_keyboard->Refresh(true);
+    }
 }
 
 void MyPanel::beginTransfer() { m_controller->beginTransfer(); }
@@ -275,7 +303,11 @@ void MyPanel::discardAll() { m_controller->discardAll(); }
 
 void MyPanel::dropFile(const wxString& path) { m_controller->dropFiles({ toPath(path) }); }
 
-void MyPanel::showKeyboardDialog() { }
+void MyPanel::showKeyboardDialog()
+{
+    if (m_keyboard_dialog)
+        m_keyboard_dialog->Show(true);
+}
 
 void MyPanel::onNotebookChanged(wxBookCtrlEvent& event)
 {
@@ -339,7 +371,11 @@ void MyPanel::setIntelligentLoopPoints(bool on)
     m_frame_p->checkMenu(ID_INTELLIGENT_LOOP_POINTS, on);
 }
 
-void MyPanel::setKeyboardBlocked(bool) { }
+void MyPanel::setKeyboardBlocked(bool blocked)
+{
+    if (m_keyboard_dialog)
+        m_keyboard_dialog->setBlocked(blocked);
+}
 
 void MyPanel::disablePlayButtons() { }
 
@@ -353,7 +389,13 @@ void MyPanel::updateLoopPoints() { }
 
 void MyPanel::setLoopEventsEnabled(bool) { }
 
-void MyPanel::showPresetOnPages(uint8_t) { }
+void MyPanel::showPresetOnPages(uint8_t preset)
+{
+    if (m_preset_page)
+        m_preset_page->setPreset(preset);
+    if (m_keyboard_dialog)
+        m_keyboard_dialog->setPreset(preset);
+}
 
 void MyPanel::showMessage(const std::string& caption, const std::string& text)
 {
