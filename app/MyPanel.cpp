@@ -219,12 +219,17 @@ wxWindow* MyPanel::createMapsPage(wxNotebook* notebook)
 
 wxWindow* MyPanel::createPresetsPage(wxNotebook* notebook)
 {
-    wxPanel* panel = pagePanel(notebook);
+    // Scrolls when a larger font makes the page taller or wider than the notebook.
+    auto* panel = new wxScrolledWindow(
+        notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER | wxHSCROLL | wxVSCROLL, "panel");
+    panel->SetScrollRate(10, 10);
+    panel->SetSizer(new wxBoxSizer(wxVERTICAL));
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(5, 5);
     m_preset_page = new MyPresetParam(panel, this, m_memory_p);
     row->Add(m_preset_page);
     panel->GetSizer()->Add(row);
+    panel->FitInside();
     panel->Layout();
     return panel;
 }

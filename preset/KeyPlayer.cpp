@@ -33,8 +33,13 @@ void KeyPlayer::keyUp(uint8_t key, uint8_t velocity, bool blocked)
 
 void KeyPlayer::modulation(uint8_t value, bool blocked, bool endsGesture)
 {
+    // A drag ends with the thumb release and the final change, both of the last value; any other
+    // event after an end starts the next gesture.
+    const bool sameEnd = m_slider_ended && endsGesture && value == m_slider_value;
+    if (m_slider_ended && !sameEnd)
+        m_slider_tried = false;
+    m_slider_ended = endsGesture;
+    m_slider_value = value;
     if (m_midi && !blocked && ensureOpen(m_slider_tried))
         m_midi->sendModulation(value);
-    if (endsGesture)
-        m_slider_tried = false;
 }

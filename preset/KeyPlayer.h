@@ -25,7 +25,8 @@ public:
     void keyUp(uint8_t key, uint8_t velocity, bool blocked);
     // The mouse button was released (or the capture lost): the next press may try to open again.
     void endKeyGesture() { m_key_tried = false; }
-    // A scroll event of the modulation slider; `endsGesture` for the thumb release and final change.
+    // A scroll event of the modulation slider with its value; `endsGesture` for the thumb release
+    // and the final change.
     void modulation(uint8_t value, bool blocked, bool endsGesture);
 
 private:
@@ -35,5 +36,7 @@ private:
     MidiInterface* m_midi;
     bool m_key_tried = false;
     bool m_slider_tried = false;
+    bool m_slider_ended = false;
+    uint8_t m_slider_value = 0;
     bool m_opening = false;
 };

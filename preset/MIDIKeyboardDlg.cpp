@@ -2,6 +2,7 @@
 
 #include "app/MyPanel.h"
 #include "instrument/Records.h"
+#include "preset/PageLook.h"
 #include "preset/PresetKeyboard.h"
 
 #include <wx/settings.h>
@@ -30,8 +31,7 @@ MIDIKeyboardPresetSelection::MIDIKeyboardPresetSelection(wxWindow* parent, const
     for (int k = 0; k < 12; ++k) {
         auto* button = new wxToggleButton(this, wxID_ANY, wxString::Format("%d", k + 1));
         button->SetFont(font);
-        button->SetForegroundColour(wxColour(255, 255, 255));
-        button->SetBackgroundColour(wxColour(0, 0, 0));
+        useDarkToggle(button);
         // Share the width equally, even when a theme's buttons are wider than a twelfth of it.
         button->SetMinSize(wxSize(1, -1));
         m_preset_buttons[size_t(k)] = button;
@@ -141,11 +141,8 @@ MIDIKeyboardDlg::MIDIKeyboardDlg(
     bottom->Add(m_keyboard, 0, 0, 0);
     sizer->Add(bottom, 0, 0, 0);
     SetSizer(sizer);
-    // The window keeps its design size unless the themed controls need more room; it cannot be resized.
-    const wxSize need = sizer->GetMinSize();
-    const wxSize client = GetClientSize();
-    SetClientSize(wxSize(std::max(client.GetWidth(), need.GetWidth()), std::max(client.GetHeight(), need.GetHeight())));
-    Layout();
+    fitToControls();
+    Bind(wxEVT_CREATE, &MIDIKeyboardDlg::onCreated, this);
     m_keyboard->m_blocked_u8 = 0;
 }
 
@@ -155,6 +152,28 @@ MIDIKeyboardDlg::~MIDIKeyboardDlg()
     m_keyboard = nullptr;
     delete m_preset_row;
     m_preset_row = nullptr;
+}
+
+void MIDIKeyboardDlg::fitToControls()
+{
+    for (wxWindow* child : GetChildren())
+        child->InvalidateBestSize();
+    // 50 pixels wide by design; wider when the value, minimum and maximum labels need it.
+    m_modulation_slider->SetMinSize(wxSize(std::max(50, m_modulation_slider->GetBestSize().GetWidth()), 150));
+    // The window keeps its design size unless the themed controls need more room; it cannot be
+    // resized. (SetSize: a client size set before the first show is lost on GTK.)
+    const wxSize need = GetSizer()->GetMinSize() + (GetSize() - GetClientSize());
+    const wxSize size = GetSize();
+    SetSize(wxSize(std::max(size.GetWidth(), need.GetWidth()), std::max(size.GetHeight(), need.GetHeight())));
+    Layout();
+}
+
+void MIDIKeyboardDlg::onCreated(wxWindowCreateEvent& event)
+{
+    event.Skip();
+    // Controls measured before the window was realized come out smaller than they are drawn.
+    if (event.GetWindow() == this)
+        CallAfter([this] { fitToControls(); });
 }
 
 void MIDIKeyboardDlg::setPreset(uint8_t preset)

@@ -90,6 +90,8 @@ public:
     uint8_t m_blocked_u8;
 
 private:
+    void fitToControls();
+    void onCreated(wxWindowCreateEvent& event);
     void onClose(wxCloseEvent& event);
 
     wxDECLARE_EVENT_TABLE();

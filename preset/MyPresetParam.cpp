@@ -2,6 +2,7 @@
 
 #include "app/GuiSupport.h"
 #include "app/MyPanel.h"
+#include "preset/PageLook.h"
 #include "preset/PresetCopyDlg.h"
 #include "preset/PresetKeyboard.h"
 #include "preset/PresetPanelImpl.h"
@@ -11,11 +12,14 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+
 namespace {
 constexpr int ID_EDIT_COMBO = 3006;
 constexpr int ID_LOAD_PRESET = 3007;
 constexpr int ID_SAVE_PRESET = 3008;
 constexpr int ID_COPY_PRESET = 3009;
+constexpr int kKeyboardRowHeight = 140; // the keyboard's 100 pixels and room below it
 
 std::string toPath(const wxString& text) { return std::string(text.fn_str()); }
 } // namespace
@@ -39,6 +43,7 @@ MyPresetParam::MyPresetParam(wxWindow* parent, MyPanel* mainPanel, InstrumentMem
     , m_preset_panel(nullptr)
     , m_editor(memory, this)
 {
+    useCompactControls(this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     m_preset_panel = new PresetPanelImpl(this, mainPanel, memory, this);
     sizer->Add(m_preset_panel, 0, 0, 0);
@@ -57,14 +62,15 @@ MyPresetParam::MyPresetParam(wxWindow* parent, MyPanel* mainPanel, InstrumentMem
     m_edit_combo->SetSelection(0);
 
     m_keyboard = new PresetKeyboard(this, this, memory, wxSize(970, 100), nullptr);
-    auto* keyboardRow = new wxBoxSizer(wxHORIZONTAL);
-    keyboardRow->SetMinSize(wxSize(-1, 140));
-    keyboardRow->AddSpacer(5);
-    keyboardRow->Add(m_keyboard, 1520, 0, 0);
-    sizer->Add(keyboardRow, 0, 0, 0);
+    m_keyboard_row = new wxBoxSizer(wxHORIZONTAL);
+    m_keyboard_row->SetMinSize(wxSize(-1, kKeyboardRowHeight));
+    m_keyboard_row->AddSpacer(5);
+    m_keyboard_row->Add(m_keyboard, 1520, 0, 0);
+    sizer->Add(m_keyboard_row, 0, 0, 0);
     SetSizer(sizer);
 
     m_keyboard->Refresh(true);
+    Bind(wxEVT_CREATE, &MyPresetParam::onCreated, this);
 }
 
 MyPresetParam::~MyPresetParam()
@@ -132,6 +138,43 @@ void MyPresetParam::showMessage(const std::string& caption, const std::string& t
 bool MyPresetParam::askYesNo(const std::string& caption, const std::string& text)
 {
     return guiHooks().askYesNo(this, wxString::FromUTF8(caption.c_str()), wxString(text.c_str(), *wxConvFileName));
+}
+
+namespace {
+void forgetBestSizes(wxWindow* window)
+{
+    window->InvalidateBestSize();
+    for (wxWindow* child : window->GetChildren())
+        forgetBestSizes(child);
+}
+} // namespace
+
+void MyPresetParam::onCreated(wxWindowCreateEvent& event)
+{
+    event.Skip();
+    if (event.GetWindow() != this || m_fitted)
+        return;
+    m_fitted = true;
+    // Controls measured before the page was realized come out smaller than they are drawn; once
+    // it is (when the page is first shown), the page is laid out again from their real sizes.
+    CallAfter([this] { fitToControls(); });
+}
+
+void MyPresetParam::fitToControls()
+{
+    forgetBestSizes(this);
+    m_preset_panel->fixHeight();
+    // The room below the keyboard gives way first when the page is taller than its place.
+    m_keyboard_row->SetMinSize(wxSize(-1, kKeyboardRowHeight));
+    const int excess = GetSizer()->GetMinSize().GetHeight() - GetParent()->GetClientSize().GetHeight();
+    if (excess > 0) {
+        const int keyboardHeight = m_keyboard->GetSize().GetHeight();
+        m_keyboard_row->SetMinSize(wxSize(-1, std::max(keyboardHeight, kKeyboardRowHeight - excess)));
+    }
+    Layout();
+    Fit();
+    GetParent()->FitInside();
+    GetParent()->Layout();
 }
 
 void MyPresetParam::onRightDown(wxMouseEvent&)

@@ -15,6 +15,7 @@ class InstrumentMemory;
 class MyPanel;
 class PresetKeyboard;
 class PresetPanelImpl;
+class wxBoxSizer;
 class wxComboBox;
 
 class MyPresetParam : public wxPanel, private PresetHub {
@@ -46,12 +47,16 @@ private:
     void showMessage(const std::string& caption, const std::string& text) override;
     bool askYesNo(const std::string& caption, const std::string& text) override;
 
+    void onCreated(wxWindowCreateEvent& event);
+    void fitToControls();
     void onRightDown(wxMouseEvent& event);
     void onLoadMenu(wxCommandEvent& event);
     void onSaveMenu(wxCommandEvent& event);
     void onCopyMenu(wxCommandEvent& event);
 
     PresetEditor m_editor;
+    wxBoxSizer* m_keyboard_row = nullptr;
+    bool m_fitted = false;
 
     wxDECLARE_EVENT_TABLE();
 };

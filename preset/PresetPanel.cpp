@@ -1,5 +1,7 @@
 #include "preset/PresetPanel.h"
 
+#include "preset/PageLook.h"
+
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
@@ -14,7 +16,6 @@
 
 namespace {
 
-constexpr int kPageHeight = 450;
 constexpr int kChoiceWidth = 100;
 constexpr int kBorder = 5;
 
@@ -69,8 +70,9 @@ wxTextCtrl* splitText(wxWindow* parent, int width)
 
 wxToggleButton* darkToggle(wxWindow* parent, const wxString& text, int minWidth)
 {
-    auto* t = new wxToggleButton(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxBORDER_THEME);
-    t->SetBackgroundColour(*wxBLACK);
+    auto* t = new wxToggleButton(
+        parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxBORDER_THEME | wxBU_EXACTFIT);
+    useDarkToggle(t);
     t->SetMinSize(wxSize(std::max(minWidth, t->GetBestSize().GetWidth()), -1));
     return t;
 }
@@ -95,7 +97,7 @@ PresetPanel::PresetPanel(wxWindow* parent, const wxSize& size)
     Bind(wxEVT_RIGHT_DOWN, &PresetPanel::onContextMenu1, this);
 
     auto* mainSizer = new wxBoxSizer(wxVERTICAL);
-    mainSizer->SetMinSize(wxSize(980, 452));
+    mainSizer->SetMinSize(wxSize(980, -1));
     auto* presetRow = new wxBoxSizer(wxHORIZONTAL);
     presetRow->SetMinSize(wxSize(980, 32));
     const wxFont toggleFont(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).GetPointSize(), wxFONTFAMILY_SWISS,
@@ -105,41 +107,41 @@ PresetPanel::PresetPanel(wxWindow* parent, const wxSize& size)
         auto* t = new wxToggleButton(
             this, wxID_ANY, wxString::Format("%d", i + 1), wxDefaultPosition, wxSize(width, -1), wxBORDER_THEME);
         t->SetFont(toggleFont);
-        t->SetForegroundColour(*wxWHITE);
-        t->SetBackgroundColour(*wxBLACK);
+        useDarkToggle(t);
         m_preset_toggles[size_t(i)] = t;
-        presetRow->Add(t, 0, wxALL | wxFIXED_MINSIZE, kBorder);
+        presetRow->Add(t, 0, wxALL, kBorder);
     }
     mainSizer->Add(presetRow);
 
-    auto* grid = new wxFlexGridSizer(5);
-    grid->SetMinSize(wxSize(980, 452));
-    for (int col = 0; col < 4; ++col)
-        grid->AddGrowableCol(size_t(col));
+    // The sections in two rows: Modulation, Controls, Stacking above; Arpeggiator, MIDI and the
+    // map area below, with stretchable gaps between them. (One five-column grid would make each
+    // column as wide as its widest section, wider than the page with the themed controls here.)
     buildModulation();
     buildControls();
     buildStacking();
     buildArpeggiator();
     buildMidi();
-    grid->Add(m_modulation_panel, 1, wxEXPAND | wxALL, kBorder);
-    grid->AddStretchSpacer();
-    grid->Add(m_controls_panel, 1, wxEXPAND | wxALL, kBorder);
-    grid->AddStretchSpacer();
-    grid->Add(m_stacking_panel, 1, wxEXPAND | wxALL, kBorder);
-    grid->Add(m_arp_panel, 1, wxEXPAND | wxALL, kBorder);
-    grid->AddStretchSpacer();
-    grid->Add(m_midi_panel, 1, wxEXPAND | wxALL, kBorder);
-    grid->AddStretchSpacer();
-    grid->Add(buildMapArea(), 0, wxALIGN_CENTER);
-    mainSizer->Add(grid);
+    auto* sections = new wxBoxSizer(wxVERTICAL);
+    sections->SetMinSize(wxSize(980, -1));
+    auto* upper = new wxBoxSizer(wxHORIZONTAL);
+    upper->Add(m_modulation_panel, 0, wxEXPAND | wxALL, kBorder);
+    upper->AddStretchSpacer();
+    upper->Add(m_controls_panel, 0, wxEXPAND | wxALL, kBorder);
+    upper->AddStretchSpacer();
+    upper->Add(m_stacking_panel, 0, wxEXPAND | wxALL, kBorder);
+    auto* lower = new wxBoxSizer(wxHORIZONTAL);
+    lower->Add(m_arp_panel, 0, wxEXPAND | wxALL, kBorder);
+    lower->AddStretchSpacer();
+    lower->Add(m_midi_panel, 0, wxEXPAND | wxALL, kBorder);
+    lower->AddStretchSpacer();
+    lower->Add(buildMapArea(), 0, wxALIGN_CENTER_VERTICAL);
+    lower->AddSpacer(kBorder);
+    sections->Add(upper, 0, wxEXPAND);
+    sections->Add(lower, 0, wxEXPAND);
+    mainSizer->Add(sections, 0, wxEXPAND);
     SetSizer(mainSizer);
 
-    // The page keeps one height whatever its parent does; taller controls than the design's win,
-    // so nothing is cut off.
-    const int height = std::max(kPageHeight, mainSizer->GetMinSize().GetHeight());
-    SetMinSize(wxSize(-1, height));
-    SetMaxSize(wxSize(-1, height));
-    Layout();
+    fixHeight();
 
     // Connections, in the order of the members.
     bindMenu(m_page_menu);
@@ -220,6 +222,18 @@ PresetPanel::PresetPanel(wxWindow* parent, const wxSize& size)
         &PresetPanel::onRightSound8 };
     for (size_t i = 0; i < 8; ++i)
         m_right_sound_toggles[i]->Bind(wxEVT_TOGGLEBUTTON, rightHandlers[i], this);
+}
+
+void PresetPanel::fixHeight()
+{
+    // The page keeps one height whatever its parent does: the height its controls need, which is
+    // below the design's 450 pixels with the compact look and above it with larger fonts.
+    SetMinSize(wxDefaultSize);
+    SetMaxSize(wxDefaultSize);
+    const int height = GetSizer()->GetMinSize().GetHeight();
+    SetMinSize(wxSize(-1, height));
+    SetMaxSize(wxSize(-1, height));
+    Layout();
 }
 
 PresetPanel::~PresetPanel()
@@ -413,7 +427,8 @@ void PresetPanel::buildArpeggiator()
     m_arp_octaves_choice = choice(p);
     m_arp_repeats_choice = choice(p);
     m_arp_latch_choice = choice(p);
-    m_arp_split_text = splitText(p, -1);
+    // As wide as the choices beside it: the toolkit's default entry is half as wide again.
+    m_arp_split_text = splitText(p, kChoiceWidth);
     m_arp_split_type_choice = choice(p, kChoiceWidth,
         "Below Split: Arpeggiator active below split point\nAbove Split: Arpeggiator active above split point");
     m_arp_rate_slider = slider(p, 1, 0, 199, "0 synchronizes the Arpeggiator to the MIDI Clock", wxDefaultSize, wxSL_TOP);
@@ -466,8 +481,6 @@ void PresetPanel::buildMidi()
     m_midi_mode_choice = choice(p, kChoiceWidth, kMidiModeTip);
     m_rx_prg_change_check = new wxCheckBox(p, wxID_ANY, "RX Prg Change");
     m_tx_prg_change_check = new wxCheckBox(p, wxID_ANY, "TX Prg Change");
-    wxStaticText* blank = label(p, wxEmptyString);
-    blank->SetMinSize(wxSize(-1, 8));
     m_rx_pressure_check = new wxCheckBox(p, wxID_ANY, "RX Pressure");
     m_tx_pressure_check = new wxCheckBox(p, wxID_ANY, "TX Pressure");
 
@@ -478,13 +491,17 @@ void PresetPanel::buildMidi()
         { 5, { label(p, " Left Channel"), m_left_channel_choice, m_rx_mod_wheel_check, m_tx_mod_wheel_check } },
         { 10, { label(p, " Right Channel"), m_right_channel_choice, m_rx_pitch_wheel_check, m_tx_pitch_wheel_check } },
         { 10, { label(p, " MIDI Mode"), m_midi_mode_choice, m_rx_prg_change_check, m_tx_prg_change_check } },
-        { 16, { blank, label(p, "Pressure as Mod Wheel"), m_rx_pressure_check, m_tx_pressure_check } },
+        { 16, { nullptr, label(p, "Pressure as Mod Wheel"), m_rx_pressure_check, m_tx_pressure_check } },
     };
     for (const auto& row : rows) {
         for (int col = 0; col < 4; ++col)
             grid->Add(1, row.gap);
-        for (wxWindow* cell : row.cells)
-            grid->Add(cell, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, kBorder);
+        for (wxWindow* cell : row.cells) {
+            if (cell)
+                grid->Add(cell, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, kBorder);
+            else
+                grid->Add(1, 8); // the blank 8 pixels high that starts the last row
+        }
     }
     finishSection(p, grid);
     m_midi_menu = buildMenu();
@@ -500,11 +517,10 @@ wxSizer* PresetPanel::buildMapArea()
         const char* label;
         const char* tip;
         int firstSound;
-        int maxHeight;
     };
     const Side sides[] = {
-        { m_left_map_panel, m_left_map_button, m_left_sound_toggles, "Map 1", "Push to go to left Map", 1, -1 },
-        { m_right_map_panel, m_right_map_button, m_right_sound_toggles, "Map 9", "Push to go to right Map", 9, 200 },
+        { m_left_map_panel, m_left_map_button, m_left_sound_toggles, "Map 1", "Push to go to left Map", 1 },
+        { m_right_map_panel, m_right_map_button, m_right_sound_toggles, "Map 9", "Push to go to right Map", 9 },
     };
     for (const Side& side : sides) {
         side.panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(60, -1), wxNO_BORDER);
@@ -522,11 +538,8 @@ wxSizer* PresetPanel::buildMapArea()
             toggles->AddGrowableRow(size_t(row));
         box->Add(toggles, 1, wxEXPAND);
         side.panel->SetSizer(box);
-        // The design's 60 pixels are narrower than the themed buttons here: never cut them off.
-        const wxSize min = box->GetMinSize();
-        side.panel->SetMinSize(wxSize(std::max(60, min.GetWidth()), min.GetHeight()));
-        side.panel->SetMaxSize(wxSize(std::max(60, min.GetWidth()),
-            side.maxHeight < 0 ? -1 : std::max(side.maxHeight, min.GetHeight())));
+        // At least 60 pixels wide; no maximum, which would cut off themed buttons wider than the design's.
+        side.panel->SetMinSize(wxSize(60, -1));
         side.panel->Layout();
     }
     auto* row = new wxBoxSizer(wxHORIZONTAL);

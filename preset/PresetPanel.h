@@ -24,6 +24,9 @@ public:
     PresetPanel(wxWindow* parent, const wxSize& size);
     ~PresetPanel() override;
 
+    // Sets the page's one height from what its controls need now.
+    void fixHeight();
+
     wxMenu* m_page_menu;
     std::array<wxToggleButton*, 12> m_preset_toggles {};
 
