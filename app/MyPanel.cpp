@@ -220,8 +220,8 @@ wxWindow* MyPanel::createMapsPage(wxNotebook* notebook)
 wxWindow* MyPanel::createPresetsPage(wxNotebook* notebook)
 {
     // Scrolls when a larger font makes the page taller or wider than the notebook.
-    auto* panel = new wxScrolledWindow(
-        notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER | wxHSCROLL | wxVSCROLL, "panel");
+    auto* panel = new wxScrolledWindow(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+        wxTAB_TRAVERSAL | wxNO_BORDER | wxHSCROLL | wxVSCROLL, "panel");
     panel->SetScrollRate(10, 10);
     panel->SetSizer(new wxBoxSizer(wxVERTICAL));
     auto* row = new wxBoxSizer(wxHORIZONTAL);

@@ -109,13 +109,13 @@ wxBEGIN_EVENT_TABLE(MIDIKeyboardDlg, wxDialog)
     EVT_COMMAND_SCROLL(kModulationSliderId, MIDIKeyboardDlg::onModulation)
     EVT_CLOSE(MIDIKeyboardDlg::onClose)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-MIDIKeyboardDlg::MIDIKeyboardDlg(
-    const wxString& title, MyPanel* mainPanel, MidiInterface* midi, InstrumentMemory* memory)
+    MIDIKeyboardDlg::MIDIKeyboardDlg(
+        const wxString& title, MyPanel* mainPanel, MidiInterface* midi, InstrumentMemory* memory)
     // No parent, and none given by the toolkit either: the dialog must not stay above the main window.
     : wxDialog(nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(1024, 240),
-          wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxCLIP_CHILDREN | wxDIALOG_NO_PARENT)
+        wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxMINIMIZE_BOX | wxCLIP_CHILDREN | wxDIALOG_NO_PARENT)
     , m_main_panel(mainPanel)
     , m_midi(midi)
     , m_keyboard(nullptr)

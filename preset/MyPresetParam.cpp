@@ -31,9 +31,9 @@ wxBEGIN_EVENT_TABLE(MyPresetParam, wxPanel)
     EVT_MENU(ID_SAVE_PRESET, MyPresetParam::onSaveMenu)
     EVT_MENU(ID_COPY_PRESET, MyPresetParam::onCopyMenu)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-MyPresetParam::MyPresetParam(wxWindow* parent, MyPanel* mainPanel, InstrumentMemory* memory)
+    MyPresetParam::MyPresetParam(wxWindow* parent, MyPanel* mainPanel, InstrumentMemory* memory)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel")
     , m_main_panel(mainPanel)
     , m_memory(memory)

@@ -12,17 +12,18 @@ constexpr const char* kDarkClass = "vestrik-dark";
 
 // The compact rules hold for the descendants of a marked window only; the dark rules for marked
 // buttons only.
-constexpr const char* kCss = ".vestrik-compact button { min-height: 0; padding: 2px 6px; }\n"
-                             ".vestrik-compact combobox button { min-height: 0; padding: 2px 4px; }\n"
-                             ".vestrik-compact entry { min-height: 0; padding-top: 2px; padding-bottom: 2px; }\n"
-                             ".vestrik-compact scale { padding-top: 2px; padding-bottom: 2px; }\n"
-                             ".vestrik-compact scale slider { min-height: 14px; min-width: 14px; margin: -6px; }\n"
-                             ".vestrik-compact checkbutton { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
-                             "button.vestrik-dark { background-image: none; background-color: #000000; color: #ffffff; }\n"
-                             "button.vestrik-dark label { color: #ffffff; }\n"
-                             "button.vestrik-dark:hover { background-color: #303030; }\n"
-                             "button.vestrik-dark:checked { background-color: #1c71d8; }\n"
-                             "button.vestrik-dark:checked:hover { background-color: #3584e4; }\n";
+constexpr const char* kCss
+    = ".vestrik-compact button { min-height: 0; padding: 2px 6px; }\n"
+      ".vestrik-compact combobox button { min-height: 0; padding: 2px 4px; }\n"
+      ".vestrik-compact entry { min-height: 0; padding-top: 2px; padding-bottom: 2px; }\n"
+      ".vestrik-compact scale { padding-top: 2px; padding-bottom: 2px; }\n"
+      ".vestrik-compact scale slider { min-height: 14px; min-width: 14px; margin: -6px; }\n"
+      ".vestrik-compact checkbutton { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
+      "button.vestrik-dark { background-image: none; background-color: #000000; color: #ffffff; }\n"
+      "button.vestrik-dark label { color: #ffffff; }\n"
+      "button.vestrik-dark:hover { background-color: #303030; }\n"
+      "button.vestrik-dark:checked { background-color: #1c71d8; }\n"
+      "button.vestrik-dark:checked:hover { background-color: #3584e4; }\n";
 
 void installRules()
 {

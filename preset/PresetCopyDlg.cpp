@@ -15,10 +15,12 @@ PresetCopyDlg::PresetCopyDlg(wxWindow* parent, const wxString& title)
     grid->SetFlexibleDirection(wxBOTH);
     grid->SetNonFlexibleGrowMode(wxFLEX_GROWMODE_NONE);
 
-    auto* label = new wxStaticText(this, wxID_ANY, "Destination:", wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
+    auto* label
+        = new wxStaticText(this, wxID_ANY, "Destination:", wxDefaultPosition, wxDefaultSize, wxST_NO_AUTORESIZE);
     label->Wrap(-1);
     grid->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_destination_spin = new wxSpinCtrl(this, wxID_ANY, "1", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1, 12, 1);
+    m_destination_spin
+        = new wxSpinCtrl(this, wxID_ANY, "1", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1, 12, 1);
     // 50 pixels wide by design, wider when the themed arrows need it.
     m_destination_spin->SetMinSize(wxSize(std::max(50, m_destination_spin->GetBestSize().GetWidth()), -1));
     grid->Add(m_destination_spin, 0, wxEXPAND | wxALL, 5);

@@ -12,10 +12,10 @@ wxBEGIN_EVENT_TABLE(PresetKeyboard, Keyboard)
     EVT_LEFT_UP(PresetKeyboard::onMouseUp)
     EVT_MOUSE_CAPTURE_LOST(PresetKeyboard::onCaptureLost)
 wxEND_EVENT_TABLE()
-// clang-format on
+    // clang-format on
 
-PresetKeyboard::PresetKeyboard(
-    wxWindow* parent, MyPresetParam* page, InstrumentMemory* memory, const wxSize& size, MidiInterface* midi)
+    PresetKeyboard::PresetKeyboard(
+        wxWindow* parent, MyPresetParam* page, InstrumentMemory* memory, const wxSize& size, MidiInterface* midi)
     : Keyboard(parent, size)
     , m_page(page)
     , m_preset_u8(0)
@@ -77,13 +77,8 @@ void PresetKeyboard::onMouseDown(wxMouseEvent& event)
     // Holding the mouse makes the release reach this keyboard wherever the pointer is then.
     if (m_midi && !HasCapture())
         CaptureMouse();
+    m_press_ended = false;
     event.Skip(); // Keyboard's own handler picks the key
-}
-
-void PresetKeyboard::endPress()
-{
-    onKeyUp();
-    m_player.endKeyGesture();
 }
 
 void PresetKeyboard::onMouseUp(wxMouseEvent& event)
@@ -94,12 +89,18 @@ void PresetKeyboard::onMouseUp(wxMouseEvent& event)
     }
     if (HasCapture())
         ReleaseMouse();
-    leftUp(); // calls onKeyUp with the key and velocity of the last press
+    if (!m_press_ended)
+        leftUp(); // calls onKeyUp with the key and velocity of the last press
+    m_press_ended = true;
     m_player.endKeyGesture();
 }
 
 void PresetKeyboard::onCaptureLost(wxMouseCaptureLostEvent&)
 {
-    // Another window took the mouse (an error box, say): the press ends here, so no note sticks.
-    endPress();
+    // Another window took the mouse (an error box, say): the press ends here, so no note sticks;
+    // the release that may still follow sends nothing more.
+    if (!m_press_ended)
+        leftUp();
+    m_press_ended = true;
+    m_player.endKeyGesture();
 }

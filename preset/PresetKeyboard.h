@@ -17,8 +17,8 @@ class MyPresetParam;
 
 class PresetKeyboard : public Keyboard {
 public:
-    PresetKeyboard(wxWindow* parent, MyPresetParam* page, InstrumentMemory* memory, const wxSize& size,
-        MidiInterface* midi);
+    PresetKeyboard(
+        wxWindow* parent, MyPresetParam* page, InstrumentMemory* memory, const wxSize& size, MidiInterface* midi);
     ~PresetKeyboard() override;
 
     // Makes preset 0..11 the one shown and repaints; larger values are ignored.
@@ -39,9 +39,9 @@ private:
     void onMouseDown(wxMouseEvent& event);
     void onMouseUp(wxMouseEvent& event);
     void onCaptureLost(wxMouseCaptureLostEvent& event);
-    void endPress();
 
     KeyPlayer m_player;
+    bool m_press_ended = true; // the last press was released, or its capture lost
 
     wxDECLARE_EVENT_TABLE();
 };

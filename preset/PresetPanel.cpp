@@ -70,8 +70,8 @@ wxTextCtrl* splitText(wxWindow* parent, int width)
 
 wxToggleButton* darkToggle(wxWindow* parent, const wxString& text, int minWidth)
 {
-    auto* t = new wxToggleButton(
-        parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxBORDER_THEME | wxBU_EXACTFIT);
+    auto* t
+        = new wxToggleButton(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxBORDER_THEME | wxBU_EXACTFIT);
     useDarkToggle(t);
     t->SetMinSize(wxSize(std::max(minWidth, t->GetBestSize().GetWidth()), -1));
     return t;
@@ -145,11 +145,11 @@ PresetPanel::PresetPanel(wxWindow* parent, const wxSize& size)
 
     // Connections, in the order of the members.
     bindMenu(m_page_menu);
-    const decltype(&PresetPanel::onPresetButton1) presetHandlers[12] = { &PresetPanel::onPresetButton1,
-        &PresetPanel::onPresetButton2, &PresetPanel::onPresetButton3, &PresetPanel::onPresetButton4,
-        &PresetPanel::onPresetButton5, &PresetPanel::onPresetButton6, &PresetPanel::onPresetButton7,
-        &PresetPanel::onPresetButton8, &PresetPanel::onPresetButton9, &PresetPanel::onPresetButton10,
-        &PresetPanel::onPresetButton11, &PresetPanel::onPresetButton12 };
+    const decltype(&PresetPanel::onPresetButton1) presetHandlers[12]
+        = { &PresetPanel::onPresetButton1, &PresetPanel::onPresetButton2, &PresetPanel::onPresetButton3,
+              &PresetPanel::onPresetButton4, &PresetPanel::onPresetButton5, &PresetPanel::onPresetButton6,
+              &PresetPanel::onPresetButton7, &PresetPanel::onPresetButton8, &PresetPanel::onPresetButton9,
+              &PresetPanel::onPresetButton10, &PresetPanel::onPresetButton11, &PresetPanel::onPresetButton12 };
     for (size_t i = 0; i < 12; ++i)
         m_preset_toggles[i]->Bind(wxEVT_TOGGLEBUTTON, presetHandlers[i], this);
 
@@ -157,9 +157,8 @@ PresetPanel::PresetPanel(wxWindow* parent, const wxSize& size)
         for (const auto& type : scrollEvents())
             s->Bind(type, handler, this);
     };
-    auto bindChoice = [this](wxChoice* c, void (PresetPanel::*handler)(wxCommandEvent&)) {
-        c->Bind(wxEVT_CHOICE, handler, this);
-    };
+    auto bindChoice
+        = [this](wxChoice* c, void (PresetPanel::*handler)(wxCommandEvent&)) { c->Bind(wxEVT_CHOICE, handler, this); };
     auto bindCheck = [this](wxCheckBox* c) { c->Bind(wxEVT_CHECKBOX, &PresetPanel::onCheckBox, this); };
 
     bindSlider(m_lfo_frequency_slider, &PresetPanel::onLfoFrequency);
@@ -216,10 +215,10 @@ PresetPanel::PresetPanel(wxWindow* parent, const wxSize& size)
     for (size_t i = 0; i < 8; ++i)
         m_left_sound_toggles[i]->Bind(wxEVT_TOGGLEBUTTON, leftHandlers[i], this);
     m_right_map_button->Bind(wxEVT_TOGGLEBUTTON, &PresetPanel::onRightMapButton, this);
-    const decltype(&PresetPanel::onRightSound1) rightHandlers[8] = { &PresetPanel::onRightSound1,
-        &PresetPanel::onRightSound2, &PresetPanel::onRightSound3, &PresetPanel::onRightSound4,
-        &PresetPanel::onRightSound5, &PresetPanel::onRightSound6, &PresetPanel::onRightSound7,
-        &PresetPanel::onRightSound8 };
+    const decltype(&PresetPanel::onRightSound1) rightHandlers[8]
+        = { &PresetPanel::onRightSound1, &PresetPanel::onRightSound2, &PresetPanel::onRightSound3,
+              &PresetPanel::onRightSound4, &PresetPanel::onRightSound5, &PresetPanel::onRightSound6,
+              &PresetPanel::onRightSound7, &PresetPanel::onRightSound8 };
     for (size_t i = 0; i < 8; ++i)
         m_right_sound_toggles[i]->Bind(wxEVT_TOGGLEBUTTON, rightHandlers[i], this);
 }
@@ -354,8 +353,7 @@ void PresetPanel::buildControls()
     const wxString transposeTip = "Transpose keyboard in semitones";
     m_key_transpose_slider = slider(p, 0, -12, 12, transposeTip);
     m_dynamic_allocation_check = new wxCheckBox(p, wxID_ANY, " Dynamic Allocation");
-    const wxString thresholdTip
-        = "Set the velocity switch threshold for VELOCITY SWITCH and VELOCITY CROSSFADE modes";
+    const wxString thresholdTip = "Set the velocity switch threshold for VELOCITY SWITCH and VELOCITY CROSSFADE modes";
     m_velocity_threshold_slider = slider(p, 63, 0, 127, thresholdTip);
     const wxString wheelTip = "Pitch wheel range in Semitones (+/-)";
     m_wheel_range_slider = slider(p, 0, 0, 4, wheelTip, wxSize(130, -1));
@@ -431,7 +429,8 @@ void PresetPanel::buildArpeggiator()
     m_arp_split_text = splitText(p, kChoiceWidth);
     m_arp_split_type_choice = choice(p, kChoiceWidth,
         "Below Split: Arpeggiator active below split point\nAbove Split: Arpeggiator active above split point");
-    m_arp_rate_slider = slider(p, 1, 0, 199, "0 synchronizes the Arpeggiator to the MIDI Clock", wxDefaultSize, wxSL_TOP);
+    m_arp_rate_slider
+        = slider(p, 1, 0, 199, "0 synchronizes the Arpeggiator to the MIDI Clock", wxDefaultSize, wxSL_TOP);
     m_arp_enable_check = new wxCheckBox(p, wxID_ANY, " Arp enable");
 
     wxStaticText* modeLabel = label(p, " Arp Mode");

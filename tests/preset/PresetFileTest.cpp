@@ -71,8 +71,7 @@ TEST(PresetFile, WritesTheRowAndKeepsTheOldFileOnFailure)
 TEST(PresetFile, SavePathAppendsTheExtensionUnlessThePathHoldsIt)
 {
     const std::pair<const char*, const char*> cases[] = {
-        { "/tmp/bank", "/tmp/bank.vrp" },
-        { "/tmp/bank.vrp", "/tmp/bank.vrp" },
+        { "/tmp/bank", "/tmp/bank.vrp" }, { "/tmp/bank.vrp", "/tmp/bank.vrp" },
         { "/tmp/bank.VRP", "/tmp/bank.VRP.vrp" }, // the search is case-sensitive
         { "/tmp/my.vrp.files/bank", "/tmp/my.vrp.files/bank" }, // and covers the folders too
     };

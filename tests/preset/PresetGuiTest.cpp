@@ -21,6 +21,7 @@
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/menu.h>
 #include <wx/notebook.h>
 #include <wx/sizer.h>
 #include <wx/slider.h>
@@ -277,9 +278,9 @@ TEST_F(PresetGui, PageShowsTheClearedPresetAndEveryControlFits)
     EXPECT_EQ(m_editor->m_velocity_threshold_slider->GetValue(), 0) << "the record, not the control's start value";
     EXPECT_EQ(m_editor->m_arp_rate_slider->GetValue(), 0);
     EXPECT_EQ(m_editor->m_midi_mode_choice->GetStringSelection(), "Mode 3A");
-    for (wxCheckBox* box : { m_editor->m_rx_mod_wheel_check, m_editor->m_tx_mod_wheel_check,
-             m_editor->m_rx_pitch_wheel_check, m_editor->m_tx_pitch_wheel_check, m_editor->m_rx_prg_change_check,
-             m_editor->m_tx_prg_change_check })
+    for (wxCheckBox* box :
+        { m_editor->m_rx_mod_wheel_check, m_editor->m_tx_mod_wheel_check, m_editor->m_rx_pitch_wheel_check,
+            m_editor->m_tx_pitch_wheel_check, m_editor->m_rx_prg_change_check, m_editor->m_tx_prg_change_check })
         EXPECT_TRUE(box->GetValue()) << box->GetLabel();
     EXPECT_FALSE(m_editor->m_rx_pressure_check->GetValue());
     EXPECT_FALSE(m_editor->m_tx_pressure_check->GetValue());
@@ -300,4 +301,231 @@ TEST_F(PresetGui, PageShowsTheClearedPresetAndEveryControlFits)
     outside = controlsOutsideClientArea(m_dialog);
     EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
     saveScreenshot("midi-keyboard.png");
+}
+
+TEST_F(PresetGui, SelectionAndEditsReachTheInstrumentOnline)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrameOnSimulator());
+    setOnline();
+    showPresetsPage();
+
+    // A preset toggle on the page selects everywhere and sends the program change on every channel.
+    toggle(m_editor->m_preset_toggles[3]);
+    EXPECT_EQ(m_page->m_preset_u8, 3);
+    EXPECT_EQ(m_editor->m_preset_u8, 3);
+    EXPECT_EQ(m_page->m_keyboard->m_preset_u8, 3);
+    EXPECT_EQ(m_dialog->m_keyboard->m_preset_u8, 3);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(m_editor->m_preset_toggles[size_t(i)]->GetValue(), i == 3) << i;
+        EXPECT_EQ(m_dialog->m_preset_row->m_preset_buttons[size_t(i)]->GetValue(), i == 3) << i;
+    }
+    ASSERT_TRUE(pumpUntil([&] { return channelMessages().size() >= 16; }));
+    std::vector<Bytes> programChanges;
+    for (uint8_t c = 0; c < 16; ++c)
+        programChanges.push_back({ uint8_t(0xC0 | c), 3 });
+    EXPECT_EQ(channelMessages(), programChanges);
+
+    // A choice: stored, refreshed, and the preset's dump reaches the instrument.
+    choose(m_editor->m_keyboard_mode_choice, VelocityCrossfade);
+    EXPECT_EQ(record(3).keyboard_mode, VelocityCrossfade);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(simRow(3), rawRow(3));
+
+    // A slider drag: every step is stored; steps made while the send runs follow it.
+    for (int value = -127; value <= 127; value += 50)
+        scroll(m_editor->m_mod_velocity_slider, value);
+    scroll(m_editor->m_mod_velocity_slider, 127, wxEVT_SCROLL_THUMBRELEASE);
+    EXPECT_EQ(record(3).velocity_amount, 255);
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(simRow(3), rawRow(3));
+
+    // A typed split point.
+    m_editor->m_map_split_text->ChangeValue("f#2");
+    fire(m_editor->m_map_split_text, wxEVT_TEXT_ENTER);
+    EXPECT_EQ(record(3).map_split_point, 54);
+    EXPECT_EQ(m_editor->m_map_split_text->GetValue(), "F#2");
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(simRow(3), rawRow(3));
+    EXPECT_TRUE(m_boxes.empty());
+    m_pty->withSim([](InstrumentSimulator& sim) { EXPECT_TRUE(sim.unexpectedFrames().empty()); });
+}
+
+TEST_F(PresetGui, CopyThroughTheDialogSendsTheDestination)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrameOnSimulator());
+    m_panel->selectPreset(2);
+    setRecord(2, [](PresetParams& p) {
+        p.keyboard_mode = Layer;
+        p.lfo_frequency = 200;
+        p.left_channel = 9;
+    });
+    setOnline();
+
+    // The dialog is driven from inside its modal run: destination 12, then "Copy".
+    wxTheApp->CallAfter([] {
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* dialog = dynamic_cast<PresetCopyDialog*>(window);
+            if (!dialog)
+                continue;
+            EXPECT_EQ(dialog->GetTitle(), "Copy Preset");
+            EXPECT_EQ(dialog->m_destination_spin->GetValue(), 1);
+            EXPECT_TRUE(controlsOutsideClientArea(dialog).empty());
+            dialog->m_destination_spin->SetValue(12);
+            toggle(dialog->m_copy_button);
+        }
+    });
+    wxCommandEvent copy(wxEVT_MENU, 3009); // the page's own command id
+    m_page->GetEventHandler()->ProcessEvent(copy);
+
+    EXPECT_EQ(rawRow(11), rawRow(2));
+    EXPECT_EQ(record(11).lfo_frequency, 200);
+    EXPECT_EQ(m_page->m_preset_u8, 2) << "the current preset stays current";
+    ASSERT_TRUE(idle());
+    EXPECT_EQ(simRow(11), rawRow(2));
+    EXPECT_NE(simRow(2), rawRow(2)) << "the source is not sent";
+
+    // "Copy" of a section's context menu leads to the same dialog; "Cancel" there changes nothing.
+    setRecord(2, [](PresetParams& p) { p.lfo_frequency = 1; });
+    bool opened = false;
+    wxTheApp->CallAfter([&opened] {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<PresetCopyDialog*>(window)) {
+                opened = true;
+                toggle(dialog->m_cancel_button);
+            }
+    });
+    wxCommandEvent sectionCopy(wxEVT_MENU, m_editor->m_midi_menu->FindItemByPosition(3)->GetId());
+    sectionCopy.SetEventObject(m_editor->m_midi_panel);
+    m_editor->m_midi_panel->ProcessWindowEvent(sectionCopy); // travels up to the page
+    EXPECT_TRUE(opened);
+    EXPECT_EQ(record(11).lfo_frequency, 200);
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(PresetGui, PresetFilesThroughThePage)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    setRecord(0, [](PresetParams& p) {
+        p.keyboard_mode = RightOnly;
+        p.arp_rate = 99;
+    });
+    m_save = wxString::FromUTF8((m_folder + "/bank").c_str());
+    m_page->savePresetFile();
+    EXPECT_EQ(readFile(m_folder + "/bank.vrp"), rawRow(0));
+
+    m_panel->selectPreset(6);
+    m_open = wxString::FromUTF8((m_folder + "/bank.vrp").c_str());
+    m_page->loadPresetFile();
+    EXPECT_EQ(rawRow(6), rawRow(0));
+    EXPECT_EQ(m_editor->m_arp_rate_slider->GetValue(), 99) << "the page shows the loaded preset";
+    EXPECT_FALSE(m_editor->m_left_map_button->GetValue()) << "\"Right only\"";
+    EXPECT_TRUE(m_editor->m_right_map_button->GetValue());
+
+    m_open = wxString::FromUTF8(m_folder.c_str());
+    m_page->loadPresetFile();
+    EXPECT_EQ(m_boxes, (std::vector<std::string> { "Error: Could not load Preset File" }));
+    EXPECT_EQ(rawRow(6), rawRow(0));
+}
+
+TEST_F(PresetGui, PageKeyboardClickSetsTheChosenSplitPoint)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    showPresetsPage();
+    m_page->m_edit_combo->SetSelection(1); // "Arp Split Point"
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(keyOnScreen(m_page->m_keyboard, 72));
+    pumpFor(50);
+    mouse.MouseClick();
+    ASSERT_TRUE(pumpUntil([&] { return record(0).arp_split_point == 72; }));
+    EXPECT_EQ(record(0).map_split_point, 60);
+    EXPECT_EQ(m_editor->m_arp_split_text->GetValue(), "C4");
+}
+
+TEST_F(PresetGui, ReleasingAKeyOutsideTheDialogStillEndsTheNote)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrameOnSimulator());
+    menu(ID_MIDI_KEYBOARD);
+    ASSERT_TRUE(pumpUntil([&] { return m_dialog->IsShownOnScreen(); }));
+    pumpFor(200);
+    PresetKeyboard* keyboard = m_dialog->m_keyboard;
+
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(keyOnScreen(keyboard, 60));
+    pumpFor(50);
+    mouse.MouseDown();
+    pumpFor(50);
+    mouse.MouseMove(keyOnScreen(keyboard, 62)); // dragged onto the next white key
+    pumpFor(50);
+    mouse.MouseMove(wxPoint(1250, 1000)); // off the dialog and the main window
+    pumpFor(50);
+    mouse.MouseUp();
+    ASSERT_TRUE(pumpUntil([&] { return channelMessages().size() >= 4; }));
+    pumpFor(100);
+    const std::vector<Bytes> sent = channelMessages();
+    ASSERT_EQ(sent.size(), 4u);
+    const uint8_t v60 = sent[0][2];
+    const uint8_t v62 = sent[2][2];
+    EXPECT_EQ(
+        sent, (std::vector<Bytes> { { 0x90, 60, v60 }, { 0x80, 60, v60 }, { 0x90, 62, v62 }, { 0x80, 62, v62 } }));
+    EXPECT_GT(v60, 64) << "a press low on the key is loud";
+    EXPECT_FALSE(keyboard->HasCapture());
+
+    // Losing the mouse to another window ends the press at once, and the release adds nothing.
+    mouse.MouseMove(keyOnScreen(keyboard, 65));
+    pumpFor(50);
+    mouse.MouseDown();
+    ASSERT_TRUE(pumpUntil([&] { return channelMessages().size() == 5; }));
+    EXPECT_TRUE(keyboard->HasCapture());
+    wxMouseCaptureLostEvent lost(keyboard->GetId());
+    keyboard->GetEventHandler()->ProcessEvent(lost);
+    ASSERT_TRUE(pumpUntil([&] { return channelMessages().size() == 6; }));
+    EXPECT_EQ(channelMessages().back(), (Bytes { 0x80, 65, channelMessages()[4][2] }));
+    mouse.MouseUp();
+    pumpFor(300);
+    EXPECT_EQ(channelMessages().size(), 6u);
+
+    // The modulation slider sends controller 1; during a transfer neither it nor the keys send.
+    scroll(m_dialog->m_modulation_slider, 100);
+    ASSERT_TRUE(pumpUntil([&] { return channelMessages().size() == 7; }));
+    EXPECT_EQ(channelMessages().back(), (Bytes { 0xB0, 1, 100 }));
+    m_panel->beginTransfer();
+    EXPECT_EQ(m_dialog->m_blocked_u8, 1);
+    EXPECT_EQ(keyboard->m_blocked_u8, 1);
+    scroll(m_dialog->m_modulation_slider, 10);
+    mouse.MouseMove(keyOnScreen(keyboard, 64));
+    pumpFor(50);
+    mouse.MouseClick();
+    pumpFor(300);
+    EXPECT_EQ(channelMessages().size(), 7u);
+    m_panel->endTransfer(false);
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(PresetGui, AFailingLinkShowsOneBoxPerGesture)
+{
+    setenv("VESTRIK_SERIAL_DEVICE", (m_folder + "/no-such-port").c_str(), 1);
+    writeFile(m_config, burstConfig(16));
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    menu(ID_MIDI_KEYBOARD);
+    ASSERT_TRUE(pumpUntil([&] { return m_dialog->IsShownOnScreen(); }));
+    for (int value = 0; value <= 127; value += 8)
+        scroll(m_dialog->m_modulation_slider, value);
+    scroll(m_dialog->m_modulation_slider, 127, wxEVT_SCROLL_THUMBRELEASE);
+    scroll(m_dialog->m_modulation_slider, 127, wxEVT_SCROLL_CHANGED);
+    EXPECT_EQ(m_boxes, (std::vector<std::string> { "Error: Could not open serial device" }));
+    scroll(m_dialog->m_modulation_slider, 120, wxEVT_SCROLL_LINEDOWN);
+    EXPECT_EQ(m_boxes.size(), 2u) << "the next gesture tries again";
+}
+
+TEST_F(PresetGui, TheDialogReopensAsItWasLeft)
+{
+    Bytes data(kConfigDataBytes, 0);
+    data[11] = 1; // the "MIDI Keyboard" dialog was shown
+    writeFile(m_config, encodeConfigBytes(data));
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    EXPECT_TRUE(m_dialog->IsShown());
+    m_dialog->Close(); // the close box only hides it
+    EXPECT_FALSE(m_dialog->IsShown());
+    closeFrame();
+    EXPECT_EQ(decodeConfigBytes(readFile(m_config))[11], 0);
 }

@@ -177,14 +177,9 @@ TEST(PresetRecord, MapNumbersLabelsAndButtons)
         std::optional<uint8_t> opens;
     };
     const Case cases[] = {
-        { 0, 0, "Map 1", 0 },
-        { 0, 7, "Map 8", 7 },
-        { 1, 0, "Map 9", 8 },
-        { 1, 1, "Map A", 9 },
-        { 1, 7, "Map G", 15 },
+        { 0, 0, "Map 1", 0 }, { 0, 7, "Map 8", 7 }, { 1, 0, "Map 9", 8 }, { 1, 1, "Map A", 9 }, { 1, 7, "Map G", 15 },
         { 2, 0, "Map 12", std::nullopt }, // number 19 in radix 17; no such map
-        { 1, 9, "Map 11", std::nullopt },
-        { 255, 255, "Map E6", std::nullopt }, // 8-bit arithmetic throughout
+        { 1, 9, "Map 11", std::nullopt }, { 255, 255, "Map E6", std::nullopt }, // 8-bit arithmetic throughout
     };
     for (const Case& c : cases) {
         EXPECT_EQ(presetMapLabel(c.bank, c.position), c.label) << int(c.bank) << "/" << int(c.position);
