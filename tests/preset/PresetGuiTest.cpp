@@ -286,6 +286,28 @@ TEST_F(PresetGui, PageShowsTheClearedPresetAndEveryControlFits)
     EXPECT_FALSE(m_editor->m_tx_pressure_check->GetValue());
     EXPECT_TRUE(m_editor->m_preset_toggles[0]->GetValue());
     EXPECT_EQ(m_page->m_edit_combo->GetSelection(), 0);
+    // The lists and ranges on screen are the ones the record's codec counts with.
+    const PresetControls gathered = m_editor->gatherControls();
+    const std::pair<wxChoice*, PresetChoice> choices[] = { { m_editor->m_left_map_choice, PresetChoice::LeftMap },
+        { m_editor->m_keyboard_mode_choice, PresetChoice::KeyboardMode },
+        { m_editor->m_voices_choice, PresetChoice::Voices }, { m_editor->m_arp_mode_choice, PresetChoice::ArpMode },
+        { m_editor->m_arp_repeats_choice, PresetChoice::ArpRepeats },
+        { m_editor->m_midi_mode_choice, PresetChoice::MidiMode },
+        { m_editor->m_right_channel_choice, PresetChoice::RightChannel },
+        { m_editor->m_pitch_target_choice, PresetChoice::PitchTarget } };
+    for (auto [choice, which] : choices)
+        EXPECT_EQ(int(choice->GetCount()), presetChoiceItemCount(which)) << int(which);
+    const std::pair<wxSlider*, PresetSlider> sliders[]
+        = { { m_editor->m_mod_velocity_slider, PresetSlider::ModVelocity },
+              { m_editor->m_key_transpose_slider, PresetSlider::KeyTranspose },
+              { m_editor->m_arp_rate_slider, PresetSlider::ArpRate },
+              { m_editor->m_stack_detune_slider, PresetSlider::StackDetune },
+              { m_editor->m_wheel_range_slider, PresetSlider::WheelRange } };
+    for (auto [slider, which] : sliders) {
+        EXPECT_EQ(slider->GetMin(), presetSliderRange(which).min) << int(which);
+        EXPECT_EQ(slider->GetMax(), presetSliderRange(which).max) << int(which);
+    }
+    EXPECT_EQ(gathered.choice(PresetChoice::RightMap), 8);
 
     // Split mode for the screenshot: the keyboard shows both maps and the red "S".
     choose(m_editor->m_keyboard_mode_choice, Split);
