@@ -49,33 +49,21 @@ void resetGuiHooks() { guiHooks() = defaultHooks(); }
 
 wxString nameToScreen(const std::string& name)
 {
-    static wxCSConv cp1252(wxFONTENCODING_CP1252);
+    // Latin-1: every byte is the character of the same number, so every name survives.
     wxString out;
-    for (unsigned char c : name) {
-        if (c < 0x80) {
-            out += wxUniChar(c);
-            continue;
-        }
-        // One byte at a time: a byte without a character would empty the whole conversion.
-        const char one[2] = { static_cast<char>(c), 0 };
-        const wxString converted(one, cp1252);
-        out += converted.empty() ? wxString("?") : converted;
-    }
+    out.reserve(name.size());
+    for (unsigned char c : name)
+        out += wxUniChar(unsigned(c));
     return out;
 }
 
 std::string screenToName(const wxString& text)
 {
-    static wxCSConv cp1252(wxFONTENCODING_CP1252);
+    // A character outside Latin-1 (typed or pasted) becomes '?', never an empty name.
     std::string out;
-    for (wxUniChar c : text) {
-        if (c.GetValue() < 0x80) {
-            out += static_cast<char>(c.GetValue());
-            continue;
-        }
-        const wxCharBuffer bytes = wxString(c).mb_str(cp1252);
-        out += (bytes.length() == 1) ? bytes.data()[0] : '?';
-    }
+    out.reserve(text.length());
+    for (wxUniChar c : text)
+        out += c.GetValue() <= 0xFF ? static_cast<char>(c.GetValue()) : '?';
     return out;
 }
 

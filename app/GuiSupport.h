@@ -36,10 +36,11 @@ GuiHooks& guiHooks();
 // Puts the toolkit's dialogs back.
 void resetGuiHooks();
 
-// Names are 8-bit Windows-1252 text; bytes without a character show as '?'.
+// Names are byte strings, shown as Latin-1 text: byte n is character U+00n, so a name goes to the
+// screen and back unchanged, whatever its bytes. A character above U+00FF comes back as '?'.
 wxString nameToScreen(const std::string& name);
 std::string screenToName(const wxString& text);
-// Log lines are UTF-8 when they are valid UTF-8, else taken as Windows-1252.
+// Log lines are UTF-8 when they are valid UTF-8, else taken as Latin-1.
 wxString logLineToScreen(const std::string& line);
 
 // Lines of the GUI thread go to the log window at once; other threads' lines go through the

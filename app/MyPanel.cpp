@@ -10,10 +10,14 @@
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MidiInterface.h"
 #include "instrument/Worker.h"
+#include "map/MapKeyboard.h"
+#include "map/MapPanelImpl.h"
+#include "map/MyMapParam.h"
 #include "preset/MIDIKeyboardDlg.h"
 #include "preset/MyPresetParam.h"
 #include "preset/PresetKeyboard.h"
 #include "preset/PresetPanelImpl.h"
+#include "samples/Samples.h"
 
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -104,16 +108,17 @@ MyPanel::~MyPanel()
     m_controller.reset();
     delete m_player_p;
     m_player_p = nullptr;
-    // The sound, map and preset pages go here, before the configuration dialog, and the samples
-    // page after it, each when it exists.
-    if (m_preset_page) {
-        delete m_preset_page;
-        m_preset_page = nullptr;
-    }
+    // The sound, map and preset pages go before the configuration dialog, the samples page after.
+    delete m_map_page;
+    m_map_page = nullptr;
+    delete m_preset_page;
+    m_preset_page = nullptr;
     if (m_config_dialog) {
         delete m_config_dialog;
         m_config_dialog = nullptr;
     }
+    delete m_samples_page;
+    m_samples_page = nullptr;
     delete m_memory_p;
     m_memory_p = nullptr;
     if (m_midi_p->isOpen())
@@ -196,7 +201,8 @@ wxPanel* pagePanel(wxNotebook* notebook)
 wxWindow* MyPanel::createSamplesPage(wxNotebook* notebook)
 {
     wxPanel* panel = pagePanel(notebook);
-    panel->GetSizer()->Add(10, 10);
+    m_samples_page = new Samples(panel, this, m_memory_p, m_player_p, m_wave_gen);
+    panel->GetSizer()->Add(m_samples_page, 1, wxEXPAND, 0);
     panel->Layout();
     return panel;
 }
@@ -212,7 +218,13 @@ wxWindow* MyPanel::createSoundsPage(wxNotebook* notebook)
 wxWindow* MyPanel::createMapsPage(wxNotebook* notebook)
 {
     wxPanel* panel = pagePanel(notebook);
-    panel->GetSizer()->Add(5, 5);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(5, 5);
+    m_map_page = new MyMapParam(panel, this, m_memory_p);
+    // The page takes the whole notebook page, so that the editor and the keyboard get what they
+    // need on this toolkit.
+    row->Add(m_map_page, 1, wxEXPAND, 0);
+    panel->GetSizer()->Add(row, 1, wxEXPAND, 0);
     panel->Layout();
     return panel;
 }
@@ -240,13 +252,20 @@ void MyPanel::updateAllViews()
 {
     if (m_config_dialog)
         m_config_dialog->updateSpeedLabel();
-    // The selection bar, the sound, map, preset and samples pages and the keyboard dialog are
-    // refreshed here, each when it exists.
+    // The selection bar and the sound page are refreshed here, each when it exists, in the order
+    // below.
+    if (m_map_page) {
+        m_map_page->m_map_panel->updateControls();
+        m_map_page->m_map_panel->updateEnvelopeGraphs();
+        m_map_page->m_keyboard->Refresh();
+    }
     if (m_preset_page) {
         m_preset_page->m_preset_panel->updateSliders();
         m_preset_page->m_preset_panel->updateControls();
         m_preset_page->m_keyboard->Refresh(true);
     }
+    if (m_samples_page)
+        m_samples_page->updatePage();
     if (m_keyboard_dialog) {
         m_keyboard_dialog->Refresh(true);
         m_keyboard_dialog->m_keyboard->Refresh(true);
@@ -266,7 +285,18 @@ void MyPanel::showMap(uint8_t map)
 {
     if (map >= kMapCount || !m_notebook)
         return;
+    // Selecting the page runs onNotebookChanged first when it was not shown.
     m_notebook->SetSelection(2);
+    if (m_map_page) {
+        m_map_page->m_map_u8 = map;
+        m_map_page->m_map_panel->m_map_u8 = map;
+        m_map_page->m_map_panel->updateControls();
+        m_map_page->m_map_panel->updateEnvelopeGraphs();
+        m_controller->setSelectFirst();
+        m_map_page->m_keyboard->m_map_u8 = map;
+        m_map_page->m_keyboard->Refresh();
+        m_map_page->m_map_panel->selectMapButton(map);
+    }
     m_controller->setSelectFirst();
 }
 
@@ -388,7 +418,11 @@ void MyPanel::enablePlayButtons() { }
 
 void MyPanel::updateSoundPage() { }
 
-void MyPanel::updateSamplesPage() { }
+void MyPanel::updateSamplesPage()
+{
+    if (m_samples_page)
+        m_samples_page->updatePage();
+}
 
 void MyPanel::updateLoopPoints() { }
 

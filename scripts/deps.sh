@@ -6,6 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev portaudio19-dev librtmidi-dev libsamplerate0-dev
   xvfb xauth jackd2 sox imagemagick
+  libgtk-3-dev timgm6mb-soundfont
 )
 missing=()
 for p in "${packages[@]}"; do
