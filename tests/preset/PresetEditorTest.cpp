@@ -149,20 +149,21 @@ TEST_F(PresetEditorTest, SaveAndLoadMoveTheRawRow)
 
 TEST_F(PresetEditorTest, AShortFileReplacesOnlyItsLeadingBytes)
 {
-    setRecord(1, 9);
-    const PresetParams before = record(1);
+    // Cut at every length: the rest of the row keeps its bytes.
+    setRecord(0, 200);
+    const Bytes file = raw(0);
     const std::string path = folder.path("short.vrp");
-    writeBytes(path, Bytes { 5, 0, 5, 0, 5, 0, 5, 0, 5, 0 });
-    editor.loadPresetFile(1, path);
-    for (size_t i = 0; i < sizeof(PresetParams); ++i)
-        EXPECT_EQ(record(1).bytes()[i], i < 5 ? 0x05 : before.bytes()[i]) << "byte " << i;
-
-    // An empty file changes nothing, and the load ends as usual.
-    hub.calls.clear();
-    writeBytes(path, Bytes());
-    editor.loadPresetFile(1, path);
-    EXPECT_EQ(record(1).bytes()[0], 0x05);
-    EXPECT_EQ(hub.calls, (Calls { "refresh", "send 1" }));
+    for (size_t length = 0; length <= kPresetRawBytes; ++length) {
+        setRecord(1, 9);
+        Bytes expected = raw(1);
+        std::copy(file.begin(), file.begin() + length, expected.begin());
+        writeBytes(path, Bytes(file.begin(), file.begin() + length));
+        hub.calls.clear();
+        editor.loadPresetFile(1, path);
+        EXPECT_EQ(raw(1), expected) << length;
+        EXPECT_EQ(raw(1), encoded(record(1))) << length;
+        EXPECT_EQ(hub.calls, (Calls { "refresh", "send 1" })) << "nothing is reported; length " << length;
+    }
 }
 
 TEST_F(PresetEditorTest, LoadedBytesComeBackInTwoByteForm)

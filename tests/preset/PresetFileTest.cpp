@@ -24,7 +24,10 @@ Bytes pattern(size_t size)
 TEST(PresetFile, ReadsAtMostTheFirst94Bytes)
 {
     TempFolder folder;
-    for (size_t size : { 0, 1, 10, 93, 94, 95, 100000 }) {
+    std::vector<size_t> sizes { 100000 };
+    for (size_t size = 0; size <= kPresetRawBytes + 1; ++size)
+        sizes.push_back(size);
+    for (size_t size : sizes) {
         const std::string path = folder.path("p" + std::to_string(size) + ".vrp");
         writeBytes(path, pattern(size));
         Bytes read { 9, 9 };

@@ -316,6 +316,25 @@ TEST_F(PresetGui, PageShowsTheClearedPresetAndEveryControlFits)
     EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
     saveScreenshot("presets-page.png");
 
+    // Values no list holds: no selection shown, and a keyboard mode above 8 leaves the map
+    // buttons as they were.
+    setRecord(0, [](PresetParams& p) {
+        p.keyboard_mode = 9;
+        p.left_map_bank = 1;
+        p.left_map = 3;
+        p.arp_octaves = 0;
+    });
+    EXPECT_EQ(m_editor->m_keyboard_mode_choice->GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(m_editor->m_arp_octaves_choice->GetSelection(), wxNOT_FOUND);
+    EXPECT_EQ(m_editor->m_left_map_choice->GetStringSelection(), "Map C");
+    EXPECT_EQ(m_editor->m_left_map_button->GetLabel(), "Map 1");
+    // An edit of another choice keeps those bytes.
+    choose(m_editor->m_vca_target_choice, 2);
+    EXPECT_EQ(record(0).vca_target, 2);
+    EXPECT_EQ(record(0).keyboard_mode, 9);
+    EXPECT_EQ(record(0).arp_octaves, 0);
+    setRecord(0, [](PresetParams& p) { p.keyboard_mode = Split; });
+
     menu(ID_MIDI_KEYBOARD);
     ASSERT_TRUE(pumpUntil([&] { return m_dialog->IsShownOnScreen(); }));
     EXPECT_EQ(m_dialog->GetTitle(), "MIDI Keyboard");
