@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 #include <wx/strconv.h>
 #include <wx/thread.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -73,6 +74,42 @@ wxString logLineToScreen(const std::string& line)
     return (utf8.empty() && !line.empty()) ? nameToScreen(line) : utf8;
 }
 
+namespace {
+
+void growToSizer(wxTopLevelWindow* window, const wxSize& size)
+{
+    const wxSize needed = window->GetSizer()->ComputeFittingWindowSize(window);
+    window->SetMinSize(needed);
+    wxSize target = size;
+    target.IncTo(needed); // a -1 in the design's size takes what the sizer needs
+    const wxRect old = window->GetRect();
+    if (target != old.GetSize()) {
+        window->SetSize(target);
+        // A window already placed keeps its centre.
+        if (window->IsShown())
+            window->Move(old.x + (old.width - target.x) / 2, old.y + (old.height - target.y) / 2);
+    }
+    window->Layout();
+}
+
+} // namespace
+
+void sizeAtLeast(wxTopLevelWindow* window, const wxSize& size)
+{
+    if (!window->GetSizer()) {
+        window->SetSize(size);
+        return;
+    }
+    growToSizer(window, size);
+    // Some controls know their final size only once they are realised, and texts set after
+    // construction change what the sizer needs: measure again whenever the window is shown.
+    window->Bind(wxEVT_SHOW, [window, size](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown())
+            growToSizer(window, size);
+    });
+}
+
 void GuiLogSink::write(const std::string& line)
 {
     if (wxThread::IsMain()) {
@@ -106,7 +143,8 @@ void TransferProgress::update(const std::string& text, int value, bool show)
         sizer->Add(m_text, 0, wxALL | wxEXPAND, 10);
         sizer->Add(m_gauge, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 10);
         m_dialog->SetSizer(sizer);
-        m_dialog->SetSize(wxSize(400, sizer->GetMinSize().y + 40));
+        m_text->SetLabel(logLineToScreen(text)); // the first text counts for the size
+        sizeAtLeast(m_dialog, wxSize(400, -1));
         m_dialog->Centre();
         m_dialog->Show();
         // Application-modal while it is up: every other window takes no input.

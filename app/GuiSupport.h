@@ -17,6 +17,8 @@
 
 class wxWindow;
 class wxDialog;
+class wxSize;
+class wxTopLevelWindow;
 class wxStaticText;
 class wxGauge;
 class wxWindowDisabler;
@@ -35,6 +37,13 @@ struct GuiHooks {
 GuiHooks& guiHooks();
 // Puts the toolkit's dialogs back.
 void resetGuiHooks();
+
+// Gives a window laid out by its sizer the size the design names, or more where its sizer needs
+// more: the toolkit's controls and fonts can be larger than the design's pixel figures, and a
+// clipped or hidden control is worse than a larger window. The grown size is also the window's
+// minimum. Call it once, after the sizer is set; it measures again each time the window is shown,
+// so texts set later count too.
+void sizeAtLeast(wxTopLevelWindow* window, const wxSize& size);
 
 // Names are byte strings, shown as Latin-1 text: byte n is character U+00n, so a name goes to the
 // screen and back unchanged, whatever its bytes. A character above U+00FF comes back as '?'.
