@@ -522,7 +522,7 @@ wxSizer* PresetPanel::buildMapArea()
         { m_right_map_panel, m_right_map_button, m_right_sound_toggles, "Map 9", "Push to go to right Map", 9 },
     };
     for (const Side& side : sides) {
-        side.panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxSize(60, -1), wxNO_BORDER);
+        side.panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxNO_BORDER);
         auto* box = new wxBoxSizer(wxVERTICAL);
         box->AddSpacer(1);
         side.button = darkToggle(side.panel, side.label, 60);
@@ -536,9 +536,10 @@ wxSizer* PresetPanel::buildMapArea()
         for (int row = 0; row < 4; ++row)
             toggles->AddGrowableRow(size_t(row));
         box->Add(toggles, 1, wxEXPAND);
+        // At least 60 pixels wide, wider when the button and its border need it; no maximum, which
+        // would cut off themed buttons wider than the design's.
+        box->SetMinSize(wxSize(60, -1));
         side.panel->SetSizer(box);
-        // At least 60 pixels wide; no maximum, which would cut off themed buttons wider than the design's.
-        side.panel->SetMinSize(wxSize(60, -1));
         side.panel->Layout();
     }
     auto* row = new wxBoxSizer(wxHORIZONTAL);

@@ -68,15 +68,6 @@ Bytes burstConfig(uint8_t divider)
     return encodeConfigBytes(data);
 }
 
-void saveScreenshot(const std::string& name)
-{
-    pumpFor(300);
-    const std::string artifacts = std::string(VESTRIK_TEST_BINARY_DIR) + "/../artifacts";
-    mkdir(artifacts.c_str(), 0777);
-    const std::string command = "import -window root '" + artifacts + "/" + name + "' 2>/dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-}
-
 // Raises a control's own event as a user's action would, after its value was set.
 void fire(wxWindow* control, wxEventType type, int intValue = 0)
 {
@@ -314,7 +305,8 @@ TEST_F(PresetGui, PageShowsTheClearedPresetAndEveryControlFits)
     EXPECT_EQ(record(0).keyboard_mode, Split);
     std::vector<std::string> outside = controlsOutsideClientArea(m_frame);
     EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
-    saveScreenshot("presets-page.png");
+    pumpFor(300);
+    EXPECT_TRUE(saveScreenshot(m_frame, "presets-page"));
 
     // Values no list holds: no selection shown, and a keyboard mode above 8 leaves the map
     // buttons as they were.
@@ -333,7 +325,12 @@ TEST_F(PresetGui, PageShowsTheClearedPresetAndEveryControlFits)
     EXPECT_EQ(record(0).vca_target, 2);
     EXPECT_EQ(record(0).keyboard_mode, 9);
     EXPECT_EQ(record(0).arp_octaves, 0);
-    setRecord(0, [](PresetParams& p) { p.keyboard_mode = Split; });
+    setRecord(0, [](PresetParams& p) {
+        p.keyboard_mode = Split;
+        p.left_map_bank = 0;
+        p.left_map = 0;
+        p.arp_octaves = 1;
+    });
 
     menu(ID_MIDI_KEYBOARD);
     ASSERT_TRUE(pumpUntil([&] { return m_dialog->IsShownOnScreen(); }));
@@ -341,7 +338,8 @@ TEST_F(PresetGui, PageShowsTheClearedPresetAndEveryControlFits)
     EXPECT_TRUE(m_dialog->m_preset_row->m_preset_buttons[0]->GetValue());
     outside = controlsOutsideClientArea(m_dialog);
     EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
-    saveScreenshot("midi-keyboard.png");
+    pumpFor(300);
+    EXPECT_TRUE(saveScreenshot(m_dialog, "midi-keyboard"));
 }
 
 TEST_F(PresetGui, SelectionAndEditsReachTheInstrumentOnline)
