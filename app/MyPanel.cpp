@@ -13,6 +13,10 @@
 #include "map/MapKeyboard.h"
 #include "map/MapPanelImpl.h"
 #include "map/MyMapParam.h"
+#include "preset/MIDIKeyboardDlg.h"
+#include "preset/MyPresetParam.h"
+#include "preset/PresetKeyboard.h"
+#include "preset/PresetPanelImpl.h"
 #include "samples/Samples.h"
 #include "sound/MySoundParam.h"
 #include "sound/SoundPageEdits.h"
@@ -87,6 +91,7 @@ MyPanel::MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFra
     sizer->Add(m_notebook, 0, 0, 0);
     SetSizer(sizer);
 
+    m_keyboard_dialog = new MIDIKeyboardDlg("MIDI Keyboard", this, m_midi_p, m_memory_p);
     readFlagByte(m_keyboard_shown_u8);
     if (m_keyboard_shown_u8)
         showKeyboardDialog();
@@ -117,6 +122,8 @@ MyPanel::~MyPanel()
     m_sound_page = nullptr;
     delete m_map_page;
     m_map_page = nullptr;
+    delete m_preset_page;
+    m_preset_page = nullptr;
     if (m_config_dialog) {
         delete m_config_dialog;
         m_config_dialog = nullptr;
@@ -127,6 +134,11 @@ MyPanel::~MyPanel()
     m_memory_p = nullptr;
     if (m_midi_p->isOpen())
         m_midi_p->close();
+    // Deleted at once, not later: its keyboard refers to the link deleted next.
+    if (m_keyboard_dialog) {
+        delete m_keyboard_dialog;
+        m_keyboard_dialog = nullptr;
+    }
     delete m_midi_p;
     m_midi_p = nullptr;
 }
@@ -177,6 +189,7 @@ void MyPanel::saveConfig()
         writeFontSize(m_frame_p->m_font_size_u8);
         m_midi_p->saveSettings();
         writeAudioDevice(m_player_p->m_device_i32);
+        m_keyboard_shown_u8 = (m_keyboard_dialog && m_keyboard_dialog->IsShown()) ? 1 : 0;
         writeFlagByte(m_keyboard_shown_u8);
         m_wave_block.save();
         options.save();
@@ -241,8 +254,17 @@ wxWindow* MyPanel::createMapsPage(wxNotebook* notebook)
 
 wxWindow* MyPanel::createPresetsPage(wxNotebook* notebook)
 {
-    wxPanel* panel = pagePanel(notebook);
-    panel->GetSizer()->Add(5, 5);
+    // Scrolls when a larger font makes the page taller or wider than the notebook.
+    auto* panel = new wxScrolledWindow(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+        wxTAB_TRAVERSAL | wxNO_BORDER | wxHSCROLL | wxVSCROLL, "panel");
+    panel->SetScrollRate(10, 10);
+    panel->SetSizer(new wxBoxSizer(wxVERTICAL));
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(5, 5);
+    m_preset_page = new MyPresetParam(panel, this, m_memory_p);
+    row->Add(m_preset_page);
+    panel->GetSizer()->Add(row);
+    panel->FitInside();
     panel->Layout();
     return panel;
 }
@@ -266,15 +288,22 @@ void MyPanel::updateAllViews()
     }
     if (m_sound_page)
         m_sound_page->updateAll();
-    // The preset page (after the map page) and the keyboard dialog (last) are refreshed here, each
-    // when it exists.
     if (m_map_page) {
         m_map_page->m_map_panel->updateControls();
         m_map_page->m_map_panel->updateEnvelopeGraphs();
         m_map_page->m_keyboard->Refresh();
     }
+    if (m_preset_page) {
+        m_preset_page->m_preset_panel->updateSliders();
+        m_preset_page->m_preset_panel->updateControls();
+        m_preset_page->m_keyboard->Refresh(true);
+    }
     if (m_samples_page)
         m_samples_page->updatePage();
+    if (m_keyboard_dialog) {
+        m_keyboard_dialog->Refresh(true);
+        m_keyboard_dialog->m_keyboard->Refresh(true);
+    }
 }
 
 void MyPanel::beginTransfer() { m_controller->beginTransfer(); }
@@ -350,7 +379,11 @@ void MyPanel::discardAll() { m_controller->discardAll(); }
 
 void MyPanel::dropFile(const wxString& path) { m_controller->dropFiles({ toPath(path) }); }
 
-void MyPanel::showKeyboardDialog() { }
+void MyPanel::showKeyboardDialog()
+{
+    if (m_keyboard_dialog)
+        m_keyboard_dialog->Show(true);
+}
 
 void MyPanel::onNotebookChanged(wxBookCtrlEvent& event)
 {
@@ -417,7 +450,11 @@ void MyPanel::setIntelligentLoopPoints(bool on)
     m_frame_p->checkMenu(ID_INTELLIGENT_LOOP_POINTS, on);
 }
 
-void MyPanel::setKeyboardBlocked(bool) { }
+void MyPanel::setKeyboardBlocked(bool blocked)
+{
+    if (m_keyboard_dialog)
+        m_keyboard_dialog->setBlocked(blocked);
+}
 
 void MyPanel::disablePlayButtons()
 {
@@ -455,7 +492,13 @@ void MyPanel::setLoopEventsEnabled(bool enabled)
         m_sound_page->setLoopEventsEnabled(enabled);
 }
 
-void MyPanel::showPresetOnPages(uint8_t) { }
+void MyPanel::showPresetOnPages(uint8_t preset)
+{
+    if (m_preset_page)
+        m_preset_page->setPreset(preset);
+    if (m_keyboard_dialog)
+        m_keyboard_dialog->setPreset(preset);
+}
 
 void MyPanel::showMessage(const std::string& caption, const std::string& text)
 {
