@@ -143,16 +143,6 @@ protected:
         return out;
     }
 
-    // A screenshot of the whole display, kept with the build's test artifacts.
-    static void screenshot(const std::string& name)
-    {
-        pumpFor(300);
-        const std::string artifacts = std::string(VESTRIK_TEST_BINARY_DIR) + "/../artifacts";
-        mkdir(artifacts.c_str(), 0777);
-        const std::string command = "import -window root '" + artifacts + "/" + name + "' 2>/dev/null";
-        EXPECT_EQ(std::system(command.c_str()), 0);
-    }
-
     std::string m_folder, m_config;
     std::vector<std::string> m_boxes;
     std::vector<std::string> m_dialogs;

@@ -152,7 +152,8 @@ TEST_F(SoundPage, ShowsEveryControlInsideTheWindow)
     EXPECT_EQ(pressedButtons()[0], true);
     EXPECT_EQ(bar->soundButton(0)->GetBackgroundColour(), *wxWHITE) << "the pressed button shows inverted";
     EXPECT_EQ(bar->soundButton(1)->GetBackgroundColour(), *wxBLACK);
-    screenshot("sound-page.png");
+    pumpFor(300);
+    EXPECT_TRUE(saveScreenshot(m_frame, "sound-page"));
 }
 
 TEST_F(SoundPage, SelectionBarMakesItsSoundCurrent)
