@@ -1,5 +1,7 @@
 #include "app/AboutDlg.h"
 
+#include "app/GuiSupport.h"
+
 #include <wx/font.h>
 #include <wx/hyperlink.h>
 #include <wx/sizer.h>
@@ -25,29 +27,32 @@ AboutDlg::AboutDlg(
     top->Add(m_title_label, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
 
     auto* grid = new wxFlexGridSizer(2, 5, 10);
-    auto row = [&](const char* label, wxWindow* value) {
-        grid->Add(new wxStaticText(this, wxID_ANY, label), 0, wxALIGN_TOP);
-        grid->Add(value, 0, wxEXPAND);
-    };
+    // Labels sit level with one-line values and at the top of the disclaimer.
+    auto row
+        = [&](const char* label, wxWindow* value, int labelFlags = wxALIGN_CENTER_VERTICAL, int valueFlags = wxEXPAND) {
+              grid->Add(new wxStaticText(this, wxID_ANY, label), 0, labelFlags);
+              grid->Add(value, 0, valueFlags);
+          };
     m_version_label = new wxStaticText(this, wxID_ANY, "");
     m_build_label = new wxStaticText(this, wxID_ANY, "");
     m_author_label = new wxStaticText(this, wxID_ANY, kAboutAuthor);
     m_support_label = new wxStaticText(this, wxID_ANY, kAboutSupport);
     m_web_link = new wxHyperlinkCtrl(this, wxID_ANY, kAboutWeb, kAboutWeb);
-    m_disclaimer_text = new wxTextCtrl(this, wxID_ANY, kAboutDisclaimer, wxDefaultPosition, wxSize(250, 80),
+    // High enough for the whole text at the usual fonts; it scrolls at larger ones.
+    m_disclaimer_text = new wxTextCtrl(this, wxID_ANY, kAboutDisclaimer, wxDefaultPosition, wxSize(250, 112),
         wxTE_MULTILINE | wxTE_READONLY | wxVSCROLL);
     row("Version", m_version_label);
     row("Build", m_build_label);
     row("Author", m_author_label);
     row("Support", m_support_label);
-    row("Web", m_web_link);
-    row("Disclaimer", m_disclaimer_text);
+    row("Web", m_web_link, wxALIGN_CENTER_VERTICAL, wxALIGN_LEFT); // not stretched: its text stays beside the label
+    row("Disclaimer", m_disclaimer_text, wxALIGN_TOP);
     top->Add(grid, 1, wxALL | wxEXPAND, 5);
 
     m_bottom_label = new wxStaticText(this, wxID_ANY, "");
     top->Add(m_bottom_label, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     SetSizer(top);
-    Layout();
+    sizeAtLeast(this, size);
     Centre(wxBOTH);
 }
 
@@ -57,4 +62,5 @@ About::About(wxWindow* parent)
     m_build_label->SetLabel("Jul 31 2018");
     m_version_label->SetLabel("Version 1.4");
     m_bottom_label->SetLabel(kAboutNotice);
+    // The base measures again for these texts when the dialog is shown.
 }

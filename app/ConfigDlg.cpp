@@ -96,8 +96,10 @@ ConfigDlg::ConfigDlg(
 
     top->Add(grid, 1, wxALL | wxEXPAND, 10);
     SetSizer(top);
-    Layout();
-    Centre(wxBOTH);
+    sizeAtLeast(this, size);
+    // On the screen, where the main window starts too: the main window is not shown yet, so the
+    // position of the panel it would be centred over is not known.
+    Centre(wxBOTH | wxCENTRE_ON_SCREEN);
     connectEvents(true);
 }
 

@@ -62,7 +62,8 @@ std::string configFilePath();
 // Null when it cannot be opened or read.
 std::unique_ptr<ConfigReader> openConfigForReading(const std::string& path);
 // Writes the collected bytes through the atomic writer, creating the folder when needed; the old
-// file stays intact on failure. Logs "Could not save config file" and returns false then.
+// file stays intact on failure. Logs "Could not save config file" and a line with the path and
+// the system's reason, and returns false then.
 bool saveConfigFile(const std::string& path, const ConfigWriter& writer);
 
 // Installs a stream as g_configFile for a scope, then sets it back to null.

@@ -19,9 +19,10 @@ void makeParentFolders(const std::string& path)
 bool saveConfigFile(const std::string& path, const ConfigWriter& writer)
 {
     makeParentFolders(path);
-    if (writeFileAtomically(path, writer.fileBytes()))
+    int error = 0;
+    if (writeFileAtomically(path, writer.fileBytes(), error))
         return true;
     logMessage("Could not save config file");
+    logMessage("could not write %s: %s", path.c_str(), systemErrorText(error).c_str());
     return false;
 }
-

@@ -9,6 +9,7 @@
 #include <wx/stattext.h>
 #include <wx/strconv.h>
 #include <wx/thread.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -49,33 +50,21 @@ void resetGuiHooks() { guiHooks() = defaultHooks(); }
 
 wxString nameToScreen(const std::string& name)
 {
-    static wxCSConv cp1252(wxFONTENCODING_CP1252);
+    // Latin-1: every byte is the character of the same number, so every name survives.
     wxString out;
-    for (unsigned char c : name) {
-        if (c < 0x80) {
-            out += wxUniChar(c);
-            continue;
-        }
-        // One byte at a time: a byte without a character would empty the whole conversion.
-        const char one[2] = { static_cast<char>(c), 0 };
-        const wxString converted(one, cp1252);
-        out += converted.empty() ? wxString("?") : converted;
-    }
+    out.reserve(name.size());
+    for (unsigned char c : name)
+        out += wxUniChar(unsigned(c));
     return out;
 }
 
 std::string screenToName(const wxString& text)
 {
-    static wxCSConv cp1252(wxFONTENCODING_CP1252);
+    // A character outside Latin-1 (typed or pasted) becomes '?', never an empty name.
     std::string out;
-    for (wxUniChar c : text) {
-        if (c.GetValue() < 0x80) {
-            out += static_cast<char>(c.GetValue());
-            continue;
-        }
-        const wxCharBuffer bytes = wxString(c).mb_str(cp1252);
-        out += (bytes.length() == 1) ? bytes.data()[0] : '?';
-    }
+    out.reserve(text.length());
+    for (wxUniChar c : text)
+        out += c.GetValue() <= 0xFF ? static_cast<char>(c.GetValue()) : '?';
     return out;
 }
 
@@ -83,6 +72,42 @@ wxString logLineToScreen(const std::string& line)
 {
     const wxString utf8 = wxString::FromUTF8(line.data(), line.size());
     return (utf8.empty() && !line.empty()) ? nameToScreen(line) : utf8;
+}
+
+namespace {
+
+void growToSizer(wxTopLevelWindow* window, const wxSize& size)
+{
+    const wxSize needed = window->GetSizer()->ComputeFittingWindowSize(window);
+    window->SetMinSize(needed);
+    wxSize target = size;
+    target.IncTo(needed); // a -1 in the design's size takes what the sizer needs
+    const wxRect old = window->GetRect();
+    if (target != old.GetSize()) {
+        window->SetSize(target);
+        // A window already placed keeps its centre.
+        if (window->IsShown())
+            window->Move(old.x + (old.width - target.x) / 2, old.y + (old.height - target.y) / 2);
+    }
+    window->Layout();
+}
+
+} // namespace
+
+void sizeAtLeast(wxTopLevelWindow* window, const wxSize& size)
+{
+    if (!window->GetSizer()) {
+        window->SetSize(size);
+        return;
+    }
+    growToSizer(window, size);
+    // Some controls know their final size only once they are realised, and texts set after
+    // construction change what the sizer needs: measure again whenever the window is shown.
+    window->Bind(wxEVT_SHOW, [window, size](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown())
+            growToSizer(window, size);
+    });
 }
 
 void GuiLogSink::write(const std::string& line)
@@ -118,7 +143,8 @@ void TransferProgress::update(const std::string& text, int value, bool show)
         sizer->Add(m_text, 0, wxALL | wxEXPAND, 10);
         sizer->Add(m_gauge, 0, wxLEFT | wxRIGHT | wxBOTTOM | wxEXPAND, 10);
         m_dialog->SetSizer(sizer);
-        m_dialog->SetSize(wxSize(400, sizer->GetMinSize().y + 40));
+        m_text->SetLabel(logLineToScreen(text)); // the first text counts for the size
+        sizeAtLeast(m_dialog, wxSize(400, -1));
         m_dialog->Centre();
         m_dialog->Show();
         // Application-modal while it is up: every other window takes no input.

@@ -17,6 +17,8 @@
 
 class wxWindow;
 class wxDialog;
+class wxSize;
+class wxTopLevelWindow;
 class wxStaticText;
 class wxGauge;
 class wxWindowDisabler;
@@ -36,10 +38,18 @@ GuiHooks& guiHooks();
 // Puts the toolkit's dialogs back.
 void resetGuiHooks();
 
-// Names are 8-bit Windows-1252 text; bytes without a character show as '?'.
+// Gives a window laid out by its sizer the size the design names, or more where its sizer needs
+// more: the toolkit's controls and fonts can be larger than the design's pixel figures, and a
+// clipped or hidden control is worse than a larger window. The grown size is also the window's
+// minimum. Call it once, after the sizer is set; it measures again each time the window is shown,
+// so texts set later count too.
+void sizeAtLeast(wxTopLevelWindow* window, const wxSize& size);
+
+// Names are byte strings, shown as Latin-1 text: byte n is character U+00n, so a name goes to the
+// screen and back unchanged, whatever its bytes. A character above U+00FF comes back as '?'.
 wxString nameToScreen(const std::string& name);
 std::string screenToName(const wxString& text);
-// Log lines are UTF-8 when they are valid UTF-8, else taken as Windows-1252.
+// Log lines are UTF-8 when they are valid UTF-8, else taken as Latin-1.
 wxString logLineToScreen(const std::string& line);
 
 // Lines of the GUI thread go to the log window at once; other threads' lines go through the

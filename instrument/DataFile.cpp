@@ -185,8 +185,9 @@ bool InstrumentMemory::writeDataFile(const std::string& path)
 {
     logMessage("save %s", path.c_str());
     const std::vector<uint8_t> bytes = buildDataFileBytes(*this);
-    if (!writeFileAtomically(path, bytes)) {
-        logMessage("save failed: could not write %s", path.c_str());
+    int error = 0;
+    if (!writeFileAtomically(path, bytes, error)) {
+        logMessage("save failed: could not write %s: %s", path.c_str(), systemErrorText(error).c_str());
         return false;
     }
     return true;
@@ -220,5 +221,10 @@ bool InstrumentMemory::saveSampleWav(uint8_t slot, const std::string& path)
                 : sound.sample_status & Reverse                        ? WaveLoopType::Backward
                                                                        : WaveLoopType::Forward);
     }
-    return writeFileAtomically(path, wave.m_image_au8.data(), wave.m_image_length_u32);
+    int error = 0;
+    if (!writeFileAtomically(path, wave.m_image_au8.data(), wave.m_image_length_u32, error)) {
+        logMessage("export failed: could not write %s: %s", path.c_str(), systemErrorText(error).c_str());
+        return false;
+    }
+    return true;
 }

@@ -1,90 +1,11 @@
 #include "samples/Wave.h"
 
 #include "app/Log.h"
-#include "instrument/AtomicFile.h"
 
 #include <algorithm>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-bool WaveSource::read(void* out, size_t n)
-{
-    const size_t got = readAt(m_pos, out, n);
-    skip(n);
-    return got == n;
-}
-
-bool WaveSource::readU16(uint16_t& value)
-{
-    uint8_t b[2];
-    if (!read(b, 2))
-        return false;
-    value = uint16_t(b[0] | (b[1] << 8));
-    return true;
-}
-
-bool WaveSource::readU32(uint32_t& value)
-{
-    uint8_t b[4];
-    if (!read(b, 4))
-        return false;
-    value = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
-    return true;
-}
 
 namespace {
-
-class MemorySource : public WaveSource {
-public:
-    MemorySource(const uint8_t* data, size_t size)
-        : m_data(data)
-        , m_size(size)
-    {
-    }
-    uint64_t size() const override { return m_size; }
-    size_t readAt(uint64_t pos, void* out, size_t n) override
-    {
-        if (pos >= m_size)
-            return 0;
-        const size_t count = size_t(std::min<uint64_t>(n, m_size - pos));
-        std::memcpy(out, m_data + pos, count);
-        return count;
-    }
-
-private:
-    const uint8_t* m_data;
-    size_t m_size;
-};
-
-class FileSource : public WaveSource {
-public:
-    explicit FileSource(int fd)
-        : m_fd(fd)
-    {
-        struct stat info { };
-        if (::fstat(fd, &info) == 0 && info.st_size > 0)
-            m_size = uint64_t(info.st_size);
-    }
-    ~FileSource() override { ::close(m_fd); }
-    uint64_t size() const override { return m_size; }
-    size_t readAt(uint64_t pos, void* out, size_t n) override
-    {
-        size_t done = 0;
-        while (done < n && pos + done < m_size) {
-            const ssize_t got = ::pread(m_fd, static_cast<uint8_t*>(out) + done, n - done, off_t(pos + done));
-            if (got <= 0)
-                break;
-            done += size_t(got);
-        }
-        return done;
-    }
-
-private:
-    int m_fd;
-    uint64_t m_size = 0;
-};
 
 bool readTag(WaveSource& file, char (&tag)[4]) { return file.read(tag, 4); }
 
@@ -200,11 +121,10 @@ void Wave::buildFile()
 
 bool Wave::load(const std::string& path, int channelMode)
 {
-    const int fd = openRegularFile(path);
-    if (fd < 0)
+    const std::unique_ptr<FileSource> file = openFileSource(path);
+    if (!file)
         return false;
-    FileSource file(fd);
-    parse(file, channelMode, path);
+    parse(*file, channelMode, path);
     return true;
 }
 

@@ -9,6 +9,8 @@
 //
 // Threads: a Wave belongs to the thread that made it; no shared state.
 
+#include "samples/ByteSource.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -22,25 +24,8 @@ enum class WaveLoopType : uint32_t {
     None = 3, // no loop: the writer emits no "smpl" chunk
 };
 
-// A file read sequentially with an explicit position; reads past the end come back short.
-class WaveSource {
-public:
-    virtual ~WaveSource() = default;
-    virtual uint64_t size() const = 0;
-    // Copies up to n bytes from pos; returns how many were copied.
-    virtual size_t readAt(uint64_t pos, void* out, size_t n) = 0;
-
-    // True only when all n bytes were there; the position moves on either way.
-    bool read(void* out, size_t n);
-    bool readU16(uint16_t& value);
-    bool readU32(uint32_t& value);
-    void skip(uint64_t n) { m_pos = n > UINT64_MAX - m_pos ? UINT64_MAX : m_pos + n; }
-    uint64_t position() const { return m_pos; }
-    void seek(uint64_t pos) { m_pos = pos; }
-
-private:
-    uint64_t m_pos = 0;
-};
+// The reader's byte source (samples/ByteSource.h).
+using WaveSource = ByteSource;
 
 class Wave {
 public:

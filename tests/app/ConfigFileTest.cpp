@@ -1,9 +1,13 @@
 #include "app/ConfigFile.h"
+#include "support/Recorder.h"
 #include "wavegen/WaveSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Bytes = std::vector<uint8_t>;
 
@@ -238,4 +242,38 @@ TEST(ConfigPath, EnvironmentOverrideWins)
 TEST(ConfigPath, MissingFileCannotBeOpened)
 {
     EXPECT_EQ(openConfigForReading("/nonexistent/folder/Vestrik2012.cfg"), nullptr);
+}
+
+TEST(ConfigPath, APipeOrDeviceIsRefusedWithoutBlocking)
+{
+    char folder[] = "/tmp/vestrik-config-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string fifo = std::string(folder) + "/Vestrik2012.cfg";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(openConfigForReading(fifo), nullptr);
+    EXPECT_EQ(openConfigForReading("/dev/zero"), nullptr);
+    std::remove(fifo.c_str());
+    rmdir(folder);
+}
+
+TEST(ConfigSave, AFailedSaveLogsTheReason)
+{
+    char folder[] = "/tmp/vestrik-config-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string path = std::string(folder) + "/Vestrik2012.cfg";
+    ConfigWriter writer;
+    {
+        ScopedConfigFile scope(&writer);
+        writeFontSize(10);
+    }
+    ASSERT_TRUE(saveConfigFile(path, writer));
+    // A file where the folder should be: the path cannot be written.
+    const std::string blocked = path + "/Vestrik2012.cfg";
+    Recorder recorder;
+    EXPECT_FALSE(saveConfigFile(blocked, writer));
+    EXPECT_EQ(recorder.lines(),
+        (std::vector<std::string> {
+            "Could not save config file", "could not write " + blocked + ": Not a directory" }));
+    std::remove(path.c_str());
+    rmdir(folder);
 }

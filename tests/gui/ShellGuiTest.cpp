@@ -14,18 +14,22 @@
 #include <wx/choice.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
+#include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <pty.h>
 #include <random>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -446,6 +450,50 @@ TEST_F(ShellGui, DroppedNonDataFileLeavesTheImage)
     EXPECT_TRUE(m_boxes.empty());
 }
 
+TEST_F(ShellGui, APipeOrDeviceGivenAsDataFileIsRefusedWithoutBlocking)
+{
+    // A named pipe would block the open for good, a device would stream without end.
+    const std::string fifo = m_folder + "/pipe.vrk";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    g_commandLineFile = fifo;
+    openFrame();
+    g_commandLineFile.clear();
+    EXPECT_EQ(m_frame->GetTitle(), "Vestrik 2012");
+    InstrumentMemory* memory = m_frame->m_panel->m_memory_p;
+    memory->setSoundName("KEEP", 4);
+
+    for (const std::string& path : { fifo, std::string("/dev/zero") }) {
+        auto* files = new wxString[1] { wxString::FromUTF8(path.c_str()) }; // the event deletes it
+        wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, files);
+        m_frame->ProcessWindowEvent(drop);
+        m_open = wxString::FromUTF8(path.c_str());
+        menu(ID_LOAD);
+    }
+    EXPECT_STREQ(memory->m_sound_name_au8[4], "KEEP");
+    EXPECT_EQ(m_frame->GetTitle(), "Vestrik 2012");
+    EXPECT_EQ(
+        m_boxes, (std::vector<std::string> { "Error: Could not load Data File", "Error: Could not load Data File" }))
+        << "only the menu says so; the command line and drops stay silent";
+}
+
+TEST_F(ShellGui, TheProgramStartedWithAPipeShowsItsWindow)
+{
+    const std::string fifo = m_folder + "/song.vrk";
+    std::remove(fifo.c_str());
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const char* argv[] = { VESTRIK_PROGRAM, fifo.c_str(), nullptr };
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, VESTRIK_PROGRAM, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
+    // Its main window, with the plain title: nothing was loaded.
+    const std::string command = "xwininfo -root -tree 2>/dev/null | grep -c '\"Vestrik 2012\": (\"vestrik\"'";
+    const bool shown = pumpUntil([&] { return std::system(command.c_str()) == 0; }, 20000);
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(shown) << "the program did not show its window";
+}
+
 TEST_F(ShellGui, ConfigurationDialogEditsTheLink)
 {
     openFrame();
@@ -533,3 +581,81 @@ TEST_F(ShellGui, TransferToVestrikMovesTheImageIntoTheInstrument)
     EXPECT_TRUE(m_sim.sample(7).empty()) << "the instrument's memory was deleted first";
     EXPECT_EQ(m_sim.counters().samplesReceived, 3);
 }
+
+namespace {
+
+// Gives a window and everything in it a font of `points`, as a larger desktop font would: the
+// program's dialogs do not take the main window's font.
+void setFontEverywhere(wxWindow* window, int points)
+{
+    wxFont font = window->GetFont();
+    font.SetPointSize(points);
+    window->SetFont(font);
+    window->InvalidateBestSize();
+    for (wxWindow* child : window->GetChildren())
+        setFontEverywhere(child, points);
+}
+
+std::string joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const std::string& line : lines)
+        text += "\n  " + line;
+    return text;
+}
+
+// At the default font and at the largest the configuration offers.
+class ShellLayout : public ShellGui, public ::testing::WithParamInterface<int> {
+protected:
+    // Shows a top-level window without modality at the test's font size, checks that each of its
+    // controls is whole and keeps a screenshot.
+    void expectWhole(wxTopLevelWindow* window, const std::string& name)
+    {
+        window->Hide();
+        if (GetParam() != 8)
+            setFontEverywhere(window, GetParam());
+        window->Show();
+        ASSERT_TRUE(pumpUntil([&] { return window->IsShownOnScreen(); }));
+        pumpFor(150);
+        EXPECT_EQ(joined(controlsOutsideClientArea(window)), "") << name;
+        EXPECT_TRUE(saveScreenshot(window, name + "-" + std::to_string(GetParam())));
+    }
+};
+
+} // namespace
+
+TEST_P(ShellLayout, EveryWindowShowsEachControlWhole)
+{
+    writeFile(m_config, Bytes { uint8_t(GetParam()) });
+    openFrame();
+    ASSERT_EQ(m_frame->m_font_size_u8, GetParam());
+    pumpFor(150);
+    EXPECT_EQ(joined(controlsOutsideClientArea(m_frame)), "") << "main window";
+    EXPECT_TRUE(saveScreenshot(m_frame, "main-window-" + std::to_string(GetParam())));
+
+    CfgDlg* config = m_frame->m_panel->m_config_dialog;
+    expectWhole(config, "configuration-dialog");
+    EXPECT_GE(config->GetSize().GetWidth(), 415);
+    EXPECT_GE(config->GetSize().GetHeight(), 394);
+    config->Hide();
+
+    About* about = m_frame->m_about_dialog;
+    expectWhole(about, "about-dialog");
+    about->Hide();
+
+    TransferProgress& progress = m_frame->m_panel->m_progress;
+    progress.update("Receiving sample #16 (100.0)", 50, true);
+    wxTopLevelWindow* transfer = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->GetLabel() == "Transfer")
+            transfer = dynamic_cast<wxTopLevelWindow*>(window);
+    ASSERT_NE(transfer, nullptr);
+    expectWhole(transfer, "transfer-dialog");
+    progress.hide();
+
+    wxFrame* log = m_frame->m_log_window->GetFrame();
+    expectWhole(log, "log-window");
+    log->Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(FontSizes, ShellLayout, ::testing::Values(8, 12));

@@ -316,7 +316,10 @@ TEST(DataFile, SaveAndLoadThroughFiles)
         EXPECT_FALSE(other->readDataFile(path)) << path;
         EXPECT_TRUE(sameImage(*other, *before)) << path;
     }
+    recorder.clear();
     EXPECT_FALSE(other->writeDataFile(folder.path("no/such/folder.vrk")));
+    EXPECT_EQ(recorder.lines().back(),
+        "save failed: could not write " + folder.path("no/such/folder.vrk") + ": No such file or directory");
 }
 
 TEST(DataFile, AFailedSaveKeepsTheOldFile)
@@ -396,10 +399,12 @@ TEST(SampleWav, AnEmptySlotWritesNothingAndAFailureKeepsTheOldFile)
     m->importSample(5, words.data(), 100, 31250);
     const std::string path = folder.path("x.wav");
     writeBytes(path, Bytes { 'o', 'l', 'd' });
+    Recorder recorder;
     setAtomicWriteFailureForTest(50);
     const bool saved = m->saveSampleWav(5, path);
     setAtomicWriteFailureForTest(-1);
     EXPECT_FALSE(saved);
+    EXPECT_TRUE(recorder.hasLine("export failed: could not write " + path + ": No space left on device"));
     EXPECT_EQ(fileBytes(path), (Bytes { 'o', 'l', 'd' }));
     EXPECT_FALSE(m->saveSampleWav(5, folder.path("no/folder.wav")));
 }

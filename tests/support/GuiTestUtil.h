@@ -1,17 +1,27 @@
 #pragma once
-// Helpers for GUI tests: pump the event loop until a condition holds, with a bound.
+// Helpers for GUI tests: pump the event loop until a condition holds, with a bound; list clipped
+// or hidden controls; keep a screenshot.
 
+#include <wx/anybutton.h>
 #include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/control.h>
+#include <wx/display.h>
+#include <wx/radiobut.h>
 #include <wx/scrolwin.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 // Yields to the event loop until `done` returns true or `timeoutMs` passes. True when done.
@@ -39,8 +49,33 @@ inline std::string describe(wxWindow* w)
     std::string text = wxString(w->GetClassInfo()->GetClassName()).ToStdString() + " \"" + w->GetLabel().ToStdString()
         + "\" (" + w->GetName().ToStdString() + ")";
     const wxRect r = w->GetRect();
+    const wxSize best = w->GetBestSize();
+    const wxSize asked = w->GetMinSize();
     return text + " at " + std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x"
-        + std::to_string(r.height);
+        + std::to_string(r.height) + " (best " + std::to_string(best.GetWidth()) + "x"
+        + std::to_string(best.GetHeight()) + ", minimum " + std::to_string(asked.GetWidth()) + "x"
+        + std::to_string(asked.GetHeight()) + ")";
+}
+
+// Controls whose own text is cut when they are narrower than they ask to be. Lists and spin
+// controls are left out: a narrower list still shows its entries, shortened.
+inline bool showsItsLabel(wxWindow* w)
+{
+    // dynamic_cast, not IsKindOf: wxAnyButton has no class information of its own.
+    if (dynamic_cast<wxStaticText*>(w))
+        return !w->HasFlag(wxST_ELLIPSIZE_MASK);
+    return dynamic_cast<wxCheckBox*>(w) || dynamic_cast<wxRadioButton*>(w) || dynamic_cast<wxAnyButton*>(w);
+}
+
+// The width a control needs to show its text. A button's best width includes the toolkit's
+// default button width, which a short label does not need: only its text and a little room count.
+inline int neededWidth(wxWindow* w, const wxSize& best)
+{
+    if (dynamic_cast<wxAnyButton*>(w) && !dynamic_cast<wxCheckBox*>(w)) {
+        const wxString text = static_cast<wxControl*>(w)->GetLabelText();
+        return std::min(best.GetWidth(), text.empty() ? 0 : w->GetTextExtent(text).GetWidth() + 4);
+    }
+    return best.GetWidth();
 }
 
 inline void collectOutside(wxWindow* parent, std::vector<std::string>& out)
@@ -49,6 +84,7 @@ inline void collectOutside(wxWindow* parent, std::vector<std::string>& out)
     // lie inside its parent's client area, or it is clipped.
     const bool scrolled = dynamic_cast<wxScrollHelperBase*>(parent) != nullptr;
     const wxSize area = scrolled ? parent->GetVirtualSize() : parent->GetClientSize();
+    std::vector<std::pair<wxWindow*, wxRect>> placed;
     for (wxWindow* child : parent->GetChildren()) {
         // Status and tool bars lie outside a frame's client area by design.
         if (child->IsTopLevel() || !child->IsShown() || child->IsKindOf(wxCLASSINFO(wxStatusBar))
@@ -61,22 +97,60 @@ inline void collectOutside(wxWindow* parent, std::vector<std::string>& out)
             r.x = x;
             r.y = y;
         }
-        // A sizer short of room squeezes a control below the height it needs to show its content.
-        const bool squeezed = child->IsKindOf(wxCLASSINFO(wxControl)) && r.height < child->GetBestSize().GetHeight();
+        // A sizer short of room squeezes a control below the height it needs to show its content,
+        // a text below the width it needs, or any window below the size its code asked for.
+        const wxSize best = child->GetBestSize();
+        const wxSize asked = child->GetMinSize();
+        const bool control = child->IsKindOf(wxCLASSINFO(wxControl));
+        const bool squeezed = (control && r.height < best.GetHeight())
+            || (showsItsLabel(child) && r.width < neededWidth(child, best)) || r.width < asked.GetWidth()
+            || r.height < asked.GetHeight();
         if (squeezed || r.width <= 0 || r.height <= 0 || r.x < 0 || r.y < 0 || r.GetRight() >= area.GetWidth()
             || r.GetBottom() >= area.GetHeight())
             out.push_back(describe(child));
+        // Windows placed on top of each other hide one another; a static box frames its siblings
+        // by design. A shared edge pixel is not counted.
+        if (!child->IsKindOf(wxCLASSINFO(wxStaticBox))) {
+            for (const auto& [other, otherRect] : placed) {
+                const wxRect both = r.Intersect(otherRect);
+                if (both.width > 1 && both.height > 1)
+                    out.push_back(describe(child) + " overlaps " + describe(other));
+            }
+            placed.emplace_back(child, r);
+        }
         collectOutside(child, out);
     }
 }
 } // namespace gui_test_detail
 
-// Every shown control under `top` that is not wholly inside its parent's client area, or is
-// squeezed below its best height (a clipped or hidden control), described with its class, label, name and rectangle. Empty when every
-// control is visible. Call it after the window has been shown and laid out.
+// Every shown window under `top` that is clipped or hidden, described with its class, label, name
+// and rectangle: one not wholly inside its parent's client area, a control squeezed below its
+// best height (a text, check box or button also below its best width), a window smaller than the
+// size its code asked for, a window lying over a sibling, and a top-level `top` that reaches
+// beyond its screen. Empty when every control is visible. Call it after the window has been shown
+// and laid out.
 inline std::vector<std::string> controlsOutsideClientArea(wxWindow* top)
 {
     std::vector<std::string> out;
+    if (top->IsTopLevel()) {
+        const int index = wxDisplay::GetFromWindow(top);
+        const wxRect screen = wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetGeometry();
+        if (!screen.Contains(top->GetScreenRect()))
+            out.push_back(gui_test_detail::describe(top) + " reaches beyond the screen");
+    }
     gui_test_detail::collectOutside(top, out);
     return out;
+}
+
+// Keeps what `window` shows on the screen as artifacts/<name>.png in the build folder, for a
+// person to look at. Call it after the window has been shown and laid out. True when saved.
+inline bool saveScreenshot(wxWindow* window, const std::string& name)
+{
+    const std::string folder = std::string(VESTRIK_TEST_BINARY_DIR) + "/../artifacts";
+    mkdir(folder.c_str(), 0777);
+    const wxRect r = window->GetScreenRect();
+    const std::string command = "import -window root -crop " + std::to_string(r.width) + "x" + std::to_string(r.height)
+        + "+" + std::to_string(r.x) + "+" + std::to_string(r.y) + " +repage '" + folder + "/" + name
+        + ".png' 2>/dev/null";
+    return std::system(command.c_str()) == 0;
 }

@@ -8,6 +8,8 @@
 #include "app/MyFrame.h"
 #include "app/MyPanel.h"
 #include "app/ShellRules.h"
+#include "samples/Samples.h"
+#include "sound/SoundSelectionPanelImpl.h"
 #include "support/GuiTestUtil.h"
 #include "wavegen/WaveGen.h"
 #include "wavegen/WaveGenPages.h"
@@ -119,10 +121,7 @@ protected:
     void screenshot(const std::string& name)
     {
         pumpFor(300);
-        const std::string artifacts = std::string(VESTRIK_TEST_BINARY_DIR) + "/../artifacts";
-        mkdir(artifacts.c_str(), 0777);
-        const std::string command = "import -window root '" + artifacts + "/" + name + "' 2>/dev/null";
-        EXPECT_EQ(std::system(command.c_str()), 0);
+        EXPECT_TRUE(saveScreenshot(m_gen, name));
     }
     // Every page of the dialog shown in turn: no control clipped or squeezed. wxGTK gives a
     // notebook page's position in the dialog's coordinates, so a page itself is checked by its
@@ -190,7 +189,7 @@ TEST_F(WaveGenGui, OpenEditPreviewAndExportIntoASound)
         EXPECT_EQ(m_gen->m_keyboard->m_upper_colours[43], Rgb(255, 210, 210));
         EXPECT_EQ(m_gen->m_keyboard->m_upper_colours[45], Rgb(255, 255, 255));
         expectEveryPageFits();
-        screenshot("wavegen-dialog.png");
+        screenshot("wavegen-dialog");
 
         // A note from the keyboard, then DCO 1 to "Sine" and DCO 2 mixed in.
         const std::vector<uint16_t> before(m_gen->m_wave_au16.get(), m_gen->m_wave_au16.get() + 1000);
@@ -208,7 +207,7 @@ TEST_F(WaveGenGui, OpenEditPreviewAndExportIntoASound)
         const std::vector<uint16_t> after(m_gen->m_wave_au16.get(), m_gen->m_wave_au16.get() + 1000);
         EXPECT_NE(after, before);
         m_gen->m_notebook->SetSelection(2);
-        screenshot("wavegen-dialog-dco2.png");
+        screenshot("wavegen-dialog-dco2");
 
         // Play: the wave loops at the dialog's rate; a change while it sounds restarts it.
         m_gen->m_play_button->SetValue(true);
@@ -228,8 +227,18 @@ TEST_F(WaveGenGui, OpenEditPreviewAndExportIntoASound)
         EXPECT_FALSE(m_gen->IsShown());
         return wxID_OK;
     };
-    panel->openWaveGenerator(2);
+    // The samples page's "Generate" of the third slot.
+    ASSERT_NE(panel->m_samples_page, nullptr);
+    click(panel->m_samples_page->m_generate_button[2], wxEVT_BUTTON);
     EXPECT_EQ(shown, 1);
+
+    // The samples page and the sound selection bar show the new sample and its name.
+    EXPECT_EQ(panel->m_samples_page->m_name_box[2]->GetValue(), "WaveGen C3");
+    EXPECT_EQ(panel->m_samples_page->rateText(2), "31.250kHz");
+    ASSERT_NE(panel->m_selection_bar, nullptr);
+    wxToggleButton* soundButton = panel->m_selection_bar->soundButton(2);
+    EXPECT_EQ(soundButton->GetToolTipText(), "WaveGen C3");
+    EXPECT_EQ(soundButton->GetFont().GetWeight(), wxFONTWEIGHT_BOLD) << "bold: the sound holds a sample";
 
     InstrumentMemory& memory = *panel->m_memory_p;
     ImageLock lock(memory);

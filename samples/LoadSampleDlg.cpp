@@ -1,0 +1,216 @@
+#include "samples/LoadSampleDlg.h"
+
+#include "app/AudioPlayer.h"
+#include "app/GuiSupport.h"
+#include "app/NoteNames.h"
+#include "instrument/InstrumentMemory.h"
+#include "samples/SamplesRules.h"
+#include "widgets/WaveDisp.h"
+
+#include <wx/app.h>
+#include <wx/combobox.h>
+#include <wx/radiobox.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/textctrl.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+
+LoadSampleDlg::LoadSampleDlg(wxWindow* parent, MyPanel*, InstrumentMemory* memory, AudioPlayer* player)
+    : LoadSampleDialog(parent, wxID_ANY, "Import Sample", wxDefaultPosition, wxSize(600, 540))
+    , m_memory_p(memory)
+    , m_player_p(player)
+{
+    m_wave_view->m_view_mode_u32 = WaveShadeNone;
+    m_wave_view->m_data_au16 = m_importer.left();
+    m_importer.setTargetRate(SampleImporter::kTargetRates[0]);
+}
+
+LoadSampleDlg::~LoadSampleDlg() { m_wave_view->m_data_au16 = nullptr; }
+
+bool LoadSampleDlg::stereoMode() const
+{
+    ImageLock lock(*m_memory_p);
+    return stereoModeOn(*m_memory_p);
+}
+
+ImportChannel LoadSampleDlg::channelChoice() const
+{
+    switch (m_channel_box->GetSelection()) {
+    case 0:
+        return ImportChannel::Merge;
+    case 1:
+        return ImportChannel::Left;
+    default:
+        return ImportChannel::Right;
+    }
+}
+
+void LoadSampleDlg::importSample(uint8_t k)
+{
+    if (k >= kSoundCount)
+        return;
+    m_slot_u8 = k;
+    SetTitle(wxString::Format("Import Sample %d", int(k) + 1));
+    const bool stereo = stereoMode();
+    m_channel_box->Show(!stereo);
+    GetSizer()->SetSizeHints(this);
+    SetSize(wxSize(std::max(GetSize().x, 600), std::max(GetSize().y, 540)));
+    Layout();
+    // The source was read for the other stereo setting: read it again for this one.
+    if (stereo != m_importer.stereoSource()) {
+        whileBusy([&] { m_importer.matchStereo(stereo); });
+        showConversion();
+    }
+    guiHooks().showModal(this);
+}
+
+void LoadSampleDlg::whileBusy(const std::function<void()>& work)
+{
+    wxBusyCursor busy;
+    m_wave_view->m_data_au16 = nullptr; // the buffers change under the paint
+    m_wave_view->m_length_u32 = 0;
+    {
+        wxWindowDisabler noInput;
+        std::future<void> done = std::async(std::launch::async, work);
+        while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+            wxTheApp->Yield(true);
+        done.get();
+    }
+    m_wave_view->m_data_au16 = m_importer.left();
+}
+
+void LoadSampleDlg::showConversion()
+{
+    const uint32_t length = m_importer.convertedLength();
+    m_input_rate_text->ChangeValue(length ? wxString::Format("%d Hz", int(m_importer.inputRate())) : wxString());
+    m_start_spin->SetRange(0, int(length));
+    m_end_spin->SetRange(0, int(length));
+    m_start_spin->SetValue(m_importer.startPoint());
+    m_end_spin->SetValue(m_importer.endPoint());
+    showSampleWords();
+    m_wave_view->m_data_au16 = m_importer.left();
+    m_wave_view->m_length_u32 = length;
+    m_wave_view->m_start_u32 = uint32_t(m_importer.startPoint());
+    m_wave_view->m_end_u32 = uint32_t(m_importer.endPoint());
+    m_wave_view->Refresh();
+}
+
+void LoadSampleDlg::showSampleWords()
+{
+    m_sample_words_text->ChangeValue(wxString::Format("%d", m_importer.endPoint() - m_importer.startPoint()));
+}
+
+void LoadSampleDlg::onLoad(wxCommandEvent&)
+{
+    const wxString chosen = guiHooks().chooseOpenPath(
+        this, "Load sound file", "Wav/SoundFont files (*.wav;*.sf2)|*.wav;*.WAV;*.sf2;*.SF2");
+    if (chosen.empty())
+        return;
+    const std::string path(chosen.fn_str());
+    const bool stereo = stereoMode();
+    if (SampleImporter::isWavePath(path)) {
+        const ImportChannel channel = channelChoice();
+        whileBusy([&] { m_importer.loadWaveFile(path, channel, stereo); });
+        m_channel_box->Enable(!stereo);
+        m_sound_combo->Disable();
+        m_root_key_text->Disable();
+        m_root_key_text->ChangeValue("");
+    } else {
+        whileBusy([&] { m_importer.loadSoundFontFile(path, stereo); });
+        m_sound_combo->Clear();
+        for (const SoundFontSample& sample : m_importer.soundFontSamples())
+            m_sound_combo->Append(nameToScreen(sample.m_name_str));
+        if (!m_importer.soundFontSamples().empty())
+            m_sound_combo->SetSelection(0);
+        m_root_key_text->ChangeValue(
+            m_importer.rootKey() == SampleImporter::kNoRootKey ? std::string() : getNoteName(m_importer.rootKey()));
+        m_channel_box->Disable();
+        m_sound_combo->Enable();
+        m_root_key_text->Enable();
+    }
+    showConversion();
+    m_wave_view->resetZoom();
+    m_wave_view->Refresh();
+    m_importer.setLastEnd(int32_t(m_importer.convertedLength()));
+}
+
+void LoadSampleDlg::onSound(wxCommandEvent&)
+{
+    const int n = m_sound_combo->GetSelection();
+    if (n < 0 || size_t(n) >= m_importer.soundFontSamples().size())
+        return;
+    const bool stereo = stereoMode();
+    whileBusy([&] { m_importer.selectSoundFontSample(size_t(n), stereo); });
+    m_root_key_text->ChangeValue(
+        m_importer.rootKey() == SampleImporter::kNoRootKey ? std::string() : getNoteName(m_importer.rootKey()));
+    showConversion();
+}
+
+void LoadSampleDlg::onSampleRate(wxCommandEvent&)
+{
+    const int choice = m_sample_rate_box->GetSelection();
+    m_importer.setTargetRate(SampleImporter::kTargetRates[choice >= 0 && choice < 3 ? choice : 0]);
+    whileBusy([&] { m_importer.convert(); });
+    showConversion();
+}
+
+void LoadSampleDlg::onChannel(wxCommandEvent&)
+{
+    const bool stereo = stereoMode();
+    const ImportChannel channel = channelChoice();
+    whileBusy([&] { m_importer.reloadChannel(channel, stereo); });
+    showConversion();
+}
+
+void LoadSampleDlg::onStartPoint(wxSpinEvent&)
+{
+    const int32_t start = m_importer.snapStart(m_start_spin->GetValue());
+    m_start_spin->SetValue(start);
+    showSampleWords();
+    m_wave_view->m_start_u32 = uint32_t(start);
+    m_wave_view->Refresh();
+}
+
+void LoadSampleDlg::onEndPoint(wxSpinEvent&)
+{
+    const int32_t end = m_importer.snapEnd(m_end_spin->GetValue());
+    m_end_spin->SetValue(end);
+    showSampleWords();
+    m_wave_view->m_end_u32 = uint32_t(end);
+    m_wave_view->Refresh();
+}
+
+void LoadSampleDlg::onPlay(wxCommandEvent&)
+{
+    if (m_importer.convertedLength() == 0 || !m_player_p)
+        return;
+    const int32_t start = m_importer.startPoint();
+    const uint32_t count = uint32_t(std::max(m_importer.endPoint() - start, 0));
+    if (m_importer.stereoSource())
+        m_player_p->setStereoData(m_importer.left() + start, m_importer.right() + start, count);
+    else
+        m_player_p->setMonoData(m_importer.left() + start, count);
+    m_player_p->play(false, m_importer.targetRate());
+}
+
+void LoadSampleDlg::onImport(wxCommandEvent&)
+{
+    m_importer.store(*m_memory_p, m_slot_u8, stereoMode());
+    close(wxID_OK);
+}
+
+void LoadSampleDlg::onCancel(wxCommandEvent&) { close(wxID_CANCEL); }
+
+void LoadSampleDlg::close(int code)
+{
+    if (IsModal()) {
+        EndModal(code);
+    } else {
+        SetReturnCode(code);
+        Hide();
+    }
+}

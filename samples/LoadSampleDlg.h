@@ -1,0 +1,58 @@
+#pragma once
+// The sample import dialog: shows the import core's state and forwards every event to it. One
+// object per owning page, kept between openings, so the last source, its conversion and the trim
+// points are still there at the next import.
+//
+// Threads: GUI thread. Conversions run on helper threads while this thread shows a busy cursor
+// and keeps repainting; no window takes input meanwhile.
+
+#include "samples/LoadSampleDialog.h"
+#include "samples/SampleImporter.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class AudioPlayer;
+class InstrumentMemory;
+class MyPanel;
+
+class LoadSampleDlg : public LoadSampleDialog {
+public:
+    // The panel is not used by the dialog; the pages pass it like the other pointers.
+    LoadSampleDlg(wxWindow* parent, MyPanel* panel, InstrumentMemory* memory, AudioPlayer* player);
+    ~LoadSampleDlg() override;
+
+    // Shows the dialog modally for slot k (0..15), titled "Import Sample k+1"; returns when it
+    // closes, whether a sample was stored or not. The caller refreshes its views.
+    void importSample(uint8_t k);
+
+    const SampleImporter& importer() const { return m_importer; }
+    uint8_t slot() const { return m_slot_u8; }
+
+    // The handlers, public so that tests drive the dialog as its controls would.
+    void onSampleRate(wxCommandEvent& event) override;
+    void onStartPoint(wxSpinEvent& event) override;
+    void onEndPoint(wxSpinEvent& event) override;
+    void onChannel(wxCommandEvent& event) override;
+    void onSound(wxCommandEvent& event) override;
+    void onLoad(wxCommandEvent& event) override;
+    void onPlay(wxCommandEvent& event) override;
+    void onImport(wxCommandEvent& event) override;
+    void onCancel(wxCommandEvent& event) override;
+
+private:
+    bool stereoMode() const;
+    ImportChannel channelChoice() const;
+    // Runs a conversion on a helper thread; the view shows nothing while it runs.
+    void whileBusy(const std::function<void()>& work);
+    // Puts the importer's conversion into the fields, the spins and the view.
+    void showConversion();
+    void showSampleWords();
+    void close(int code);
+
+    InstrumentMemory* m_memory_p;
+    AudioPlayer* m_player_p;
+    uint8_t m_slot_u8 = 0;
+    SampleImporter m_importer;
+};

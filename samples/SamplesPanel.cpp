@@ -1,0 +1,141 @@
+#include "samples/SamplesPanel.h"
+
+#include "samples/CompactControls.h"
+
+#include <wx/button.h>
+#include <wx/gauge.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/statline.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+
+namespace {
+
+using Handler = void (SamplesPanel::*)(wxCommandEvent&);
+
+const char* const kRowLabels[kSampleRows]
+    = { "Sample 1  ", "Sample 2", "Sample 3", "Sample 4", "Sample 5", "Sample 6", "Sample 7", "Sample 8   ", "Sample 9",
+          "Sample 10", "Sample 11", "Sample 12", "Sample 13", "Sample 14", "Sample 15", "Sample 16" };
+
+constexpr int kBorder = 5;
+constexpr int kButtonWidth = 100;
+// Wide enough for "100%" in the theme's font.
+constexpr int kPercentWidth = 48;
+
+} // namespace
+
+SamplesPanel::SamplesPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
+    : wxPanel(parent, id, pos, size, style)
+{
+    auto* page = new wxBoxSizer(wxVERTICAL);
+    for (int bank = 0; bank < 2; ++bank) {
+        buildBank(page, bank);
+        m_separator[bank] = new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(935, -1), wxLI_HORIZONTAL);
+        page->Add(m_separator[bank], 0, wxALL, kBorder);
+    }
+    // Both banks' columns line up: every row label as wide as the widest.
+    int labelWidth = 0;
+    for (wxStaticText* label : m_row_label)
+        labelWidth = std::max(labelWidth, label->GetBestSize().x);
+    for (wxStaticText* label : m_row_label)
+        label->SetMinSize(wxSize(labelWidth, -1));
+    m_save_all_button = new wxButton(this, wxID_HIGHEST + 99, "Save all");
+    makeCompact(m_save_all_button);
+    page->Add(m_save_all_button, 0, wxALL, kBorder);
+    SetSizer(page);
+    Layout();
+
+    Bind(wxEVT_BUTTON, &SamplesPanel::dispatch, this);
+    Bind(wxEVT_TEXT, &SamplesPanel::dispatch, this);
+}
+
+SamplesPanel::~SamplesPanel()
+{
+    // No handler may run while the derived page is already gone.
+    Unbind(wxEVT_BUTTON, &SamplesPanel::dispatch, this);
+    Unbind(wxEVT_TEXT, &SamplesPanel::dispatch, this);
+}
+
+void SamplesPanel::buildBank(wxSizer* page, int bank)
+{
+    auto* header = new wxBoxSizer(wxHORIZONTAL);
+    m_bank_title[bank] = new wxStaticText(this, wxID_ANY, bank == 0 ? " Bank A " : " Bank B ", wxDefaultPosition,
+        wxDefaultSize, wxALIGN_RIGHT | wxBORDER_RAISED);
+    wxFont bold = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    bold.SetWeight(wxFONTWEIGHT_BOLD);
+    m_bank_title[bank]->SetFont(bold);
+    m_bank_title[bank]->SetForegroundColour(wxColour(255, 255, 255));
+    m_bank_title[bank]->SetBackgroundColour(wxColour(0, 0, 0));
+    header->Add(m_bank_title[bank], 0, wxALL | wxALIGN_CENTER_VERTICAL, kBorder);
+    header->Add(new wxStaticText(this, wxID_ANY, ""), 0, wxALL, kBorder);
+    m_fill_gauge[bank]
+        = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxSize(820, -1), wxGA_HORIZONTAL | wxGA_SMOOTH);
+    makeCompact(m_fill_gauge[bank]);
+    header->Add(m_fill_gauge[bank], 0, wxALL | wxALIGN_CENTER_VERTICAL, kBorder);
+    m_percent_box[bank] = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(kPercentWidth, -1), wxTE_CENTRE);
+    makeCompact(m_percent_box[bank]);
+    m_percent_box[bank]->SetMinSize(wxSize(kPercentWidth, -1));
+    m_percent_box[bank]->SetMaxSize(wxSize(kPercentWidth, -1));
+    m_percent_box[bank]->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT));
+    header->Add(m_percent_box[bank], 0, wxALL | wxALIGN_CENTER_VERTICAL, kBorder);
+    header->Add(new wxStaticText(this, wxID_ANY, ""), 0, wxALL, kBorder);
+    page->Add(header, 0, wxEXPAND, 0);
+
+    auto* grid = new wxFlexGridSizer(0, 9, 0, 0);
+    const wxFont labelFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, "Tahoma");
+    for (int row = bank * 8; row < bank * 8 + 8; ++row) {
+        m_row_label[row] = new wxStaticText(this, wxID_ANY, kRowLabels[row]);
+        m_row_label[row]->SetFont(labelFont);
+        grid->Add(m_row_label[row], 0, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL, kBorder);
+        m_length_box[row] = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(70, -1), wxTE_READONLY);
+        m_rate_box[row] = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(80, -1), wxTE_READONLY);
+        for (wxTextCtrl* box : { m_length_box[row], m_rate_box[row] }) {
+            makeCompact(box);
+            grid->Add(box, 0, wxLEFT | wxRIGHT | wxTOP | wxALIGN_CENTER_VERTICAL, 2);
+        }
+        wxButton** columns[] = { m_play_button, m_delete_button, m_import_button, m_export_button, m_generate_button };
+        const char* texts[] = { "Play", "Delete", "Import", "Export", "Generate" };
+        for (int c = 0; c < 5; ++c) {
+            columns[c][row]
+                = new wxButton(this, controlId(row, Column(c)), texts[c], wxDefaultPosition, wxSize(kButtonWidth, -1));
+            makeCompact(columns[c][row]);
+            grid->Add(columns[c][row], 0, wxLEFT | wxRIGHT | wxTOP | wxALIGN_CENTER_VERTICAL, 2);
+        }
+        m_name_box[row] = new wxTextCtrl(this, controlId(row, NameColumn), "", wxDefaultPosition, wxSize(140, -1));
+        m_name_box[row]->SetMaxLength(15);
+        makeCompact(m_name_box[row]);
+        grid->Add(m_name_box[row], 0, wxLEFT | wxRIGHT | wxTOP | wxALIGN_CENTER_VERTICAL, 2);
+    }
+    page->Add(grid, 1, wxLEFT | wxRIGHT, kBorder);
+}
+
+void SamplesPanel::dispatch(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    if (id == m_save_all_button->GetId() && event.GetEventType() == wxEVT_BUTTON) {
+        onSaveAll(event);
+        return;
+    }
+    const int first = controlId(0, PlayColumn);
+    const int offset = id - first;
+    if (offset < 0 || offset >= kSampleRows * ColumnCount) {
+        event.Skip();
+        return;
+    }
+    const int row = offset / ColumnCount;
+    const int column = offset % ColumnCount;
+    // Text events come only from name boxes, clicks only from buttons.
+    if ((column == NameColumn) != (event.GetEventType() == wxEVT_TEXT)) {
+        event.Skip();
+        return;
+    }
+#define VESTRIK_ROW_TABLE(n)                                                                                           \
+    { &SamplesPanel::onPlay##n, &SamplesPanel::onDelete##n, &SamplesPanel::onImport##n, &SamplesPanel::onExport##n,    \
+        &SamplesPanel::onGenerate##n, &SamplesPanel::onNameChanged##n },
+    static const Handler handlers[kSampleRows][ColumnCount] = { VESTRIK_SAMPLE_ROWS(VESTRIK_ROW_TABLE) };
+#undef VESTRIK_ROW_TABLE
+    (this->*handlers[row][column])(event);
+}

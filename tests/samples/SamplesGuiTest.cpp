@@ -1,0 +1,550 @@
+// The " Samples " page and the import dialog in the real main window: imports of WAV and
+// SoundFont samples into a slot and a stereo pair, what the page shows, the send block, the row
+// operations, names with any bytes, and the imported words reaching the instrument simulator.
+
+#include "../samples/SoundFontBytes.h"
+#include "app/AudioPlayer.h"
+#include "app/ConfigFile.h"
+#include "app/MyFrame.h"
+#include "app/MyPanel.h"
+#include "app/ShellRules.h"
+#include "instrument/AtomicFile.h"
+#include "instrument/InstrumentMemory.h"
+#include "instrument/MidiInterface.h"
+#include "samples/LoadSampleDlg.h"
+#include "samples/Samples.h"
+#include "samples/SamplesRules.h"
+#include "support/GuiTestUtil.h"
+#include "support/PtySimulator.h"
+#include "widgets/WaveDisp.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/gauge.h>
+#include <wx/menu.h>
+#include <wx/notebook.h>
+#include <wx/radiobox.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+
+void writeFile(const std::string& path, const Bytes& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+Bytes readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A configuration file for the burst interface at divider 4 with the receive handshake on.
+Bytes burstConfig()
+{
+    Bytes data(kConfigDataBytes, 0);
+    const uint8_t head[7] = { 8, 0, 0, 1, 0, 1, 4 };
+    std::copy(head, head + 7, data.begin());
+    data[3048] = 1;
+    data[3049] = 1;
+    return encodeConfigBytes(data);
+}
+
+// A 16-bit WAV of one or two channels of sine waves at the given rate.
+Bytes sineWav(uint32_t rate, uint32_t frames, int channels, double hz = 441.0)
+{
+    Bytes data;
+    for (uint32_t i = 0; i < frames; ++i)
+        for (int c = 0; c < channels; ++c)
+            put16(data,
+                uint16_t(int16_t(std::lround((c ? 9000 : 12000) * std::sin(2 * M_PI * hz * (c + 1) * i / rate)))));
+    return riff({ chunk("fmt ", fmtBody(unsigned(channels), rate, 16)), chunk("data", data) });
+}
+
+Bytes smallSoundFont()
+{
+    std::vector<int16_t> words(6000);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = int16_t(std::lround(20000 * std::sin(2 * M_PI * double(i) / (i < 3000 ? 50 : 80))));
+    return soundFontFile(words,
+        { { "Flute", 0, 3000, 100, 2900, 31250, 60, 1 }, { "Str\xE9ngs", 3000, 6000, 3200, 5800, 22050, 57, 1 } });
+}
+
+void click(wxButton* button)
+{
+    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+    event.SetEventObject(button);
+    button->ProcessWindowEvent(event);
+}
+
+void choose(wxRadioBox* box, int n)
+{
+    box->SetSelection(n);
+    wxCommandEvent event(wxEVT_RADIOBOX, box->GetId());
+    event.SetInt(n);
+    event.SetEventObject(box);
+    box->ProcessWindowEvent(event);
+}
+
+void choose(wxComboBox* box, int n)
+{
+    box->SetSelection(n);
+    wxCommandEvent event(wxEVT_COMBOBOX, box->GetId());
+    event.SetInt(n);
+    event.SetEventObject(box);
+    box->ProcessWindowEvent(event);
+}
+
+void spin(wxSpinCtrl* control, int value)
+{
+    control->SetValue(value);
+    wxSpinEvent event(wxEVT_SPINCTRL, control->GetId());
+    event.SetPosition(value);
+    event.SetEventObject(control);
+    control->ProcessWindowEvent(event);
+}
+
+void screenshot(const std::string& name)
+{
+    pumpFor(300);
+    const std::string artifacts = std::string(VESTRIK_TEST_BINARY_DIR) + "/../artifacts";
+    mkdir(artifacts.c_str(), 0777);
+    const std::string command = "import -window root '" + artifacts + "/" + name + "' 2>/dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+}
+
+class SamplesGui : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_folder = ::testing::TempDir() + "/samplesgui_" + info->name();
+        std::system(("rm -rf '" + m_folder + "'").c_str());
+        mkdir(m_folder.c_str(), 0777);
+        m_config = m_folder + "/Vestrik2012.cfg";
+        setenv("VESTRIK_CONFIG_PATH", m_config.c_str(), 1);
+        guiHooks().showMessage = [this](wxWindow*, const wxString& caption, const wxString& text) {
+            m_boxes.push_back((caption + ": " + text).ToStdString());
+        };
+        guiHooks().askYesNo = [this](wxWindow*, const wxString&, const wxString& text) {
+            m_questions.push_back(text.ToStdString());
+            return m_answer;
+        };
+        guiHooks().chooseOpenPath = [this](wxWindow*, const wxString& message, const wxString& wildcard) {
+            m_open_messages.push_back((message + "|" + wildcard).ToStdString());
+            return m_open;
+        };
+        guiHooks().chooseSavePath = [this](wxWindow*, const wxString& message, const wxString&) {
+            m_save_messages.push_back(message.ToStdString());
+            return m_save;
+        };
+        // The import dialog is driven by the test instead of a modal loop.
+        guiHooks().showModal = [this](wxDialog* dialog) {
+            m_opened_titles.push_back(dialog->GetTitle().ToStdString());
+            if (m_drive)
+                m_drive(static_cast<LoadSampleDlg*>(dialog));
+            return dialog->GetReturnCode();
+        };
+    }
+    void TearDown() override
+    {
+        if (m_frame) {
+            m_frame->Close(true);
+            m_frame = nullptr;
+            pumpFor(20);
+        }
+        resetGuiHooks();
+        setAtomicWriteFailureForTest(-1);
+        unsetenv("VESTRIK_CONFIG_PATH");
+        unsetenv("VESTRIK_SERIAL_DEVICE");
+    }
+
+    void openFrame()
+    {
+        m_frame = new MyFrame(kProgramTitle, wxSize(1015, 705), "frame");
+        m_frame->Centre(wxBOTH);
+        m_frame->Show(true);
+        ASSERT_TRUE(pumpUntil([&] { return m_frame->IsShownOnScreen(); }));
+        m_page = m_frame->m_panel->m_samples_page;
+        ASSERT_NE(m_page, nullptr);
+        m_memory = m_frame->m_panel->m_memory_p;
+    }
+    void openFrameOnSimulator()
+    {
+        m_sim.packetTimeoutMs = 300;
+        m_sim.headerAckTimeoutMs = 5000;
+        m_pty = std::make_unique<PtySimulator>(m_sim);
+        ASSERT_TRUE(m_pty->ok());
+        setenv("VESTRIK_SERIAL_DEVICE", m_pty->devicePath().c_str(), 1);
+        writeFile(m_config, burstConfig());
+        openFrame();
+    }
+    void menu(int id, bool checked = false)
+    {
+        if (m_frame->m_menu_bar->FindItem(id)->IsCheckable())
+            m_frame->checkMenu(id, checked);
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetInt(checked ? 1 : 0);
+        event.SetEventObject(m_frame);
+        m_frame->ProcessWindowEvent(event);
+    }
+    std::string path(const std::string& name) const { return m_folder + "/" + name; }
+
+    // Opens row n's import dialog, loads `file` there, lets `adjust` work on the dialog and
+    // imports (or cancels when `import` is false).
+    void importThroughDialog(
+        int row, const std::string& file, const std::function<void(LoadSampleDlg*)>& adjust = {}, bool import = true)
+    {
+        m_open = file;
+        m_drive = [&](LoadSampleDlg* dialog) {
+            click(dialog->m_load_button);
+            if (adjust)
+                adjust(dialog);
+            click(import ? dialog->m_import_button : dialog->m_cancel_button);
+        };
+        click(m_page->m_import_button[row - 1]);
+        m_drive = nullptr;
+    }
+    std::string text(wxTextCtrl* box) const { return std::string(box->GetValue().utf8_str()); }
+
+    std::string m_folder, m_config;
+    std::vector<std::string> m_boxes, m_questions, m_open_messages, m_save_messages, m_opened_titles;
+    bool m_answer = true;
+    wxString m_open, m_save;
+    std::function<void(LoadSampleDlg*)> m_drive;
+    MyFrame* m_frame = nullptr;
+    Samples* m_page = nullptr;
+    InstrumentMemory* m_memory = nullptr;
+    InstrumentSimulator m_sim;
+    std::unique_ptr<PtySimulator> m_pty;
+};
+
+TEST_F(SamplesGui, ClearedImageShowsEmptyRowsAndBanks)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    for (int k = 0; k < kSampleRows; ++k) {
+        EXPECT_EQ(text(m_page->m_name_box[k]), "") << k;
+        EXPECT_FALSE(m_page->m_name_box[k]->IsEnabled()) << k;
+        EXPECT_EQ(text(m_page->m_length_box[k]), "0") << k;
+        EXPECT_EQ(text(m_page->m_rate_box[k]), "") << k;
+    }
+    for (int bank : { 0, 1 }) {
+        EXPECT_EQ(m_page->m_fill_gauge[bank]->GetValue(), 0);
+        EXPECT_EQ(text(m_page->m_percent_box[bank]), "0%");
+        EXPECT_EQ(m_page->m_percent_box[bank]->GetBackgroundColour(), wxColour(255, 255, 255));
+    }
+    EXPECT_EQ(m_page->m_row_label[0]->GetLabel(), "Sample 1  ");
+    EXPECT_EQ(m_page->m_row_label[7]->GetLabel(), "Sample 8   ");
+    EXPECT_EQ(m_page->m_bank_title[1]->GetLabel(), " Bank B ");
+    EXPECT_TRUE(m_frame->m_menu_bar->IsEnabled(ID_TRANSFER_TO_VESTRIK));
+}
+
+TEST_F(SamplesGui, ImportsAWaveIntoASlotThroughTheDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    const std::string wav = path("kick.wav");
+    writeFile(wav, sineWav(44100, 22050, 2));
+    importThroughDialog(3, wav, [&](LoadSampleDlg* dialog) {
+        EXPECT_EQ(dialog->GetTitle(), "Import Sample 3");
+        EXPECT_TRUE(dialog->m_channel_box->IsShown());
+        EXPECT_TRUE(dialog->m_channel_box->IsEnabled());
+        EXPECT_FALSE(dialog->m_sound_combo->IsEnabled());
+        EXPECT_EQ(dialog->m_input_rate_text->GetValue(), "44100 Hz");
+        EXPECT_EQ(dialog->m_channel_box->GetSelection(), 2) << "right, as at first";
+        // 0.5 s at 15625 Hz.
+        EXPECT_NEAR(dialog->m_end_spin->GetValue(), 7812, 2);
+        EXPECT_EQ(dialog->m_end_spin->GetMax(), dialog->m_end_spin->GetValue());
+        choose(dialog->m_sample_rate_box, 1);
+        const int length = dialog->m_end_spin->GetValue();
+        EXPECT_NEAR(length, 15625, 2);
+        EXPECT_EQ(dialog->m_sample_words_text->GetValue(), wxString::Format("%d", length));
+        spin(dialog->m_start_spin, 1000); // a jump: taken as typed
+        EXPECT_EQ(dialog->m_start_spin->GetValue(), 1000);
+        EXPECT_EQ(dialog->m_sample_words_text->GetValue(), wxString::Format("%d", length - 1000));
+        EXPECT_EQ(dialog->m_wave_view->m_start_u32, 1000u);
+        EXPECT_EQ(dialog->m_wave_view->m_length_u32, uint32_t(length));
+
+        // Play hands the trimmed words to the player.
+        click(dialog->m_play_button);
+        AudioPlayer* player = m_frame->m_panel->m_player_p;
+        EXPECT_EQ(player->m_frames_u32.load(), uint32_t(length - 1000));
+        EXPECT_EQ(player->m_stereo_u8.load(), 0);
+        EXPECT_EQ(player->m_preview_rate_u32, 31250u);
+
+        // The dialog as a musician sees it, laid out at its size.
+        dialog->Show();
+        pumpUntil([&] { return dialog->IsShownOnScreen(); });
+        EXPECT_EQ(controlsOutsideClientArea(dialog), std::vector<std::string>());
+        screenshot("import-dialog.png");
+        dialog->Hide();
+        pumpFor(50);
+    });
+    EXPECT_NE(m_open_messages.at(0).find("Load sound file|Wav/SoundFont files (*.wav;*.sf2)|"), std::string::npos);
+    const int32_t length = m_memory->getSampleLength(2);
+    EXPECT_EQ(m_memory->m_sound_ast[2].sample_rate, Rate31250);
+    EXPECT_STREQ(m_memory->m_sound_name_au8[2], "kick.wav");
+    EXPECT_EQ(text(m_page->m_name_box[2]), "kick.wav");
+    EXPECT_TRUE(m_page->m_name_box[2]->IsEnabled());
+    EXPECT_EQ(text(m_page->m_length_box[2]), std::to_string(length));
+    EXPECT_EQ(text(m_page->m_rate_box[2]), "31.250kHz");
+    EXPECT_EQ(m_page->m_fill_gauge[0]->GetValue(), int(uint64_t(length) * 100 / 0x1FFFF));
+    EXPECT_EQ(m_memory->m_sound_ast[10].sample_status, 0) << "outside stereo mode only the slot";
+
+    // Reopened, the dialog still holds the last conversion; a cancel stores nothing.
+    m_drive = [](LoadSampleDlg* dialog) {
+        EXPECT_EQ(dialog->GetTitle(), "Import Sample 5");
+        EXPECT_EQ(dialog->m_start_spin->GetValue(), 1000);
+        click(dialog->m_cancel_button);
+    };
+    click(m_page->m_import_button[4]);
+    EXPECT_EQ(m_memory->m_sound_ast[4].sample_status, 0);
+}
+
+TEST_F(SamplesGui, ImportsASoundFontSampleIntoAStereoPair)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    menu(ID_STEREO_MODE, true);
+    ASSERT_TRUE(stereoModeOn(*m_memory));
+    const std::string font = path("band.sf2");
+    writeFile(font, smallSoundFont());
+    importThroughDialog(11, font, [&](LoadSampleDlg* dialog) {
+        EXPECT_FALSE(dialog->m_channel_box->IsShown()) << "no channel choice in stereo mode";
+        EXPECT_TRUE(dialog->m_sound_combo->IsEnabled());
+        ASSERT_EQ(dialog->m_sound_combo->GetCount(), 2u);
+        EXPECT_EQ(dialog->m_sound_combo->GetString(1), wxString::FromUTF8("Str\xC3\xA9ngs"));
+        EXPECT_EQ(dialog->m_root_key_text->GetValue(), "C4");
+        choose(dialog->m_sound_combo, 1);
+        EXPECT_EQ(dialog->m_root_key_text->GetValue(), "A3");
+        EXPECT_EQ(dialog->m_input_rate_text->GetValue(), "22050 Hz");
+    });
+    for (int slot : { 2, 10 }) {
+        EXPECT_STREQ(m_memory->m_sound_name_au8[slot], "Str\xE9ngs") << slot;
+        EXPECT_EQ(m_memory->m_sound_ast[slot].root_key, 57 + 12) << slot;
+        EXPECT_EQ(m_memory->m_sound_ast[slot].sample_rate, Rate15625) << slot;
+        EXPECT_EQ(text(m_page->m_name_box[slot]), "Str\xC3\xA9ngs") << slot;
+    }
+    const uint32_t n = m_memory->sampleExtentWords(2);
+    EXPECT_EQ(n, 0xBFFu) << "3000 words at 22050 Hz make about 2126 at 15625 Hz, in three blocks";
+    EXPECT_EQ(m_page->rateText(10), "15.625kHz");
+    EXPECT_TRUE(std::equal(m_memory->m_sample_au16[2], m_memory->m_sample_au16[2] + n, m_memory->m_sample_au16[10]))
+        << "a SoundFont sample fills both slots of the pair alike";
+
+    // Stereo Play on rows 3 and 11 plays the same pair; Delete on row 11 clears both.
+    click(m_page->m_play_button[10]);
+    EXPECT_EQ(m_frame->m_panel->m_player_p->m_stereo_u8.load(), 1);
+    click(m_page->m_delete_button[10]);
+    for (int slot : { 2, 10 }) {
+        EXPECT_EQ(m_memory->m_sound_ast[slot].sample_status, 0);
+        EXPECT_EQ(text(m_page->m_name_box[slot]), "");
+        EXPECT_FALSE(m_page->m_name_box[slot]->IsEnabled());
+    }
+}
+
+TEST_F(SamplesGui, ImportedSamplesFitThePageAndReachTheInstrument)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrameOnSimulator());
+    const std::string wav = path("loop.wav"), font = path("band.sf2");
+    writeFile(wav, sineWav(48000, 12000, 1, 300));
+    writeFile(font, smallSoundFont());
+    importThroughDialog(1, wav);
+    importThroughDialog(4, wav, [](LoadSampleDlg* d) { choose(d->m_sample_rate_box, 2); });
+    importThroughDialog(9, font);
+    importThroughDialog(14, font, [](LoadSampleDlg* d) { choose(d->m_sound_combo, 1); });
+    for (int slot : { 0, 3, 8, 13 })
+        EXPECT_NE(m_memory->m_sound_ast[slot].sample_status, 0) << slot;
+    EXPECT_EQ(text(m_page->m_rate_box[3]), "41.667kHz");
+    EXPECT_EQ(text(m_page->m_name_box[13]), "Str\xC3\xA9ngs");
+    EXPECT_GT(m_page->m_fill_gauge[0]->GetValue(), 0);
+    EXPECT_GT(m_page->m_fill_gauge[1]->GetValue(), 0);
+
+    m_frame->m_panel->m_notebook->SetSelection(0);
+    pumpFor(100);
+    EXPECT_EQ(controlsOutsideClientArea(m_page), std::vector<std::string>());
+    EXPECT_EQ(controlsOutsideClientArea(m_page->GetParent()), std::vector<std::string>());
+    screenshot("samples-page.png");
+
+    // "Transfer to Vestrik" moves the imported words to the instrument.
+    menu(ID_TRANSFER_TO_VESTRIK);
+    ASSERT_EQ(m_frame->m_panel->m_busy_u8.load(), 1);
+    ASSERT_TRUE(pumpUntil([&] { return m_frame->m_panel->m_busy_u8.load() == 0; }, 60000));
+    pumpFor(200);
+    m_pty->stop();
+    EXPECT_TRUE(m_boxes.empty());
+    ImageLock lock(*m_memory);
+    for (int slot : { 0, 3, 8, 13 }) {
+        const uint16_t* words = m_memory->m_sample_au16[slot];
+        EXPECT_EQ(m_sim.sample(slot), std::vector<uint16_t>(words, words + m_memory->sampleExtentWords(uint8_t(slot))))
+            << slot;
+        EXPECT_TRUE(
+            std::equal(m_sim.soundRow(slot), m_sim.soundRow(slot) + kSoundRawBytes, m_memory->m_soundparam_au8[slot]))
+            << slot;
+    }
+}
+
+TEST_F(SamplesGui, OverflowingBankBlocksTheSendUntilItFitsAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    const std::vector<uint16_t> words(0x11000, 2048);
+    {
+        ImageLock lock(*m_memory);
+        m_memory->importSample(9, words.data(), uint32_t(words.size()), 31250);
+        m_memory->importSample(10, words.data(), uint32_t(words.size()), 31250);
+    }
+    m_frame->m_panel->updateAllViews();
+    EXPECT_EQ(m_page->m_fill_gauge[1]->GetValue(), 100);
+    EXPECT_EQ(text(m_page->m_percent_box[1]), "107%");
+    EXPECT_EQ(m_page->m_percent_box[1]->GetBackgroundColour(), wxColour(255, 0, 0));
+    EXPECT_EQ(m_page->m_percent_box[0]->GetBackgroundColour(), wxColour(255, 255, 255));
+    EXPECT_FALSE(m_frame->m_menu_bar->IsEnabled(ID_TRANSFER_TO_VESTRIK));
+    EXPECT_EQ(m_frame->m_send_blocked_u8, 1);
+
+    // Extended memory halves the fill at once.
+    menu(ID_EXTENDED_MEMORY, true);
+    EXPECT_EQ(text(m_page->m_percent_box[1]), "53%");
+    EXPECT_TRUE(m_frame->m_menu_bar->IsEnabled(ID_TRANSFER_TO_VESTRIK));
+    menu(ID_EXTENDED_MEMORY, false);
+    EXPECT_FALSE(m_frame->m_menu_bar->IsEnabled(ID_TRANSFER_TO_VESTRIK));
+
+    click(m_page->m_delete_button[9]);
+    EXPECT_EQ(text(m_page->m_percent_box[1]), "53%");
+    EXPECT_TRUE(m_frame->m_menu_bar->IsEnabled(ID_TRANSFER_TO_VESTRIK));
+    EXPECT_EQ(m_frame->m_send_blocked_u8, 0);
+}
+
+TEST_F(SamplesGui, ExportAndSaveAllWriteWavesThatSoxReads)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    const std::string wav = path("src.wav");
+    writeFile(wav, sineWav(31250, 5000, 1));
+    importThroughDialog(2, wav, [](LoadSampleDlg* d) { choose(d->m_sample_rate_box, 1); });
+    importThroughDialog(5, wav, [](LoadSampleDlg* d) { choose(d->m_sample_rate_box, 1); });
+
+    m_save = path("set.wav.bak");
+    click(m_page->m_save_all_button);
+    EXPECT_EQ(m_save_messages.back(), "Save all wave files");
+    EXPECT_TRUE(m_boxes.empty());
+    for (const char* name : { "set_02.wav", "set_05.wav" }) {
+        const std::string file = path(name);
+        ASSERT_EQ(access(file.c_str(), R_OK), 0) << name;
+        if (std::system("sox --version >/dev/null 2>&1") == 0) {
+            const std::string command = "sox --i -s '" + file + "' > '" + file + ".n' 2>/dev/null";
+            ASSERT_EQ(std::system(command.c_str()), 0) << name;
+            std::ifstream count(file + ".n");
+            uint32_t samples = 0;
+            count >> samples;
+            EXPECT_EQ(samples, uint32_t(m_memory->getSampleLength(1))) << name;
+        }
+    }
+    EXPECT_NE(access(path("set_01.wav").c_str(), F_OK), 0) << "empty slots are skipped";
+
+    // Export: ".wav" appended, and an existing file is not replaced without asking.
+    m_save = path("take1");
+    click(m_page->m_export_button[1]);
+    EXPECT_EQ(readFile(path("take1.wav")), readFile(path("set_02.wav")));
+    m_answer = false;
+    m_save = path("take1");
+    click(m_page->m_export_button[4]);
+    ASSERT_EQ(m_questions.size(), 1u);
+    EXPECT_EQ(m_questions[0], "The file take1.wav exists. Replace it?");
+
+    // A failed save leaves the old file and says so.
+    const Bytes old = readFile(path("take1.wav"));
+    setAtomicWriteFailureForTest(100);
+    m_save = path("take1.wav");
+    click(m_page->m_export_button[4]);
+    EXPECT_EQ(m_boxes, std::vector<std::string> { "Error: Could not save wave file" });
+    EXPECT_EQ(readFile(path("take1.wav")), old);
+    m_boxes.clear();
+    m_save = path("set");
+    click(m_page->m_save_all_button);
+    EXPECT_EQ(m_boxes, std::vector<std::string> { "Error: Could not save wave file" }) << "once, after the loop";
+    EXPECT_EQ(readFile(path("set_02.wav")), old);
+
+    // Export of an empty slot asks nothing.
+    const size_t asked = m_save_messages.size();
+    click(m_page->m_export_button[0]);
+    EXPECT_EQ(m_save_messages.size(), asked);
+}
+
+TEST_F(SamplesGui, NamesWithAnyBytesSurviveThePageAndTheDataFile)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    const char name[] = "Ch\xF6r \x80\x9F\xFF long name here";
+    const std::vector<uint16_t> words(300, 2100);
+    {
+        ImageLock lock(*m_memory);
+        m_memory->importSample(6, words.data(), 300, 15625);
+        m_memory->setSoundName(name, 6);
+    }
+    m_frame->m_panel->updateAllViews();
+    EXPECT_EQ(m_page->m_name_box[6]->GetValue().length(), 15u) << "cut to the box, not erased";
+    EXPECT_STREQ(m_memory->m_sound_name_au8[6], name) << "a refresh stores nothing";
+
+    // Typing in the box stores the box's text, byte for byte.
+    m_page->m_name_box[6]->SetValue(nameToScreen("Caf\xE9 \xA0\xFF"));
+    EXPECT_STREQ(m_memory->m_sound_name_au8[6], "Caf\xE9 \xA0\xFF");
+    m_page->m_name_box[6]->SetValue(wxString::FromUTF8("\xE2\x82\xAC"
+                                                       "5")); // outside Latin-1
+    EXPECT_STREQ(m_memory->m_sound_name_au8[6], "?5");
+    {
+        ImageLock lock(*m_memory);
+        m_memory->setSoundName(name, 6);
+    }
+
+    // Through the data file and back.
+    m_save = path("names.vrk");
+    menu(ID_SAVE);
+    menu(ID_DISCARD);
+    EXPECT_STREQ(m_memory->m_sound_name_au8[6], "");
+    m_open = path("names.vrk");
+    menu(ID_LOAD);
+    EXPECT_STREQ(m_memory->m_sound_name_au8[6], name);
+    EXPECT_EQ(m_page->m_name_box[6]->GetValue(), nameToScreen(std::string(name, 15)));
+    EXPECT_EQ(screenToName(nameToScreen(name)), name);
+}
+
+TEST_F(SamplesGui, PlayGenerateAndFailedLoadsInTheDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    AudioPlayer* player = m_frame->m_panel->m_player_p;
+    const std::vector<uint16_t> words(1500, 3000);
+    {
+        ImageLock lock(*m_memory);
+        m_memory->importSample(12, words.data(), 1500, 41667);
+    }
+    m_frame->m_panel->updateAllViews();
+    click(m_page->m_play_button[12]);
+    EXPECT_EQ(player->m_frames_u32.load(), m_memory->sampleExtentWords(12));
+    EXPECT_EQ(player->m_preview_rate_u32, 41667u);
+    click(m_page->m_play_button[0]);
+    EXPECT_EQ(player->m_frames_u32.load(), m_memory->sampleExtentWords(12)) << "an empty slot leaves the preview";
+    click(m_page->m_generate_button[3]);
+    EXPECT_TRUE(m_boxes.empty());
+
+    // A WAV, then a file that is no WAV: the dialog is cleared, the name is the new file's.
+    const std::string good = path("good.wav"), bad = path("bad.wav");
+    writeFile(good, sineWav(31250, 3000, 1));
+    writeFile(bad, { 'n', 'o', 'p', 'e' });
+    importThroughDialog(1, good, [&](LoadSampleDlg* d) {
+        m_open = bad;
+        click(d->m_load_button);
+        EXPECT_EQ(d->m_end_spin->GetMax(), 0);
+        EXPECT_EQ(d->m_wave_view->m_length_u32, 0u);
+        EXPECT_EQ(d->importer().name(), "bad.wav");
+    });
+    EXPECT_EQ(m_memory->m_sound_ast[0].sample_status, 0) << "an empty conversion stores nothing";
+    EXPECT_EQ(m_opened_titles.back(), "Import Sample 1");
+}
+
+} // namespace

@@ -1,0 +1,81 @@
+#pragma once
+// Builds SoundFont 2 files from bytes for the reader's tests.
+
+#include "WaveBytes.h"
+
+#include <cstring>
+#include <string>
+
+struct SampleHeader {
+    std::string name;
+    uint32_t start = 0, end = 0, loopStart = 0, loopEnd = 0, rate = 44100;
+    uint8_t pitch = 60;
+    uint16_t type = 1;
+};
+
+// One 46-byte "shdr" record; the name is cut or zero-padded to 20 bytes.
+inline Bytes headerRecord(const SampleHeader& h)
+{
+    Bytes out(20, 0);
+    std::memcpy(out.data(), h.name.data(), std::min<size_t>(20, h.name.size()));
+    put32(out, h.start);
+    put32(out, h.end);
+    put32(out, h.loopStart);
+    put32(out, h.loopEnd);
+    put32(out, h.rate);
+    out.push_back(h.pitch);
+    out.push_back(0); // pitch correction
+    put16(out, 0); // sample link
+    put16(out, h.type);
+    return out;
+}
+
+// A LIST chunk of the given type holding the sub-chunks, each already built with chunk().
+inline Bytes listChunk(const char* type, const std::initializer_list<Bytes>& subChunks, int64_t declaredSize = -1)
+{
+    Bytes body;
+    putTag(body, type);
+    for (const Bytes& c : subChunks)
+        body.insert(body.end(), c.begin(), c.end());
+    return chunk("LIST", body, declaredSize);
+}
+
+inline Bytes smplChunk(const std::vector<int16_t>& words)
+{
+    Bytes body;
+    for (int16_t w : words)
+        put16(body, uint16_t(w));
+    return chunk("smpl", body);
+}
+
+// "shdr" with the records and the closing terminal record "EOS".
+inline Bytes shdrChunk(const std::vector<SampleHeader>& headers)
+{
+    Bytes body;
+    for (const SampleHeader& h : headers) {
+        const Bytes r = headerRecord(h);
+        body.insert(body.end(), r.begin(), r.end());
+    }
+    SampleHeader terminal;
+    terminal.name = "EOS";
+    const Bytes r = headerRecord(terminal);
+    body.insert(body.end(), r.begin(), r.end());
+    return chunk("shdr", body);
+}
+
+inline Bytes riffFile(const char* form, const std::initializer_list<Bytes>& chunks)
+{
+    Bytes body;
+    putTag(body, form);
+    for (const Bytes& c : chunks)
+        body.insert(body.end(), c.begin(), c.end());
+    return chunk("RIFF", body);
+}
+
+// INFO, sdta, pdta in that order.
+inline Bytes soundFontFile(const std::vector<int16_t>& words, const std::vector<SampleHeader>& headers)
+{
+    return riffFile("sfbk",
+        { listChunk("INFO", { chunk("ifil", { 2, 0, 1, 0 }) }), listChunk("sdta", { smplChunk(words) }),
+            listChunk("pdta", { chunk("phdr", Bytes(38, 0)), shdrChunk(headers) }) });
+}
