@@ -16,6 +16,11 @@ struct TuningCase {
     uint32_t milliHz;
 };
 
+void PrintTo(const TuningCase& c, std::ostream* os)
+{
+    *os << "note " << int(c.note) << " transpose " << int(c.transpose) << " tune " << int(c.tune);
+}
+
 class DcoTuningTest : public EngineTest, public ::testing::WithParamInterface<TuningCase> { };
 
 TEST_P(DcoTuningTest, NoteTransposeAndTuneGiveTheFrequency)
@@ -43,6 +48,8 @@ struct FrequencyModeCase {
     uint32_t base;
     uint32_t milliHz;
 };
+
+void PrintTo(const FrequencyModeCase& c, std::ostream* os) { *os << "mode " << int(c.mode) << " base " << c.base; }
 
 class FrequencyModeTest : public EngineTest, public ::testing::WithParamInterface<FrequencyModeCase> { };
 

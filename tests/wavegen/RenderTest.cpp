@@ -44,6 +44,8 @@ struct WaveCase {
     double (*at)(double x, double t);
 };
 
+void PrintTo(const WaveCase& c, std::ostream* os) { *os << "wave " << c.wave; }
+
 class WaveformRender : public RateTest, public ::testing::WithParamInterface<WaveCase> { };
 
 // DCO 1 alone at 125 Hz (125 samples) in "Additive": 127/128 of its output. The first render

@@ -102,6 +102,13 @@ struct NormaliseCase {
     std::vector<uint16_t> out;
 };
 
+void PrintTo(const NormaliseCase& c, std::ostream* os)
+{
+    *os << "words";
+    for (uint16_t w : c.in)
+        *os << " " << w;
+}
+
 class Normalise : public ::testing::TestWithParam<NormaliseCase> { };
 
 TEST_P(Normalise, PeakBecomes2047)
