@@ -14,26 +14,25 @@
 
 #include <algorithm>
 
+namespace {
+constexpr int kWaveViewHeight = 200;
+constexpr int kNotebookHeight = 240;
+constexpr int kKeyboardHeight = 150;
+constexpr int kButtonWidth = 90;
+
+wxSize atLeast(const wxSize& a, const wxSize& b)
+{
+    return wxSize(std::max(a.GetWidth(), b.GetWidth()), std::max(a.GetHeight(), b.GetHeight()));
+}
+} // namespace
+
 // clang-format off
 wxBEGIN_EVENT_TABLE(WaveGen, wxDialog)
     EVT_BUTTON(ID_WAVEGEN_EXPORT, WaveGen::onExport)
     EVT_TOGGLEBUTTON(ID_WAVEGEN_PLAY, WaveGen::onPlay)
     EVT_UPDATE_UI(ID_WAVEGEN_EXPORT, WaveGen::onUpdateExport)
-wxEND_EVENT_TABLE()
-    // clang-format on
-
-    namespace
-{
-    constexpr int kWaveViewHeight = 200;
-    constexpr int kNotebookHeight = 240;
-    constexpr int kKeyboardHeight = 150;
-    constexpr int kButtonWidth = 90;
-
-    wxSize atLeast(const wxSize& a, const wxSize& b)
-    {
-        return wxSize(std::max(a.GetWidth(), b.GetWidth()), std::max(a.GetHeight(), b.GetHeight()));
-    }
-} // namespace
+wxEND_EVENT_TABLE();
+// clang-format on
 
 // ---- WaveKeyboard ----
 
