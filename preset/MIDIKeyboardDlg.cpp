@@ -2,7 +2,7 @@
 
 #include "app/MyPanel.h"
 #include "instrument/Records.h"
-#include "preset/PageLook.h"
+#include "widgets/Look.h"
 #include "preset/PresetKeyboard.h"
 
 #include <wx/settings.h>

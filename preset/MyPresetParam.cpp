@@ -2,7 +2,7 @@
 
 #include "app/GuiSupport.h"
 #include "app/MyPanel.h"
-#include "preset/PageLook.h"
+#include "widgets/Look.h"
 #include "preset/PresetCopyDlg.h"
 #include "preset/PresetKeyboard.h"
 #include "preset/PresetPanelImpl.h"

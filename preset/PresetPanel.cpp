@@ -1,6 +1,6 @@
 #include "preset/PresetPanel.h"
 
-#include "preset/PageLook.h"
+#include "widgets/Look.h"
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>

@@ -1,4 +1,4 @@
-#include "preset/PageLook.h"
+#include "widgets/Look.h"
 
 #include <wx/window.h>
 
@@ -8,12 +8,16 @@
 namespace {
 
 constexpr const char* kCompactClass = "vestrik-compact";
+constexpr const char* kCompactControlClass = "vestrik-compact-control";
 constexpr const char* kDarkClass = "vestrik-dark";
 
-// The compact rules hold for the descendants of a marked window only; the dark rules for marked
-// buttons only.
+// The compact rules hold for the descendants of a marked window, or for one marked control; the
+// dark rules for marked buttons only.
 constexpr const char* kCss
-    = ".vestrik-compact button { min-height: 0; padding: 2px 6px; }\n"
+    = "button.vestrik-compact-control { min-height: 0; padding: 1px 6px; }\n"
+      "entry.vestrik-compact-control { min-height: 0; padding: 1px 4px; }\n"
+      "progressbar.vestrik-compact-control trough, progressbar.vestrik-compact-control progress { min-height: 12px; }\n"
+      ".vestrik-compact button { min-height: 0; padding: 2px 6px; }\n"
       ".vestrik-compact combobox button { min-height: 0; padding: 2px 4px; }\n"
       ".vestrik-compact entry { min-height: 0; padding-top: 2px; padding-bottom: 2px; }\n"
       ".vestrik-compact scale { padding-top: 2px; padding-bottom: 2px; }\n"
@@ -53,11 +57,19 @@ void addClass(wxWindow* window, const char* name)
 
 void useCompactControls(wxWindow* root) { addClass(root, kCompactClass); }
 
+void makeCompact(wxWindow* control)
+{
+    addClass(control, kCompactControlClass);
+    control->InvalidateBestSize();
+}
+
 void useDarkToggle(wxWindow* toggle) { addClass(toggle, kDarkClass); }
 
 #else
 
 void useCompactControls(wxWindow*) { }
+
+void makeCompact(wxWindow*) { }
 
 void useDarkToggle(wxWindow* toggle)
 {
