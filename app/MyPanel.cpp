@@ -13,7 +13,15 @@
 #include "map/MapKeyboard.h"
 #include "map/MapPanelImpl.h"
 #include "map/MyMapParam.h"
+#include "preset/MIDIKeyboardDlg.h"
+#include "preset/MyPresetParam.h"
+#include "preset/PresetKeyboard.h"
+#include "preset/PresetPanelImpl.h"
 #include "samples/Samples.h"
+#include "sound/MySoundParam.h"
+#include "sound/SoundPageEdits.h"
+#include "sound/SoundSelectionPanelImpl.h"
+#include "wavegen/WaveGen.h"
 
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -51,7 +59,6 @@ MyPanel::MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFra
     , m_busy_u8(0)
     , m_initial_size { size.GetWidth(), size.GetHeight() }
     , m_max_size { size.GetWidth(), size.GetHeight() }
-    , m_intelligent_loop_points_u8(1)
     , m_apply_to_all_u8(0)
     , m_keyboard_shown_u8(0)
 {
@@ -76,6 +83,7 @@ MyPanel::MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFra
     m_controller = std::make_unique<ShellController>(m_memory_p, m_midi_p, this, &m_busy_u8, &m_online_u8);
 
     m_config_dialog = new CfgDlg(this, m_midi_p, m_player_p, m_frame_p, m_memory_p);
+    m_wave_gen = new WaveGen(this, m_memory_p, this, m_player_p, wxSize(1024, 690), "frame");
 
     m_notebook = new wxNotebook(this, ID_NOTEBOOK, wxDefaultPosition, size, wxNB_NOPAGETHEME, " Vestrik2012 ");
     m_notebook->AddPage(createSamplesPage(m_notebook), " Samples ", false);
@@ -85,10 +93,11 @@ MyPanel::MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFra
     sizer->Add(m_notebook, 0, 0, 0);
     SetSizer(sizer);
 
+    m_keyboard_dialog = new MIDIKeyboardDlg("MIDI Keyboard", this, m_midi_p, m_memory_p);
     readFlagByte(m_keyboard_shown_u8);
     if (m_keyboard_shown_u8)
         showKeyboardDialog();
-    m_wave_block.load();
+    m_wave_gen->loadSettings();
 
     startWorker();
 
@@ -101,11 +110,22 @@ MyPanel::~MyPanel()
 {
     shutdown();
     m_controller.reset();
+    // The sound page stops its preview while the player still exists and keeps no pointer to it.
+    if (m_sound_page) {
+        m_sound_page->stopPlayback();
+        m_sound_page->m_player_p = nullptr;
+    }
     delete m_player_p;
     m_player_p = nullptr;
     // The sound, map and preset pages go before the configuration dialog, the samples page after.
+    if (m_selection_bar)
+        m_selection_bar->m_owner_p = nullptr; // the bar goes later, with the notebook
+    delete m_sound_page;
+    m_sound_page = nullptr;
     delete m_map_page;
     m_map_page = nullptr;
+    delete m_preset_page;
+    m_preset_page = nullptr;
     if (m_config_dialog) {
         delete m_config_dialog;
         m_config_dialog = nullptr;
@@ -116,6 +136,11 @@ MyPanel::~MyPanel()
     m_memory_p = nullptr;
     if (m_midi_p->isOpen())
         m_midi_p->close();
+    // Deleted at once, not later: its keyboard refers to the link deleted next.
+    if (m_keyboard_dialog) {
+        delete m_keyboard_dialog;
+        m_keyboard_dialog = nullptr;
+    }
     delete m_midi_p;
     m_midi_p = nullptr;
 }
@@ -154,21 +179,28 @@ void MyPanel::saveConfig()
 {
     OptionFlags options;
     options.online_u8 = m_online_u8;
-    options.intelligent_loop_points_u8 = m_intelligent_loop_points_u8;
+    options.intelligent_loop_points_u8 = m_sound_page ? m_sound_page->m_intelligent_loop_points_u8 : 1;
     {
         ImageLock lock(*m_memory_p);
         options.extended_memory_u8 = m_memory_p->m_extended_memory_u8;
         options.rx_handshake_u8 = m_memory_p->m_rx_handshake_u8;
     }
     ConfigWriter writer;
+    bool complete = true;
     {
         ScopedConfigFile scope(&writer);
         writeFontSize(m_frame_p->m_font_size_u8);
         m_midi_p->saveSettings();
         writeAudioDevice(m_player_p->m_device_i32);
+        m_keyboard_shown_u8 = (m_keyboard_dialog && m_keyboard_dialog->IsShown()) ? 1 : 0;
         writeFlagByte(m_keyboard_shown_u8);
-        m_wave_block.save();
+        complete = m_wave_gen->saveSettings();
         options.save();
+    }
+    // A file without the wave generator's whole block would shift every field after it.
+    if (!complete) {
+        logMessage("Could not save config file");
+        return;
     }
     saveConfigFile(m_frame_p->m_config_path, writer);
 }
@@ -197,7 +229,19 @@ wxWindow* MyPanel::createSamplesPage(wxNotebook* notebook)
 wxWindow* MyPanel::createSoundsPage(wxNotebook* notebook)
 {
     wxPanel* panel = pagePanel(notebook);
-    panel->GetSizer()->Add(5, 5);
+    m_sound_page = new MySoundParam(panel, this, m_memory_p, m_player_p, m_wave_gen);
+    m_selection_bar = new SoundSelectionPanelImpl(panel, m_sound_page, m_memory_p);
+    wxSizer* sizer = panel->GetSizer();
+    auto* barRow = new wxBoxSizer(wxHORIZONTAL);
+    barRow->Add(5, 5);
+    barRow->Add(m_selection_bar, 0);
+    sizer->Add(barRow, 0);
+    auto* pageRow = new wxBoxSizer(wxHORIZONTAL);
+    pageRow->Add(5, 5);
+    pageRow->Add(m_sound_page, 0, wxEXPAND);
+    // The page takes the height the bar leaves: its notebook stretches.
+    sizer->Add(pageRow, 1);
+    sizer->Add(10, 10);
     panel->Layout();
     return panel;
 }
@@ -218,8 +262,17 @@ wxWindow* MyPanel::createMapsPage(wxNotebook* notebook)
 
 wxWindow* MyPanel::createPresetsPage(wxNotebook* notebook)
 {
-    wxPanel* panel = pagePanel(notebook);
-    panel->GetSizer()->Add(5, 5);
+    // Scrolls when a larger font makes the page taller or wider than the notebook.
+    auto* panel = new wxScrolledWindow(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+        wxTAB_TRAVERSAL | wxNO_BORDER | wxHSCROLL | wxVSCROLL, "panel");
+    panel->SetScrollRate(10, 10);
+    panel->SetSizer(new wxBoxSizer(wxVERTICAL));
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(5, 5);
+    m_preset_page = new MyPresetParam(panel, this, m_memory_p);
+    row->Add(m_preset_page);
+    panel->GetSizer()->Add(row);
+    panel->FitInside();
     panel->Layout();
     return panel;
 }
@@ -230,15 +283,35 @@ void MyPanel::updateAllViews()
 {
     if (m_config_dialog)
         m_config_dialog->updateSpeedLabel();
-    // The selection bar, the sound and preset pages and the keyboard dialog are refreshed here,
-    // each when it exists, in the order below.
+    if (m_selection_bar) {
+        m_selection_bar->updateNames();
+        bool empty[kSoundCount];
+        {
+            ImageLock lock(*m_memory_p);
+            for (int sound = 0; sound < kSoundCount; ++sound)
+                empty[sound] = !hasSampleData(m_memory_p->m_sound_ast[sound]);
+        }
+        for (int sound = 0; sound < kSoundCount; ++sound)
+            m_selection_bar->markSound(uint8_t(sound), empty[sound]);
+    }
+    if (m_sound_page)
+        m_sound_page->updateAll();
     if (m_map_page) {
         m_map_page->m_map_panel->updateControls();
         m_map_page->m_map_panel->updateEnvelopeGraphs();
         m_map_page->m_keyboard->Refresh();
     }
+    if (m_preset_page) {
+        m_preset_page->m_preset_panel->updateSliders();
+        m_preset_page->m_preset_panel->updateControls();
+        m_preset_page->m_keyboard->Refresh(true);
+    }
     if (m_samples_page)
         m_samples_page->updatePage();
+    if (m_keyboard_dialog) {
+        m_keyboard_dialog->Refresh(true);
+        m_keyboard_dialog->m_keyboard->Refresh(true);
+    }
 }
 
 void MyPanel::beginTransfer() { m_controller->beginTransfer(); }
@@ -274,7 +347,10 @@ void MyPanel::showSound(uint8_t sound)
     if (sound >= kSoundCount || !m_notebook)
         return;
     m_notebook->SetSelection(1);
-    // The sound page makes the sound current and presses its selection-bar button here.
+    if (m_sound_page)
+        m_sound_page->setSound(sound);
+    if (m_selection_bar)
+        m_selection_bar->selectSound(sound);
     m_controller->setSelectFirst();
 }
 
@@ -282,6 +358,8 @@ void MyPanel::openWaveGenerator(uint8_t sound)
 {
     if (sound >= kSoundCount || !m_wave_gen)
         return;
+    m_wave_gen->setSound(sound);
+    guiHooks().showModal(m_wave_gen);
 }
 
 void MyPanel::selectPreset(uint8_t preset)
@@ -293,7 +371,11 @@ void MyPanel::selectPreset(uint8_t preset)
 
 void MyPanel::refreshLoopPage() { updateLoopPoints(); }
 
-void MyPanel::resetWaveView() { }
+void MyPanel::resetWaveView()
+{
+    if (m_sound_page)
+        m_sound_page->resetWaveView();
+}
 
 void MyPanel::applyStereoMode() { m_controller->applyStereoMode(); }
 
@@ -307,7 +389,11 @@ void MyPanel::discardAll() { m_controller->discardAll(); }
 
 void MyPanel::dropFile(const wxString& path) { m_controller->dropFiles({ toPath(path) }); }
 
-void MyPanel::showKeyboardDialog() { }
+void MyPanel::showKeyboardDialog()
+{
+    if (m_keyboard_dialog)
+        m_keyboard_dialog->Show(true);
+}
 
 void MyPanel::onNotebookChanged(wxBookCtrlEvent& event)
 {
@@ -315,6 +401,8 @@ void MyPanel::onNotebookChanged(wxBookCtrlEvent& event)
     if (!m_controller)
         return; // pages are still being added
     updateAllViews();
+    if (m_sound_page)
+        m_sound_page->stopPlayback();
     m_controller->setSelectFirst();
 }
 
@@ -367,17 +455,34 @@ void MyPanel::setExtendedMemoryCheck(bool checked) { m_frame_p->checkMenu(ID_EXT
 
 void MyPanel::setIntelligentLoopPoints(bool on)
 {
-    m_intelligent_loop_points_u8 = on ? 1 : 0;
+    if (m_sound_page)
+        m_sound_page->m_intelligent_loop_points_u8 = on ? 1 : 0;
     m_frame_p->checkMenu(ID_INTELLIGENT_LOOP_POINTS, on);
 }
 
-void MyPanel::setKeyboardBlocked(bool) { }
+void MyPanel::setKeyboardBlocked(bool blocked)
+{
+    if (m_keyboard_dialog)
+        m_keyboard_dialog->setBlocked(blocked);
+}
 
-void MyPanel::disablePlayButtons() { }
+void MyPanel::disablePlayButtons()
+{
+    if (m_sound_page)
+        m_sound_page->disablePlayButtons();
+}
 
-void MyPanel::enablePlayButtons() { }
+void MyPanel::enablePlayButtons()
+{
+    if (m_sound_page)
+        m_sound_page->enablePlayButtons();
+}
 
-void MyPanel::updateSoundPage() { }
+void MyPanel::updateSoundPage()
+{
+    if (m_sound_page)
+        m_sound_page->updateAll();
+}
 
 void MyPanel::updateSamplesPage()
 {
@@ -385,11 +490,25 @@ void MyPanel::updateSamplesPage()
         m_samples_page->updatePage();
 }
 
-void MyPanel::updateLoopPoints() { }
+void MyPanel::updateLoopPoints()
+{
+    if (m_sound_page)
+        m_sound_page->updateLoopPoints();
+}
 
-void MyPanel::setLoopEventsEnabled(bool) { }
+void MyPanel::setLoopEventsEnabled(bool enabled)
+{
+    if (m_sound_page)
+        m_sound_page->setLoopEventsEnabled(enabled);
+}
 
-void MyPanel::showPresetOnPages(uint8_t) { }
+void MyPanel::showPresetOnPages(uint8_t preset)
+{
+    if (m_preset_page)
+        m_preset_page->setPreset(preset);
+    if (m_keyboard_dialog)
+        m_keyboard_dialog->setPreset(preset);
+}
 
 void MyPanel::showMessage(const std::string& caption, const std::string& text)
 {

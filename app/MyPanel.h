@@ -102,11 +102,9 @@ public:
 
     std::unique_ptr<ShellController> m_controller;
     TransferProgress m_progress;
-    // Held here until the pages that own them exist.
-    uint8_t m_intelligent_loop_points_u8;
+    // Held here until the analogue settings page that owns it exists.
     uint8_t m_apply_to_all_u8;
     uint8_t m_keyboard_shown_u8;
-    WaveGenBlock m_wave_block;
 
 private:
     // ShellView

@@ -1,6 +1,6 @@
 #include "samples/SamplesPanel.h"
 
-#include "samples/CompactControls.h"
+#include "widgets/Look.h"
 
 #include <wx/button.h>
 #include <wx/gauge.h>

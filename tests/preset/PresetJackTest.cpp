@@ -1,0 +1,156 @@
+// The "MIDI Keyboard" dialog of the real main window playing the instrument simulator through
+// MIDI on a private JACK server: the bytes of note on and off, modulation and program change as
+// the instrument receives them.
+
+#include "app/MyFrame.h"
+#include "app/MyPanel.h"
+#include "app/ShellRules.h"
+#include "instrument/MidiInterface.h"
+#include "preset/MIDIKeyboardDlg.h"
+#include "preset/PresetKeyboard.h"
+#include "support/GuiTestUtil.h"
+#include "support/JackSimulator.h"
+#include "support/SysexFrames.h"
+
+#include <gtest/gtest.h>
+#include <wx/slider.h>
+#include <wx/tglbtn.h>
+#include <wx/uiaction.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using Messages = std::vector<Bytes>;
+
+class PresetJack : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string folder = ::testing::TempDir() + "/presetjack";
+        mkdir(folder.c_str(), 0777);
+        m_config = folder + "/Vestrik2012.cfg";
+        std::remove(m_config.c_str()); // defaults: MIDI ports, channel 1
+        setenv("VESTRIK_CONFIG_PATH", m_config.c_str(), 1);
+        guiHooks().showMessage = [this](wxWindow*, const wxString& caption, const wxString& text) {
+            m_boxes.push_back((caption + ": " + text).ToStdString());
+        };
+
+        m_sim.packetTimeoutMs = 300;
+        m_jack = std::make_unique<JackSimulator>(m_sim);
+        ASSERT_TRUE(m_jack->ok()) << m_jack->error();
+        // The program lists the ports when it starts, so the simulator's are there first.
+        m_frame = new MyFrame(kProgramTitle, wxSize(1015, 705), "frame");
+        m_frame->Move(0, 0);
+        m_frame->Show(true);
+        ASSERT_TRUE(pumpUntil([&] { return m_frame->IsShownOnScreen(); }));
+        m_panel = m_frame->m_panel;
+        m_dialog = m_panel->m_keyboard_dialog;
+        MidiInterface* midi = m_panel->m_midi_p;
+        ASSERT_EQ(midi->m_use_midi_u8, 1);
+        midi->m_input_port_u8 = m_jack->programInputIndex(midi->inputPortNames());
+        midi->m_output_port_u8 = m_jack->programOutputIndex(midi->outputPortNames());
+        ASSERT_TRUE(midi->open());
+        // The connections take a few cycles: ask until the simulator answers, then start afresh.
+        bool connected = false;
+        for (int i = 0; i < 10 && !connected; ++i) {
+            const Bytes request = sysex::genericDumpRequest(0x40);
+            midi->sendBytes(request.data(), request.size());
+            connected = m_jack->waitFor([](InstrumentSimulator& s) { return s.counters().requestsAnswered > 0; }, 1000);
+        }
+        ASSERT_TRUE(connected) << "no answer through JACK";
+        pumpFor(300);
+        midi->flushInput();
+
+        wxCommandEvent show(wxEVT_MENU, ID_MIDI_KEYBOARD);
+        m_frame->ProcessWindowEvent(show);
+        ASSERT_TRUE(pumpUntil([&] { return m_dialog->IsShownOnScreen(); }));
+        pumpFor(200);
+    }
+    void TearDown() override
+    {
+        if (m_frame)
+            m_frame->Close(true);
+        pumpFor(20);
+        if (m_jack)
+            m_jack->stop();
+        resetGuiHooks();
+        unsetenv("VESTRIK_CONFIG_PATH");
+        EXPECT_TRUE(m_boxes.empty()) << ::testing::PrintToString(m_boxes);
+        EXPECT_TRUE(m_sim.unexpectedFrames().empty());
+    }
+
+    Messages received(size_t count)
+    {
+        Messages out;
+        m_jack->waitFor([&](InstrumentSimulator& s) { return s.channelMessages().size() >= count; }, 5000);
+        pumpFor(200); // nothing more may follow
+        m_jack->withSim([&](InstrumentSimulator& s) { out = s.channelMessages(); });
+        return out;
+    }
+    wxPoint keyOnScreen(int note, int percentDown)
+    {
+        PresetKeyboard* keyboard = m_dialog->m_keyboard;
+        for (const KeyRect& r : keyboard->m_key_rects)
+            if (r.note == note)
+                return keyboard->ClientToScreen(wxPoint(r.x + r.width / 2, r.y + r.height * percentDown / 100));
+        ADD_FAILURE() << "no key " << note;
+        return wxPoint();
+    }
+
+    std::string m_config;
+    std::vector<std::string> m_boxes;
+    InstrumentSimulator m_sim;
+    std::unique_ptr<JackSimulator> m_jack;
+    MyFrame* m_frame = nullptr;
+    MyPanel* m_panel = nullptr;
+    MIDIKeyboardDlg* m_dialog = nullptr;
+};
+
+TEST_F(PresetJack, KeysSliderAndPresetButtonsPlayTheInstrument)
+{
+    m_panel->m_midi_p->m_channel_u8 = 16;
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(keyOnScreen(48, 90));
+    pumpFor(50);
+    mouse.MouseDown();
+    pumpFor(100);
+    mouse.MouseUp();
+    const Messages notes = received(2);
+    ASSERT_EQ(notes.size(), 2u);
+    const uint8_t velocity = notes[0][2];
+    EXPECT_EQ(notes, (Messages { { 0x9F, 48, velocity }, { 0x8F, 48, velocity } }));
+    EXPECT_GE(velocity, 100);
+
+    m_panel->m_midi_p->m_channel_u8 = 1;
+    for (int value : { 0, 64, 127 }) {
+        m_dialog->m_modulation_slider->SetValue(value);
+        wxScrollEvent event(wxEVT_SCROLL_THUMBTRACK, m_dialog->m_modulation_slider->GetId(), value);
+        event.SetEventObject(m_dialog->m_modulation_slider);
+        m_dialog->m_modulation_slider->GetEventHandler()->ProcessEvent(event);
+    }
+    Messages expected = notes;
+    for (uint8_t value : { 0, 64, 127 })
+        expected.push_back({ 0xB0, 1, value });
+    EXPECT_EQ(received(5), expected);
+
+    // With "Online" on, a preset button sends its program change on all sixteen channels.
+    wxCommandEvent online(wxEVT_MENU, ID_ONLINE);
+    online.SetInt(1);
+    m_frame->checkMenu(ID_ONLINE, true);
+    m_frame->ProcessWindowEvent(online);
+    wxToggleButton* five = m_dialog->m_preset_row->m_preset_buttons[4];
+    five->SetValue(true);
+    wxCommandEvent click(wxEVT_TOGGLEBUTTON, five->GetId());
+    click.SetEventObject(five);
+    five->GetEventHandler()->ProcessEvent(click);
+    EXPECT_EQ(m_dialog->m_keyboard->m_preset_u8, 4);
+    for (uint8_t c = 0; c < 16; ++c)
+        expected.push_back({ uint8_t(0xC0 | c), 4 });
+    EXPECT_EQ(received(21), expected);
+}
+
+} // namespace

@@ -1,0 +1,70 @@
+// The sound page's preview through the real PortAudio player of the main window, on the private
+// JACK server the test runs beside.
+
+#include "SoundGuiFixture.h"
+
+#include "app/AudioPlayer.h"
+
+#include <wx/tglbtn.h>
+
+namespace {
+
+std::vector<uint16_t> tone(size_t n)
+{
+    std::vector<uint16_t> words(n);
+    for (size_t i = 0; i < n; ++i)
+        words[i] = uint16_t(2048 + (int(i % 32) - 16) * 60);
+    return words;
+}
+
+void pressPlaySample(MySoundParam* page)
+{
+    wxToggleButton* button = page->m_play_button;
+    button->SetValue(true);
+    wxCommandEvent event(wxEVT_TOGGLEBUTTON, button->GetId());
+    event.SetEventObject(button);
+    event.SetInt(1);
+    button->GetEventHandler()->ProcessEvent(event);
+}
+
+TEST_F(SoundGui, PlaySamplePlaysTheWholeSampleOnceInMonoAndStereo)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    AudioPlayer* player = panel()->m_player_p;
+    ASSERT_FALSE(player->m_devices.empty()) << "the JACK server's device is listed";
+    const std::vector<std::string> names = player->deviceNames();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == "system")
+            player->setSelectedDevice(int32_t(i));
+
+    // 0.1 s at 15.625 kHz.
+    putSample(0, tone(1563), Rate15625, "TONE");
+    ASSERT_TRUE(page()->m_play_button->IsEnabled());
+    pressPlaySample(page());
+    EXPECT_FALSE(page()->m_play_button->GetValue()) << "a whole-sample preview releases the toggle at once";
+    EXPECT_EQ(page()->m_playing_u8, 0);
+    ASSERT_TRUE(player->m_running_u8);
+    EXPECT_EQ(player->m_preview_rate_u32, 15625u);
+    EXPECT_EQ(player->m_frames_u32.load(), 1563u);
+    EXPECT_EQ(player->m_stereo_u8.load(), 0);
+    EXPECT_EQ(player->m_left_af32[10], wordToSample(tone(1563)[10]));
+    page()->stopPlayback(); // leaves a one-shot playing
+    EXPECT_TRUE(player->m_running_u8);
+    ASSERT_TRUE(pumpUntil([&] { return player->m_active_u8.load() == 0; }, 10000)) << "the one-shot ends";
+    EXPECT_EQ(player->m_position_u32.load(), 1563u);
+
+    // Stereo: sound 1 on the left, sound 9 on the right, both at sound 1's length and rate.
+    panel()->m_controller->setStereoMode(true);
+    std::vector<uint16_t> right(1563, 2048 + 1000);
+    putSample(8, right, Rate31250, "RIGHT");
+    pressPlaySample(page());
+    ASSERT_TRUE(player->m_running_u8);
+    EXPECT_EQ(player->m_stereo_u8.load(), 1);
+    EXPECT_EQ(player->m_channels_u8, 2);
+    EXPECT_EQ(player->m_preview_rate_u32, 15625u);
+    EXPECT_EQ(player->m_right_af32[10], wordToSample(2048 + 1000));
+    ASSERT_TRUE(pumpUntil([&] { return player->m_active_u8.load() == 0; }, 10000));
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+} // namespace

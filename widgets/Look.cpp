@@ -1,0 +1,80 @@
+#include "widgets/Look.h"
+
+#include <wx/window.h>
+
+#ifdef __WXGTK3__
+#include <gtk/gtk.h>
+
+namespace {
+
+constexpr const char* kCompactClass = "vestrik-compact";
+constexpr const char* kCompactControlClass = "vestrik-compact-control";
+constexpr const char* kDarkClass = "vestrik-dark";
+
+// The compact rules hold for the descendants of a marked window, or for one marked control; the
+// dark rules for marked buttons only.
+constexpr const char* kCss
+    = "button.vestrik-compact-control { min-height: 0; padding: 1px 6px; }\n"
+      "entry.vestrik-compact-control { min-height: 0; padding: 1px 4px; }\n"
+      "progressbar.vestrik-compact-control trough, progressbar.vestrik-compact-control progress { min-height: 12px; }\n"
+      ".vestrik-compact button { min-height: 0; padding: 2px 6px; }\n"
+      ".vestrik-compact combobox button { min-height: 0; padding: 2px 4px; }\n"
+      ".vestrik-compact entry { min-height: 0; padding-top: 2px; padding-bottom: 2px; }\n"
+      ".vestrik-compact scale { padding-top: 2px; padding-bottom: 2px; }\n"
+      ".vestrik-compact scale slider { min-height: 14px; min-width: 14px; margin: -6px; }\n"
+      ".vestrik-compact checkbutton { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
+      "button.vestrik-dark { background-image: none; background-color: #000000; color: #ffffff; }\n"
+      "button.vestrik-dark label { color: #ffffff; }\n"
+      "button.vestrik-dark:hover { background-color: #303030; }\n"
+      "button.vestrik-dark:checked { background-color: #1c71d8; }\n"
+      "button.vestrik-dark:checked:hover { background-color: #3584e4; }\n";
+
+void installRules()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    GdkScreen* screen = gdk_screen_get_default();
+    if (!screen)
+        return;
+    GtkCssProvider* provider = gtk_css_provider_new();
+    if (gtk_css_provider_load_from_data(provider, kCss, -1, nullptr))
+        gtk_style_context_add_provider_for_screen(
+            screen, GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    g_object_unref(provider); // the screen keeps its own reference
+    installed = true;
+}
+
+void addClass(wxWindow* window, const char* name)
+{
+    if (!window || !window->GetHandle())
+        return;
+    installRules();
+    gtk_style_context_add_class(gtk_widget_get_style_context(GTK_WIDGET(window->GetHandle())), name);
+}
+
+} // namespace
+
+void useCompactControls(wxWindow* root) { addClass(root, kCompactClass); }
+
+void makeCompact(wxWindow* control)
+{
+    addClass(control, kCompactControlClass);
+    control->InvalidateBestSize();
+}
+
+void useDarkToggle(wxWindow* toggle) { addClass(toggle, kDarkClass); }
+
+#else
+
+void useCompactControls(wxWindow*) { }
+
+void makeCompact(wxWindow*) { }
+
+void useDarkToggle(wxWindow* toggle)
+{
+    toggle->SetForegroundColour(*wxWHITE);
+    toggle->SetBackgroundColour(*wxBLACK);
+}
+
+#endif

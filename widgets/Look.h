@@ -1,0 +1,20 @@
+#pragma once
+// Looks that the default GTK theme does not give by itself:
+// - compact controls: the samples, sound and preset pages hold more controls than their notebook
+//   page has room for at the padding the theme gives buttons, choices, text fields and sliders;
+// - dark toggles: black buttons with white text whose pressed state still shows (the theme draws a
+//   pressed toggle with a background colour set through the toolkit exactly like a released one).
+// Other windows keep the theme's look. On other toolkits the toggles get the toolkit's colours
+// and the controls their usual size.
+//
+// Threads: GUI thread only.
+
+class wxWindow;
+
+// Tightens the padding of the descendants of `root`. Call before the window's children are
+// created: they are measured when they are made.
+void useCompactControls(wxWindow* root);
+// Tightens the padding of one button, text box or gauge; its best size is computed anew.
+void makeCompact(wxWindow* control);
+// A toggle button drawn white on black, highlighted while pressed.
+void useDarkToggle(wxWindow* toggle);
