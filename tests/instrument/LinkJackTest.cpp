@@ -51,8 +51,9 @@ protected:
         midi.reset();
         if (jack)
             jack->stop();
-        if (!retried)
+        if (!retried) {
             EXPECT_TRUE(sim.unexpectedFrames().empty());
+        }
         EXPECT_TRUE(boxes.empty());
     }
 
@@ -75,8 +76,9 @@ TEST_F(JackLinkTest, ParameterDumpGoesInAndComesBackUnchanged)
     for (int attempt = 0; attempt < 3 && !stored; ++attempt) {
         pc->send(sysex::paramDump(0x45, raw.data(), raw.size()));
         stored = jack->waitFor([](InstrumentSimulator& s) { return s.counters().dumpsStored >= 1; }, 3000);
-        if (!stored)
+        if (!stored) {
             EXPECT_TRUE(midi->takeOutputFault()) << "a message was lost without the link noticing";
+        }
     }
     ASSERT_TRUE(stored);
     Bytes back;

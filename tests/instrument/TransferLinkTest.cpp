@@ -83,8 +83,9 @@ protected:
 #ifdef VESTRIK_TRANSFER_PTY
         unsetenv("VESTRIK_SERIAL_DEVICE");
 #endif
-        if (cleanSimulator)
+        if (cleanSimulator) {
             EXPECT_TRUE(sim.unexpectedFrames().empty());
+        }
         EXPECT_TRUE(boxes.empty());
     }
 
