@@ -9,6 +9,7 @@
 #include "instrument/Clock.h"
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MidiInterface.h"
+#include "instrument/Serial.h"
 #include "instrument/Worker.h"
 #include "map/MapKeyboard.h"
 #include "map/MapPanelImpl.h"

@@ -15,6 +15,7 @@
 #include "app/Log.h"
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MidiInterface.h"
+#include "instrument/Serial.h"
 #include "instrument/MidiPorts.h"
 #include "instrument/Worker.h"
 #include "support/InstrumentSimulator.h"

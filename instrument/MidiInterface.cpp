@@ -25,7 +25,7 @@ unsigned portNumber(const std::map<uint8_t, uint32_t>& ports, uint8_t index)
 
 } // namespace
 
-MidiInterface::MidiInterface(std::unique_ptr<MidiPorts> ports, std::unique_ptr<CSerial> serial, ErrorBox errorBox)
+MidiInterface::MidiInterface(std::unique_ptr<MidiPorts> ports, std::unique_ptr<SerialPort> serial, ErrorBox errorBox)
     : m_input_port_u8(0)
     , m_output_port_u8(0)
     , m_channel_u8(kDefaultChannel)
@@ -110,11 +110,11 @@ bool MidiInterface::open()
                     m_serial->close();
                 char name[16];
                 std::snprintf(name, sizeof name, "COM%d", int(m_com_port_u8));
-                if (m_serial->open(name, 0, 0, true) == CSerial::SerialOk) {
+                if (m_serial->open(name, 0, 0, true) == SerialPort::SerialOk) {
                     // A port that refuses a setting still carries bytes; only the open decides.
-                    const long setup = m_serial->setup(kSerialBaud, kDataBits, CSerial::NoParity, CSerial::OneStopBit);
+                    const long setup = m_serial->setup(kSerialBaud, kDataBits, SerialPort::NoParity, SerialPort::OneStopBit);
                     const long handshake = m_serial->setHandshaking();
-                    if (setup != CSerial::SerialOk || handshake != CSerial::SerialOk)
+                    if (setup != SerialPort::SerialOk || handshake != SerialPort::SerialOk)
                         logMessage("serial port setup failed (%ld, %ld)", setup, handshake);
                     m_open_u8 = 1;
                     wake(); // a sleeping worker watches the new port from now on
@@ -232,7 +232,7 @@ void MidiInterface::sendBytes(const uint8_t* bytes, size_t count)
     if (!m_open_u8 || !m_serial || !m_serial->isOpen())
         return;
     uint32_t written = 0;
-    m_serial->write(bytes, uint32_t(count), &written, nullptr, CSerial::kInfinite);
+    m_serial->write(bytes, uint32_t(count), &written, nullptr, SerialPort::kInfinite);
 }
 
 uint8_t MidiInterface::channelNibble() const

@@ -10,7 +10,7 @@
 // serial read atomic, so the port is never closed under a read or a write.
 
 #include "instrument/MidiPorts.h"
-#include "instrument/Serial.h"
+#include "instrument/SerialPort.h"
 
 #include <atomic>
 #include <cstddef>
@@ -30,7 +30,7 @@ public:
     static constexpr uint32_t kMidiRingWrap = 0xFFFE; // MIDI ring positions 0..0xFFFD
     static constexpr uint16_t kSerialRingWrap = 0x8000;
 
-    MidiInterface(std::unique_ptr<MidiPorts> ports, std::unique_ptr<CSerial> serial, ErrorBox errorBox);
+    MidiInterface(std::unique_ptr<MidiPorts> ports, std::unique_ptr<SerialPort> serial, ErrorBox errorBox);
     ~MidiInterface();
     MidiInterface(const MidiInterface&) = delete;
     MidiInterface& operator=(const MidiInterface&) = delete;
@@ -94,7 +94,7 @@ public:
 
 private:
     std::unique_ptr<MidiPorts> m_ports;
-    std::unique_ptr<CSerial> m_serial;
+    std::unique_ptr<SerialPort> m_serial;
     ErrorBox m_error_box;
     std::mutex m_ring_mutex;
     std::recursive_mutex m_send_mutex;

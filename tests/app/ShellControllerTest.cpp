@@ -2,6 +2,7 @@
 #include "app/ConfigFile.h"
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MidiInterface.h"
+#include "instrument/Serial.h"
 #include "support/Recorder.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The burst interface end to end: the program's MidiInterface and real CSerial on the slave of a
 // pseudo-terminal, the instrument simulator on its master in its own thread, in real time.
 #include "PcSide.h"
+#include "instrument/Serial.h"
 #include "support/PtySimulator.h"
 
 #include <gtest/gtest.h>

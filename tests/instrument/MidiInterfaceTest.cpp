@@ -1,4 +1,5 @@
 #include "instrument/MidiInterface.h"
+#include "instrument/Serial.h"
 #include "support/MemoryConfigStream.h"
 #include "support/Recorder.h"
 

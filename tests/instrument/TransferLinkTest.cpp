@@ -5,6 +5,7 @@
 #include "app/Log.h"
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MidiInterface.h"
+#include "instrument/Serial.h"
 #include "instrument/Worker.h"
 #include "support/InstrumentSimulator.h"
 #include "support/Recorder.h"
