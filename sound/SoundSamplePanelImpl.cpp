@@ -1,6 +1,7 @@
 #include "sound/SoundSamplePanelImpl.h"
 
 #include "app/MyPanel.h"
+#include "app/NoteNames.h"
 #include "instrument/InstrumentMemory.h"
 #include "sound/MySoundParam.h"
 #include "sound/SampleConfig.h"
@@ -65,7 +66,7 @@ void SoundSamplePanelImpl::updateControls()
     for (int row = 0; row < kRows; ++row) {
         const size_t i = size_t(row);
         m_transpose_texts[row]->ChangeValue(view.transposeTexts[i]);
-        if (row != m_typing_row)
+        if (!typingStoredKey(row))
             m_high_key_texts[row]->ChangeValue(view.highKeyTexts[i]);
         m_volume_spins[row]->SetValue(view.volumes[i]);
     }
@@ -103,11 +104,21 @@ void SoundSamplePanelImpl::setMapHiKey(int row)
 {
     if (m_updating_u8 || row < 0 || row >= kRows)
         return;
-    const SoundEdit edit
-        = writeMapHighKey(*m_memory_p, m_sound_u8, row, m_high_key_texts[row]->GetValue().ToStdString());
-    m_typing_row = highKeyAppliesWhileTyping(row) ? row : -1;
-    afterEdit(edit);
-    m_typing_row = -1;
+    afterEdit(writeMapHighKey(*m_memory_p, m_sound_u8, row, m_high_key_texts[row]->GetValue().ToStdString()));
+}
+
+bool SoundSamplePanelImpl::typingStoredKey(int row) const
+{
+    // A row that applies while the user types keeps the text being typed through the refreshes
+    // its edits bring (their own and the one at the end of the send): rewritten, the caret would
+    // land in front of the new text ("A-" shown as "A0", then "1A0"). It keeps it only while it
+    // has the focus and its text names the key the record holds; the next refresh after that
+    // writes the page's own form.
+    wxTextCtrl* field = m_high_key_texts[row];
+    uint8_t typed = 0;
+    return highKeyAppliesWhileTyping(row) && wxWindow::FindFocus() == field
+        && parseNoteName(field->GetValue().ToStdString(), typed)
+        && typed == soundSnapshot(*m_memory_p, m_sound_u8).hiKeyMap(row);
 }
 
 void SoundSamplePanelImpl::onHighKey1(wxCommandEvent&) { setMapHiKey(0); }

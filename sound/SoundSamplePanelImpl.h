@@ -73,8 +73,7 @@ private:
     // Every view refreshed, then the sound sent online.
     void afterEdit(const SoundEdit& edit);
     void showMap(int row);
-
-    // A high-key row that applies while the user types keeps the text being typed through the
-    // refresh its own edit runs (a rewrite would put the caret in front of the new text); -1: none.
-    int m_typing_row = -1;
+    // True while the user is typing a note name into a row that applies as it is typed, and the
+    // text already names the stored key: the refresh leaves that field alone.
+    bool typingStoredKey(int row) const;
 };

@@ -77,11 +77,11 @@ SoundSynthPanel::SoundSynthPanel(wxWindow* parent, const wxSize& size)
     m_vcf_graph_panel = buildGraphSection("VCF Envelope Graph", m_vcf_graph, m_vcf_graph_box);
     m_vcf_graph->SetToolTip(
         "Click to switch between VCF Envelope Settings and VCF Cutoff Modulation by the Envelope Settings");
-    m_velocity_panel = buildSliderSection(AnalogueSection::Velocity, "Velocity", "");
+    m_velocity_panel = buildSliderSection(AnalogueSection::Velocity, "Velocity");
     buildToggleColumn();
-    m_vca_panel = buildSliderSection(AnalogueSection::VcaEnvelope, "VCA Envel", "ope");
-    m_vcf_panel = buildSliderSection(AnalogueSection::VcfEnvelope, "VCF Envel", "ope");
-    m_filter_panel = buildSliderSection(AnalogueSection::Filter, "Filter", "");
+    m_vca_panel = buildSliderSection(AnalogueSection::VcaEnvelope, "VCA Envelope");
+    m_vcf_panel = buildSliderSection(AnalogueSection::VcfEnvelope, "VCF Envelope");
+    m_filter_panel = buildSliderSection(AnalogueSection::Filter, "Filter");
 
     auto* grid = new wxFlexGridSizer(4, 0, 0);
     grid->SetFlexibleDirection(wxBOTH);
@@ -151,8 +151,7 @@ wxPanel* SoundSynthPanel::buildGraphSection(const wxString& title, EnvDisp*& gra
     return panel;
 }
 
-wxPanel* SoundSynthPanel::buildSliderSection(
-    AnalogueSection section, const wxString& heading, const wxString& headingEnd)
+wxPanel* SoundSynthPanel::buildSliderSection(AnalogueSection section, const wxString& heading)
 {
     wxPanel* p = sunkenPanel(this);
     std::vector<int> rows;
@@ -166,14 +165,6 @@ wxPanel* SoundSynthPanel::buildSliderSection(
         if (!(columns == 5 && column == 2))
             grid->AddGrowableCol(column);
 
-    for (int column = 0; column < columns; ++column) {
-        if (column == 2)
-            grid->Add(soundHeading(p, heading), 0, wxALIGN_RIGHT | wxTOP, 3);
-        else if (column == 3 && !headingEnd.empty())
-            grid->Add(soundHeading(p, headingEnd), 0, wxALIGN_LEFT | wxTOP, 3);
-        else
-            grid->Add(0, 0);
-    }
     for (int k : rows) {
         const AnalogueField& field = kAnalogueFields[size_t(k)];
         m_sliders[k] = new SectionSlider(p, field, kSliderLength);
@@ -188,7 +179,12 @@ wxPanel* SoundSynthPanel::buildSliderSection(
         m_value_texts[k] = valueText(p);
         grid->Add(m_value_texts[k], 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
     }
-    p->SetSizer(grid);
+    // The heading sits over the middle of the section as one word; split over two grid cells it
+    // would show the gap between their columns.
+    auto* box = new wxBoxSizer(wxVERTICAL);
+    box->Add(soundHeading(p, heading), 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 3);
+    box->Add(grid, 1, wxEXPAND);
+    p->SetSizer(box);
     wxMenu* menu = buildSoundCommandMenu();
     switch (section) {
     case AnalogueSection::Velocity:

@@ -105,7 +105,7 @@ protected:
 
 private:
     wxPanel* buildGraphSection(const wxString& title, EnvDisp*& graph, wxStaticBox*& box);
-    wxPanel* buildSliderSection(AnalogueSection section, const wxString& heading, const wxString& headingEnd);
+    wxPanel* buildSliderSection(AnalogueSection section, const wxString& heading);
     void buildToggleColumn();
     void connectEvents();
     void connectMenu(wxMenu* menu);

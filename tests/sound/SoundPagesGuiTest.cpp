@@ -5,12 +5,15 @@
 
 #include "SoundGuiFixture.h"
 
+#include "app/NoteNames.h"
+#include "map/MyMapParam.h"
 #include "sound/SoundLoopPanelImpl.h"
 #include "sound/SoundSamplePanelImpl.h"
 #include "sound/SoundSynthPanelImpl.h"
 #include "widgets/EnvDisp.h"
 #include "widgets/WaveDisp.h"
 
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/odcombo.h>
 #include <wx/slider.h>
@@ -19,6 +22,8 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 #include <wx/uiaction.h>
+
+#include <gtk/gtk.h>
 
 #include <cmath>
 
@@ -35,6 +40,26 @@ std::vector<uint16_t> sineWords(size_t n, double period = 100.0, int amplitude =
     return words;
 }
 
+// The trough of a slider on the screen: its GtkScale's range rectangle.
+wxRect troughOnScreen(wxSlider* slider)
+{
+    GtkWidget* scale = GTK_WIDGET(slider->GetHandle());
+    if (!GTK_IS_SCALE(scale)) { // with value labels the scale sits in a box beside them
+        GList* children = gtk_container_get_children(GTK_CONTAINER(scale));
+        for (GList* c = children; c; c = c->next)
+            if (GTK_IS_SCALE(c->data))
+                scale = GTK_WIDGET(c->data);
+        g_list_free(children);
+    }
+    GdkRectangle range;
+    gtk_range_get_range_rect(GTK_RANGE(scale), &range);
+    GtkWidget* top = gtk_widget_get_toplevel(scale);
+    int x = 0, y = 0, originX = 0, originY = 0;
+    gtk_widget_translate_coordinates(scale, top, range.x, range.y, &x, &y);
+    gdk_window_get_origin(gtk_widget_get_window(top), &originX, &originY);
+    return wxRect(originX + x, originY + y, range.width, range.height);
+}
+
 class SoundPages : public SoundGui {
 protected:
     SoundLoopPanelImpl* loop() { return page()->m_loop_panel; }
@@ -43,8 +68,121 @@ protected:
     void showPage(int index)
     {
         page()->m_notebook->SetSelection(size_t(index));
-        pumpFor(150);
+        pumpFor(400); // a page shown the first time is laid out again from its controls' real sizes
     }
+
+    // Clicks the middle of a control with the real mouse.
+    void click(wxWindow* control, wxPoint at = wxDefaultPosition)
+    {
+        const wxRect r = control->GetScreenRect();
+        if (at == wxDefaultPosition)
+            at = wxPoint(r.width / 2, r.height / 2);
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(r.GetTopLeft() + at);
+        pumpFor(30);
+        mouse.MouseClick();
+        pumpFor(100);
+    }
+    // Types into a field with the real keyboard: what it held is selected and replaced.
+    void type(wxWindow* field, const std::string& text, bool enter)
+    {
+        field->SetFocus();
+        pumpFor(50);
+        wxUIActionSimulator keys;
+        keys.Char('a', wxMOD_CONTROL);
+        pumpFor(20);
+        for (char c : text) {
+            if (c == '#')
+                keys.Char('3', wxMOD_SHIFT); // on the US layout of the test display
+            else if (std::isupper(static_cast<unsigned char>(c)))
+                keys.Char(c, wxMOD_SHIFT);
+            else
+                keys.Char(c);
+            pumpFor(20);
+        }
+        if (enter)
+            keys.Char(WXK_RETURN);
+        pumpFor(100);
+    }
+    // Drags a slider's thumb with the real mouse from one place of its trough to another (0 = the
+    // left or top end, 1 = the right or bottom end), through `steps` positions on the way.
+    void drag(wxSlider* slider, double from, double to, int steps = 6)
+    {
+        const wxRect trough = troughOnScreen(slider);
+        const bool vertical = slider->HasFlag(wxSL_VERTICAL);
+        auto at = [&](double f) {
+            return vertical ? wxPoint(trough.x + trough.width / 2, trough.y + int(f * trough.height))
+                            : wxPoint(trough.x + int(f * trough.width), trough.y + trough.height / 2);
+        };
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(at(from));
+        pumpFor(30);
+        mouse.MouseDown();
+        pumpFor(30);
+        for (int k = 1; k <= steps; ++k) {
+            mouse.MouseMove(at(from + (to - from) * k / steps));
+            pumpFor(30);
+        }
+        mouse.MouseUp();
+        pumpFor(100);
+    }
+
+    void chooseMenuItem(wxWindow* page, wxMenu* menu, SoundCommand command)
+    {
+        wxCommandEvent event(wxEVT_MENU, soundCommandId(menu, command));
+        event.SetEventObject(page);
+        page->GetEventHandler()->ProcessEvent(event);
+        pumpFor(50);
+    }
+    void frameMenu(int id, int checked = -1)
+    {
+        if (checked >= 0)
+            m_frame->checkMenu(id, checked != 0);
+        wxCommandEvent event(wxEVT_MENU, id);
+        if (checked >= 0)
+            event.SetInt(checked);
+        event.SetEventObject(m_frame);
+        m_frame->ProcessWindowEvent(event);
+    }
+
+    // Every address spin shows what the record holds, relative to its begin address.
+    void expectSpinsShowRecord(uint8_t sound)
+    {
+        const LoopRecord record = loopRecordOf(soundSnapshot(memory(), sound));
+        const LoopPoint points[6] = { LoopPoint::Start, LoopPoint::End, LoopPoint::SustainStart, LoopPoint::SustainEnd,
+            LoopPoint::ReleaseStart, LoopPoint::ReleaseEnd };
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(loop()->spinOf(points[k])->GetValue(), record.values[size_t(k)]) << "address " << k;
+    }
+    // The raw row the instrument holds for a sound equals the image's.
+    void expectInstrumentRow(int sound)
+    {
+        const int differs = m_pty->withSim([&](InstrumentSimulator& sim) {
+            ImageLock lock(memory());
+            for (int k = 0; k < kSoundRawBytes; ++k)
+                if (sim.soundRow(sound)[k] != memory().m_soundparam_au8[sound][k])
+                    return k;
+            return -1;
+        });
+        EXPECT_EQ(differs, -1) << "sound " << sound << ": the first raw byte that differs";
+    }
+    uint8_t instrumentByte(int sound, int index)
+    {
+        return m_pty->withSim([&](InstrumentSimulator& sim) { return sim.soundByte(sound, index); });
+    }
+    // Parameter dumps of a sound the instrument received.
+    int dumpsOf(int sound)
+    {
+        return m_pty->withSim([&](InstrumentSimulator& sim) {
+            int n = 0;
+            for (const auto& message : sim.messagesFromPc())
+                if (message.size() == 5 + kSoundRawBytes && message[1] == 0x01 && message[2] == 0x11
+                    && message[3] == 0x30 + sound)
+                    ++n;
+            return n;
+        });
+    }
+    SoundParams record(uint8_t sound) { return soundSnapshot(memory(), sound); }
 };
 
 TEST_F(SoundPages, EveryPageShowsItsControlsInsideTheWindow)
@@ -62,6 +200,15 @@ TEST_F(SoundPages, EveryPageShowsItsControlsInsideTheWindow)
         r.sample_status |= SustainLoopOn | ReleaseLoopOn;
         r.transpose_map1 = 0;
         r.transpose_map3 = 0xFB;
+        r.amp_attack_rate = 12;
+        r.amp_decay_rate = 30;
+        r.amp_sustain_level = 150;
+        r.amp_release_rate = 25;
+        r.filt_attack_rate = 30;
+        r.filt_decay_rate = 20;
+        r.filt_sustain_level = 60;
+        r.filt_release_rate = 40;
+        r.filt_env_amount = 200;
         memory().encodeParameters();
     }
     panel()->updateAllViews();
@@ -77,3 +224,197 @@ TEST_F(SoundPages, EveryPageShowsItsControlsInsideTheWindow)
 }
 
 } // namespace
+
+TEST_F(SoundPages, LoopEditorEditsReachTheInstrument)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrameOnSimulator());
+    const std::vector<uint16_t> words = sineWords(20000);
+    putSample(2, words, Rate31250, "SINE");
+    panel()->showSound(2);
+    page()->updateLoopPoints();
+    showPage(0);
+
+    // A typed end address: the loop points move below it; the record and the instrument follow.
+    ASSERT_NO_FATAL_FAILURE(type(loop()->m_end_spin, "5000", true));
+    ASSERT_TRUE(pumpUntil([&] { return memory().getEndPoint(2) == 5000; })) << memory().getEndPoint(2);
+    ASSERT_NO_FATAL_FAILURE(waitForSends());
+    expectSpinsShowRecord(2);
+    EXPECT_LT(memory().getReleaseLoopEnd(2), 5000);
+    EXPECT_EQ(loop()->m_wave_disp->m_end_u32, 5000u);
+    expectInstrumentRow(2);
+    const int afterEnd = dumpsOf(2);
+    EXPECT_GE(afterEnd, 1);
+
+    // A large typed move is taken as it is; one arrow step then snaps to the next word near
+    // silence (the sine crosses the centre every 50 words).
+    ASSERT_NO_FATAL_FAILURE(type(loop()->m_start_spin, "100", true));
+    ASSERT_TRUE(pumpUntil([&] { return memory().getStartPoint(2) == 100; })) << memory().getStartPoint(2);
+    wxUIActionSimulator keys;
+    keys.Char(WXK_UP);
+    ASSERT_TRUE(pumpUntil([&] { return memory().getStartPoint(2) == 150; })) << memory().getStartPoint(2);
+    EXPECT_EQ(loop()->m_start_spin->GetValue(), 150);
+
+    // ">" on the sustain loop start: the next zero crossing.
+    const int32_t sustainStart = memory().getSustainLoopStart(2);
+    click(loop()->m_sustain_start_buttons[SoundLoopPanel::StepForward]);
+    ASSERT_TRUE(pumpUntil([&] { return memory().getSustainLoopStart(2) != sustainStart; }));
+    const int32_t found = memory().getSustainLoopStart(2);
+    EXPECT_TRUE((words[size_t(found) - 1] < 2048) != (words[size_t(found)] < 2048) || words[size_t(found)] == 2048)
+        << found;
+    ASSERT_NO_FATAL_FAILURE(waitForSends());
+    expectSpinsShowRecord(2);
+
+    // A loop flag and a slider drag.
+    click(loop()->m_reverse_check,
+        wxPoint(loop()->m_reverse_check->GetSize().GetWidth() - 8, loop()->m_reverse_check->GetSize().GetHeight() / 2));
+    ASSERT_TRUE(pumpUntil([&] { return (record(2).sample_status & Reverse) != 0; }));
+    drag(loop()->m_tune_slider, 0.9, 0.3);
+    ASSERT_TRUE(pumpUntil([&] { return record(2).tune_table != 0; }));
+    EXPECT_EQ(record(2).tune_table, loop()->m_tune_slider->GetValue());
+    EXPECT_GT(record(2).tune_table, 8) << "the inverted slider: 22 at the left";
+    ASSERT_NO_FATAL_FAILURE(waitForSends());
+    expectInstrumentRow(2);
+    EXPECT_EQ(instrumentByte(2, 44) & Reverse, Reverse);
+    EXPECT_EQ(instrumentByte(2, 47), record(2).tune_table);
+    EXPECT_GT(dumpsOf(2), afterEnd + 3);
+    EXPECT_TRUE(m_boxes.empty()) << ::testing::PrintToString(m_boxes);
+    EXPECT_TRUE(m_pty->withSim([](InstrumentSimulator& s) { return s.unexpectedFrames().empty(); }));
+}
+
+TEST_F(SoundPages, SampleConfigurationEditsRefreshEveryViewAndReachTheInstrument)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrameOnSimulator());
+    putSample(11, sineWords(4000), Rate15625, "BASS");
+    panel()->showSound(11);
+    showPage(1);
+    EXPECT_EQ(sample()->m_map_labels[1]->GetLabel(), "Map A");
+    EXPECT_EQ(sample()->m_map_toggles[0]->GetLabel(), "9");
+
+    // A note name typed in lower case is stored and comes back in the page's own form.
+    ASSERT_NO_FATAL_FAILURE(type(sample()->m_root_key_text, "d#3", true));
+    ASSERT_TRUE(pumpUntil([&] { return record(11).root_key == 63; })) << int(record(11).root_key);
+    EXPECT_EQ(sample()->m_root_key_text->GetValue(), "D#3");
+    // No note name: nothing changes, the text stays until the next refresh.
+    ASSERT_NO_FATAL_FAILURE(type(sample()->m_root_key_text, "H3", true));
+    EXPECT_EQ(record(11).root_key, 63);
+
+    // Row 2 applies on Enter only; row 7 while the user types, keeping what is typed.
+    ASSERT_NO_FATAL_FAILURE(type(sample()->m_high_key_texts[1], "C4", false));
+    EXPECT_EQ(record(11).hi_key_map2, 0);
+    ASSERT_NO_FATAL_FAILURE(type(sample()->m_high_key_texts[1], "C4", true));
+    ASSERT_TRUE(pumpUntil([&] { return record(11).hi_key_map2 == 72; })) << int(record(11).hi_key_map2);
+    ASSERT_NO_FATAL_FAILURE(type(sample()->m_high_key_texts[6], "A-1", false));
+    uint8_t aMinus1 = 0;
+    ASSERT_TRUE(parseNoteName("A-1", aMinus1));
+    EXPECT_EQ(record(11).hi_key_map7, aMinus1);
+    EXPECT_EQ(sample()->m_high_key_texts[6]->GetValue(), "A-1");
+
+    // A volume spin writes all eight volumes.
+    ASSERT_NO_FATAL_FAILURE(type(sample()->m_volume_spins[2], "100", true));
+    ASSERT_TRUE(pumpUntil([&] { return record(11).relative_mix_map3 == 100; }));
+    EXPECT_EQ(record(11).relative_mix_map1, 255);
+
+    // A slider drag: every view follows (the loop editor shows the same velocity start).
+    drag(sample()->m_velocity_slider, 0.5, 0.1);
+    ASSERT_TRUE(pumpUntil([&] { return record(11).velocity_start_point < 100; }));
+    EXPECT_EQ(record(11).velocity_start_point, sample()->m_velocity_slider->GetValue() + 128);
+    EXPECT_EQ(loop()->m_velocity_slider->GetValue(), sample()->m_velocity_slider->GetValue());
+
+    ASSERT_NO_FATAL_FAILURE(waitForSends());
+    expectInstrumentRow(11);
+    EXPECT_EQ(instrumentByte(11, 46), 63);
+    EXPECT_EQ(instrumentByte(11, 57), 72);
+    EXPECT_EQ(instrumentByte(11, 62), aMinus1);
+    EXPECT_EQ(instrumentByte(11, 66), 100);
+    EXPECT_TRUE(m_boxes.empty()) << ::testing::PrintToString(m_boxes);
+
+    // A map toggle opens its map on the " Maps " page.
+    click(sample()->m_map_toggles[1]);
+    EXPECT_EQ(panel()->m_notebook->GetSelection(), 2);
+    EXPECT_EQ(panel()->m_map_page->m_map_u8, 9);
+}
+
+TEST_F(SoundPages, AnalogueSliderRedrawsItsGraphAndReachesTheInstrument)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrameOnSimulator());
+    putSample(2, sineWords(4000), Rate31250, "PAD");
+    panel()->showSound(2);
+    showPage(2);
+    SoundSynthPanelImpl* s = synth();
+    const int decay = 2, amount = 16, cutoff = 14; // record bytes
+    auto indexOf = [](int byte) {
+        for (int k = 0; k < kAnalogueFieldCount; ++k)
+            if (kAnalogueFields[size_t(k)].byte == byte)
+                return k;
+        return -1;
+    };
+    ASSERT_EQ(s->m_vca_graph->m_envelopes.size(), 1u);
+    EXPECT_EQ(s->m_vca_graph->m_envelopes[0].colour, soundColours[2]);
+    const EnvelopeCurve vcfBefore = s->m_vcf_graph->m_envelopes.at(0);
+
+    // The VCA decay dragged down from the top: the byte, its text, the VCA curve; not the VCF.
+    wxSlider* decaySlider = s->m_sliders[indexOf(decay)];
+    drag(decaySlider, 0.3, 0.7);
+    ASSERT_TRUE(pumpUntil([&] { return record(2).amp_decay_rate < 63; })) << int(record(2).amp_decay_rate);
+    EXPECT_EQ(record(2).amp_decay_rate, decaySlider->GetValue());
+    EXPECT_EQ(s->m_value_texts[indexOf(decay)]->GetValue(), wxString::Format("%d", decaySlider->GetValue()));
+    EXPECT_EQ(s->m_vca_graph->m_envelopes.at(0).decay, decaySlider->GetValue());
+    EXPECT_EQ(s->m_vcf_graph->m_envelopes.at(0).decay, vcfBefore.decay);
+
+    // The cutoff writes its word and marks no graph.
+    wxSlider* cutoffSlider = s->m_sliders[indexOf(cutoff)];
+    drag(cutoffSlider, 0.1, 0.5);
+    ASSERT_TRUE(pumpUntil([&] { return record(2).filt_cutoff[0] != 0x7F; }));
+    const int v = cutoffSlider->GetValue();
+    EXPECT_EQ(record(2).filt_cutoff[0] * 256 + record(2).filt_cutoff[1], v * 128 + 127);
+    EXPECT_EQ(s->m_value_texts[indexOf(cutoff)]->GetValue(), wxString::Format("%d", v / 2));
+
+    // A click on the VCF graph shows the envelope amount; the amount slider then redraws it.
+    click(s->m_vcf_graph);
+    EXPECT_EQ(s->m_vcf_graph_box->GetLabel(), "VCF Envelope Amount");
+    EXPECT_EQ(s->m_vcf_graph->m_envelopes.at(0).peak, 0);
+    drag(s->m_sliders[indexOf(amount)], 0.5, 0.1);
+    ASSERT_TRUE(pumpUntil([&] { return record(2).filt_env_amount > 128; }));
+    EXPECT_EQ(s->m_vcf_graph->m_envelopes.at(0).peak, 2 * (record(2).filt_env_amount - 128));
+    click(s->m_vcf_graph);
+    EXPECT_EQ(s->m_vcf_graph_box->GetLabel(), "VCF Envelope Graph");
+    EXPECT_EQ(s->m_vcf_graph->m_envelopes.at(0).peak, 255);
+
+    ASSERT_NO_FATAL_FAILURE(waitForSends());
+    expectInstrumentRow(2);
+    EXPECT_EQ(instrumentByte(2, decay), record(2).amp_decay_rate);
+    EXPECT_EQ(instrumentByte(2, amount), record(2).filt_env_amount);
+    EXPECT_EQ(instrumentByte(2, cutoff), record(2).filt_cutoff[0]);
+    EXPECT_TRUE(m_boxes.empty()) << ::testing::PrintToString(m_boxes);
+}
+
+TEST_F(SoundPages, ApplyToAllCopiesAnAnalogueEditToEverySoundOnlyOnline)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrameOnSimulator());
+    putSample(0, sineWords(2000), Rate31250, "ONE");
+    putSample(7, sineWords(2000), Rate31250, "EIGHT");
+    panel()->showSound(7);
+    showPage(2);
+    frameMenu(ID_APPLY_TO_ALL, 1);
+    ASSERT_EQ(synth()->m_apply_to_all_u8, 1);
+
+    wxSlider* attack = synth()->m_sliders[4]; // the VCA envelope's attack
+    drag(attack, 0.9, 0.5);
+    ASSERT_TRUE(pumpUntil([&] { return record(7).amp_attack_rate != 0; }));
+    const uint8_t value = record(7).amp_attack_rate;
+    ASSERT_NO_FATAL_FAILURE(waitForSends());
+    for (uint8_t sound = 0; sound < kSoundCount; ++sound)
+        EXPECT_EQ(record(sound).amp_attack_rate, value) << int(sound);
+    // The send of every sound's parameters covers the sounds that hold a sample.
+    expectInstrumentRow(0);
+    expectInstrumentRow(7);
+    EXPECT_STREQ(memory().m_sound_name_au8[0], "ONE") << "names stay";
+
+    // Offline the option has no effect: only the current sound changes.
+    frameMenu(ID_ONLINE, 0);
+    ASSERT_EQ(panel()->m_online_u8, 0);
+    drag(attack, 0.5, 0.2);
+    ASSERT_TRUE(pumpUntil([&] { return record(7).amp_attack_rate != value; }));
+    EXPECT_EQ(record(0).amp_attack_rate, value);
+    EXPECT_EQ(record(15).amp_attack_rate, value);
+}
