@@ -6,7 +6,12 @@
 #include "SoundGuiFixture.h"
 
 #include "app/NoteNames.h"
+#include "instrument/AtomicFile.h"
+#include "instrument/MemoryImageOps.h"
 #include "map/MyMapParam.h"
+#include "samples/LoadSampleDlg.h"
+#include "samples/Wave.h"
+#include "sound/SoundCopyDialog.h"
 #include "sound/SoundLoopPanelImpl.h"
 #include "sound/SoundSamplePanelImpl.h"
 #include "sound/SoundSynthPanelImpl.h"
@@ -417,4 +422,232 @@ TEST_F(SoundPages, ApplyToAllCopiesAnAnalogueEditToEverySoundOnlyOnline)
     ASSERT_TRUE(pumpUntil([&] { return record(7).amp_attack_rate != value; }));
     EXPECT_EQ(record(0).amp_attack_rate, value);
     EXPECT_EQ(record(15).amp_attack_rate, value);
+}
+
+// Record bytes of the sound addresses, for the simulator's rows.
+enum AddressByte : int {
+    kStartByte = 23,
+    kSustainStartByte = 26,
+    kSustainEndByte = 29,
+    kReleaseStartByte = 32,
+    kReleaseEndByte = 35,
+    kEndByte = 38
+};
+
+TEST_F(SoundPages, SpinsShowTheRecordAfterAnImportAndAReceivedSample)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrameOnSimulator());
+    putSample(4, sineWords(20000), Rate31250, "LONG");
+    panel()->showSound(4);
+    showPage(0);
+    // The release end's edit narrows the sustain end's range; the end's lower bound follows the start.
+    ASSERT_NO_FATAL_FAILURE(type(loop()->m_start_spin, "12000", true));
+    ASSERT_NO_FATAL_FAILURE(type(loop()->m_release_end_spin, "15000", true));
+    ASSERT_TRUE(pumpUntil([&] { return memory().getReleaseLoopEnd(4) == 15000; }));
+    ASSERT_NO_FATAL_FAILURE(waitForSends());
+
+    // "Import WAV" from the sample page: a 3000-word sample.
+    const std::vector<uint16_t> words = sineWords(3000, 60.0);
+    const Wave wav(31250, uint32_t(words.size()), words.data());
+    const std::string file = m_folder + "/short.wav";
+    ASSERT_TRUE(writeFileAtomically(file, wav.m_image_au8.data(), wav.m_image_length_u32));
+    m_open = wxString::FromUTF8(file.c_str());
+    guiHooks().showModal = [](wxDialog* d) {
+        auto* dialog = static_cast<LoadSampleDlg*>(d);
+        for (wxButton* button : { dialog->m_load_button, dialog->m_import_button }) {
+            wxCommandEvent event(wxEVT_BUTTON, button->GetId());
+            event.SetEventObject(button);
+            button->ProcessWindowEvent(event);
+        }
+        return dialog->GetReturnCode();
+    };
+    chooseMenuItem(sample(), sample()->m_map_menu, SoundCommand::ImportWav);
+    ASSERT_LT(memory().getSampleLength(4), 4000);
+    expectSpinsShowRecord(4);
+    EXPECT_LE(loop()->m_end_spin->GetMax(), memory().getSampleLength(4));
+    EXPECT_EQ(loop()->m_wave_disp->m_length_u32, uint32_t(memory().getSampleLength(4)));
+    EXPECT_EQ(loop()->m_size_text->GetValue(), wxString::Format("%d", memory().getSampleLength(4)));
+    // The next address edit writes what the spins show, and that is what the record held.
+    const SoundParams beforeEdit = record(4);
+    ASSERT_NO_FATAL_FAILURE(type(loop()->m_sustain_start_spin, "700", true));
+    ASSERT_TRUE(pumpUntil([&] { return memory().getSustainLoopStart(4) == 700; }));
+    EXPECT_EQ(memory().getEndPoint(4), relativeToBegin(beforeEdit, beforeEdit.end_point));
+    ASSERT_NO_FATAL_FAILURE(waitForSends());
+
+    // "Get Sound" from the loop editor: the instrument's sample of 6000 words and its loops, at a
+    // begin address other than where the program lays the sample out.
+    m_pty->withSim([](InstrumentSimulator& sim) {
+        sim.putSample(4, sineWords(6000, 80.0), Rate31250, 0x800);
+        sim.setSoundAddress(4, kStartByte, 0x800 + 10);
+        sim.setSoundAddress(4, kSustainStartByte, 0x800 + 1000);
+        sim.setSoundAddress(4, kSustainEndByte, 0x800 + 2000);
+        sim.setSoundAddress(4, kReleaseStartByte, 0x800 + 3000);
+        sim.setSoundAddress(4, kReleaseEndByte, 0x800 + 5000);
+        sim.setSoundAddress(4, kEndByte, 0x800 + 5900);
+        return 0;
+    });
+    chooseMenuItem(loop(), loop()->m_page_menu, SoundCommand::GetSound);
+    ASSERT_NO_FATAL_FAILURE(waitForSends());
+    ASSERT_EQ(memory().getSustainLoopEnd(4), 2000);
+    EXPECT_EQ(memory().getReleaseLoopEnd(4), 5000);
+    expectSpinsShowRecord(4);
+    EXPECT_EQ(loop()->m_wave_disp->m_release_end_u32, 5000u);
+
+    // All parameters received: the loop points changed without a sample; the spins follow.
+    m_pty->withSim([](InstrumentSimulator& sim) {
+        sim.setSoundAddress(4, kReleaseStartByte, 0x800 + 3500);
+        sim.setSoundAddress(4, kReleaseEndByte, 0x800 + 4500);
+        return 0;
+    });
+    frameMenu(ID_GET_ALL_PARAMETER);
+    ASSERT_NO_FATAL_FAILURE(waitForSends());
+    ASSERT_EQ(memory().getReleaseLoopEnd(4), 4500);
+    expectSpinsShowRecord(4);
+    EXPECT_TRUE(m_boxes.empty()) << ::testing::PrintToString(m_boxes);
+}
+
+TEST_F(SoundPages, ContextMenusReachTheSoundPagesCommands)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    putSample(6, sineWords(5000), Rate41667, "KEYS");
+    panel()->showSound(6);
+    struct Page {
+        wxWindow* window;
+        std::vector<wxMenu*> menus;
+    };
+    const std::vector<Page> pages = {
+        { loop(), { loop()->m_wave_menu, loop()->m_address_menu, loop()->m_controls_menu, loop()->m_page_menu } },
+        { sample(),
+            { sample()->m_memory_menu, sample()->m_sample_menu, sample()->m_map_menu, sample()->m_toggle_menu,
+                sample()->m_page_menu } },
+        { synth(),
+            { synth()->m_vca_graph_menu, synth()->m_vcf_graph_menu, synth()->m_velocity_menu, synth()->m_toggle_menu,
+                synth()->m_vca_menu, synth()->m_vcf_menu, synth()->m_filter_menu, synth()->m_page_menu } },
+    };
+    // Every menu of every page reaches the page's commands.
+    for (const Page& p : pages)
+        for (wxMenu* menu : p.menus) {
+            m_dialogs.clear();
+            chooseMenuItem(p.window, menu, SoundCommand::Save);
+            EXPECT_EQ(m_dialogs, std::vector<std::string> { "Save sound file | Sound files (*.vrs)|*.vrs;*.VRS" });
+        }
+
+    std::vector<wxDialog*> shown;
+    guiHooks().showModal = [&](wxDialog* d) {
+        shown.push_back(d);
+        return wxID_CANCEL;
+    };
+    uint8_t marker = 40;
+    for (const Page& p : pages) {
+        wxMenu* menu = p.menus.back();
+        m_dialogs.clear();
+        chooseMenuItem(p.window, menu, SoundCommand::Load);
+        chooseMenuItem(p.window, menu, SoundCommand::ExportWav);
+        EXPECT_EQ(m_dialogs,
+            (std::vector<std::string> { "Load Sound File | Sound Files (*.vrs)|*.vrs;*.VRS",
+                "Save Wave File | Wave Files (*.wav)|*.wav;*.WAV" }));
+
+        shown.clear();
+        chooseMenuItem(p.window, menu, SoundCommand::Copy);
+        chooseMenuItem(p.window, menu, SoundCommand::ImportWav);
+        chooseMenuItem(p.window, menu, SoundCommand::WaveGenerator);
+        std::vector<wxDialog*> expected { page()->m_copy_dialog,
+            reinterpret_cast<wxDialog*>(page()->m_import_dialog_p) };
+        if (panel()->m_wave_gen)
+            expected.push_back(reinterpret_cast<wxDialog*>(panel()->m_wave_gen));
+        EXPECT_EQ(shown, expected);
+
+        {
+            ImageLock lock(memory());
+            memory().m_sound_ast[6].filt_decay_rate = ++marker;
+            SoundParams& r = memory().m_sound_ast[6];
+            set24(r.start_point, get24(r.begin_addr) + 100);
+            memory().encodeParameters();
+        }
+        chooseMenuItem(p.window, menu, SoundCommand::CopyParametersToAll);
+        EXPECT_EQ(record(15).filt_decay_rate, marker);
+        EXPECT_EQ(record(0).filt_decay_rate, marker);
+        chooseMenuItem(p.window, menu, SoundCommand::Purge);
+        EXPECT_EQ(memory().getStartPoint(6), 0);
+        EXPECT_EQ(loop()->m_start_spin->GetValue(), 0);
+        chooseMenuItem(p.window, menu, SoundCommand::DeleteSampleData);
+        EXPECT_EQ(record(6).sample_status, 0);
+        EXPECT_EQ(loop()->m_end_spin->GetValue(), 0);
+        putSample(6, sineWords(5000), Rate41667, "KEYS");
+        page()->updateLoopPoints();
+    }
+    EXPECT_TRUE(m_boxes.empty()) << ::testing::PrintToString(m_boxes);
+}
+
+TEST_F(SoundPages, DuringAnotherSendGetIsRefusedAndEditsFollowIt)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrameOnSimulator());
+    putSample(0, sineWords(4000), Rate31250, "FIRST");
+    putSample(3, sineWords(2000), Rate31250, "FOURTH");
+    panel()->showSound(0);
+    showPage(2);
+    // The instrument leaves the first two requests unanswered: the send of sound 1 runs through
+    // two reply time-outs.
+    m_pty->withSim([](InstrumentSimulator& sim) {
+        sim.misbehaviour.ignoreRequests = 2;
+        return 0;
+    });
+    drag(synth()->m_sliders[6], 0.1, 0.6); // the VCA envelope's sustain
+    ASSERT_EQ(panel()->m_busy_u8.load(), 1);
+    const uint8_t sustain = record(0).amp_sustain_level;
+    EXPECT_LT(sustain, 255);
+
+    // Neither receive starts under the running send.
+    chooseMenuItem(loop(), loop()->m_page_menu, SoundCommand::GetSound);
+    chooseMenuItem(sample(), sample()->m_page_menu, SoundCommand::GetSoundParameters);
+    chooseMenuItem(synth(), synth()->m_page_menu, SoundCommand::GetSound);
+    EXPECT_EQ(memory().m_started_mode_u32, uint32_t(ModeSendSoundOnline));
+
+    // An edit of another sound while it runs reaches the instrument after it.
+    panel()->showSound(3);
+    drag(synth()->m_sliders[1], 0.5, 0.2); // velocity release
+    EXPECT_EQ(panel()->m_busy_u8.load(), 1) << "the edit was made while the send ran";
+    ASSERT_NO_FATAL_FAILURE(waitForSends());
+    EXPECT_EQ(record(0).amp_sustain_level, sustain) << "no receive replaced the edit";
+    expectInstrumentRow(0);
+    expectInstrumentRow(3);
+    EXPECT_GT(record(3).release_vel_sensitivity, 128);
+    EXPECT_EQ(instrumentByte(3, 19), record(3).release_vel_sensitivity);
+    EXPECT_TRUE(m_boxes.empty()) << ::testing::PrintToString(m_boxes);
+}
+
+TEST_F(SoundPages, IntelligentLoopPointsFromTheMenuMatchTheLoopEndToItsStart)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    // Period 100: the wave crosses the centre rising at multiples of 100, falling in between.
+    putSample(1, sineWords(20000), Rate31250, "SINE");
+    {
+        ImageLock lock(memory());
+        SoundParams& r = memory().m_sound_ast[1];
+        const uint32_t begin = get24(r.begin_addr);
+        set24(r.sustain_loop_start, begin + 1000);
+        set24(r.sustain_loop_end, begin + 1010);
+        set24(r.release_loop_start, begin + 2000);
+        set24(r.release_loop_end, begin + 3000);
+        set24(r.end_point, begin + 5000);
+        memory().encodeParameters();
+    }
+    panel()->showSound(1);
+    showPage(0);
+    auto searchFrom1010 = [&](bool intelligent) {
+        frameMenu(ID_INTELLIGENT_LOOP_POINTS, intelligent ? 1 : 0);
+        EXPECT_EQ(page()->m_intelligent_loop_points_u8, intelligent ? 1 : 0);
+        type(loop()->m_sustain_end_spin, "1010", true);
+        EXPECT_EQ(memory().getSustainLoopEnd(1), 1010);
+        click(loop()->m_sustain_end_buttons[SoundLoopPanel::StepForward]);
+        return memory().getSustainLoopEnd(1);
+    };
+    // The last word before the next crossing; with the option, before the next rising one.
+    const int32_t plain = searchFrom1010(false);
+    const int32_t matched = searchFrom1010(true);
+    EXPECT_GE(plain, 1045);
+    EXPECT_LE(plain, 1052);
+    EXPECT_GE(matched, 1095);
+    EXPECT_LE(matched, 1102);
+    EXPECT_EQ(loop()->m_sustain_end_spin->GetValue(), matched);
 }
