@@ -31,6 +31,7 @@
 #include <gtk/gtk.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -650,4 +651,86 @@ TEST_F(SoundPages, IntelligentLoopPointsFromTheMenuMatchTheLoopEndToItsStart)
     EXPECT_GE(matched, 1095);
     EXPECT_LE(matched, 1102);
     EXPECT_EQ(loop()->m_sustain_end_spin->GetValue(), matched);
+}
+
+TEST_F(SoundPages, BadRecordsShowWithoutWritingAndKeepTheSpinsSane)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    putSample(5, sineWords(3000), Rate31250, "ODD");
+    struct Bad {
+        const char* what;
+        void (*apply)(SoundParams&);
+    };
+    const Bad cases[] = {
+        { "negative length and loop points before the begin",
+            [](SoundParams& r) {
+                set24(r.begin_addr, 0x10000);
+                set24(r.finish_addr, 0x8000);
+                set24(r.sustain_loop_start, 0x100);
+                set24(r.end_point, 0xFFFFFF);
+            } },
+        { "a length beyond the slot",
+            [](SoundParams& r) {
+                set24(r.begin_addr, 0);
+                set24(r.finish_addr, 0xFFFFFF);
+                set24(r.start_point, 0x900000);
+                set24(r.release_loop_end, 0x90000);
+            } },
+        { "status 0 with addresses",
+            [](SoundParams& r) {
+                r.sample_status = 0;
+                set24(r.start_point, 1234);
+            } },
+        { "values no control has a place for",
+            [](SoundParams& r) {
+                r.sample_rate = 7;
+                r.tune_table = 40;
+                r.velocity_start_point = 0;
+                r.filt_resonance[0] = 0;
+                r.filt_resonance[1] = 10;
+                r.filt_cutoff[0] = 0;
+                r.filt_cutoff[1] = 5;
+                r.amp_attack_rate = 63;
+                r.amp_release_rate = 0;
+                r.hi_key_map1 = 200;
+                r.transpose_map2 = 0x80;
+            } },
+    };
+    for (const Bad& bad : cases) {
+        {
+            ImageLock lock(memory());
+            bad.apply(memory().m_sound_ast[5]);
+            memory().encodeParameters();
+        }
+        const std::unique_ptr<MemoryImage> before(new MemoryImage(memory()));
+        panel()->showSound(5);
+        panel()->updateAllViews();
+        page()->updateLoopPoints();
+        for (int index = 0; index < 3; ++index)
+            showPage(index);
+        EXPECT_EQ(0, std::memcmp(before.get(), static_cast<MemoryImage*>(&memory()), sizeof(MemoryImage)))
+            << bad.what << ": the refreshes wrote into the image";
+        for (wxSpinCtrl* spin : { loop()->m_start_spin, loop()->m_end_spin, loop()->m_sustain_start_spin,
+                 loop()->m_sustain_end_spin, loop()->m_release_start_spin, loop()->m_release_end_spin }) {
+            EXPECT_LE(spin->GetMin(), spin->GetMax()) << bad.what;
+            EXPECT_GE(spin->GetValue(), 0) << bad.what;
+            EXPECT_LE(spin->GetValue(), int(kSlotWords)) << bad.what;
+        }
+        EXPECT_LE(loop()->m_wave_disp->m_length_u32, kSlotWords) << bad.what;
+        // A search and a jump on such a record read nothing outside the slot (the sanitizer run of
+        // the model's tests checks the reads; here the page must survive them).
+        click(loop()->m_release_end_buttons[SoundLoopPanel::JumpForward]);
+        click(loop()->m_start_buttons[SoundLoopPanel::StepBack]);
+        putSample(5, sineWords(3000), Rate31250, "ODD");
+    }
+    // The rate texts of codes without a name, each page with its own spelling.
+    {
+        ImageLock lock(memory());
+        memory().m_sound_ast[5].sample_rate = 7;
+        memory().encodeParameters();
+    }
+    panel()->updateAllViews();
+    EXPECT_EQ(loop()->m_rate_text->GetValue(), "invalid");
+    EXPECT_EQ(sample()->m_rate_text->GetValue(), "Invalid");
+    EXPECT_TRUE(m_boxes.empty()) << ::testing::PrintToString(m_boxes);
 }
