@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -109,9 +110,23 @@ MySoundParam::MySoundParam(
     const int fontPoints = (panel ? panel->GetFont() : GetFont()).GetPointSize();
     m_play_button
         = new wxToggleButton(this, ID_PLAY_SAMPLE, "Play Sample", wxDefaultPosition, wxSize(92, fontPoints + 15));
-    for (wxWindow* control : { static_cast<wxWindow*>(editLabel), static_cast<wxWindow*>(m_edit_combo),
-             static_cast<wxWindow*>(m_play_button) })
+    const std::vector<wxWindow*> editRowControls { editLabel, m_edit_combo, m_play_button };
+    for (wxWindow* control : editRowControls)
         atLeastBestSize(control);
+    // Measured before the page is realized, a larger font's text comes out smaller than it is
+    // drawn: once realized, the row is measured again.
+    Bind(wxEVT_CREATE, [this, editRowControls](wxWindowCreateEvent& event) {
+        event.Skip();
+        if (event.GetWindow() != this)
+            return;
+        CallAfter([this, editRowControls] {
+            for (wxWindow* control : editRowControls) {
+                control->InvalidateBestSize();
+                atLeastBestSize(control);
+            }
+            Layout();
+        });
+    });
     // The notebook takes the height that is left: GTK's controls are taller than this layout's
     // pixel figures assume, and nothing below the notebook may be cut off.
     m_notebook->SetMinSize(wxSize(972, -1));

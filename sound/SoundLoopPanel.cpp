@@ -54,7 +54,8 @@ wxSpinCtrl* addressSpin(wxWindow* parent)
 SoundLoopPanel::SoundLoopPanel(wxWindow* parent, const wxSize& size)
     // Made without a height: the notebook gives the page the height it has, and a page made taller
     // would ask the notebook for that height.
-    : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(size.GetWidth(), -1), wxTAB_TRAVERSAL | wxVSCROLL)
+    : wxScrolledWindow(
+        parent, wxID_ANY, wxDefaultPosition, wxSize(size.GetWidth(), -1), wxTAB_TRAVERSAL | wxHSCROLL | wxVSCROLL)
 {
     useCompactControls(this);
     buildWavePanel();

@@ -5,8 +5,8 @@
 // data: every control event goes to a virtual handler whose default only skips the event;
 // SoundLoopPanelImpl gives them meaning.
 //
-// The page scrolls vertically when its controls need more height than the notebook gives it (a
-// larger font); at the main window's size they fit and the waveform view takes what is left.
+// The page scrolls when its controls need more room than the notebook gives it (a larger font); at
+// the main window's size they fit and the waveform view takes the height that is left.
 //
 // Threads: GUI thread only.
 

@@ -45,7 +45,8 @@ wxTextCtrl* noteField(wxWindow* parent, int width, long style)
 
 SoundSamplePanel::SoundSamplePanel(wxWindow* parent, const wxSize& size)
     // Made without a height: the notebook gives the page the height it has.
-    : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(size.GetWidth(), -1), wxTAB_TRAVERSAL | wxVSCROLL)
+    : wxScrolledWindow(
+        parent, wxID_ANY, wxDefaultPosition, wxSize(size.GetWidth(), -1), wxTAB_TRAVERSAL | wxHSCROLL | wxVSCROLL)
 {
     useCompactControls(this);
     buildMemoryBox();

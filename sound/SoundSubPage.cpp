@@ -57,6 +57,8 @@ void addTightClass(wxWindow*) { }
 
 namespace {
 
+// The least a sub-page asks of the notebook; what its controls need beyond that it scrolls.
+constexpr int kSubPageMinWidth = 200;
 constexpr int kSubPageMinHeight = 100;
 
 void forgetBestSizes(wxWindow* window)
@@ -68,9 +70,8 @@ void forgetBestSizes(wxWindow* window)
 
 void layOut(wxScrolledWindow* page)
 {
-    page->SetMinSize(wxDefaultSize);
-    page->SetScrollRate(0, 10);
-    page->SetMinSize(wxSize(page->GetSizer()->GetMinSize().GetWidth(), kSubPageMinHeight));
+    page->SetScrollRate(10, 10);
+    page->SetMinSize(wxSize(kSubPageMinWidth, kSubPageMinHeight));
     page->FitInside();
     page->Layout();
 }

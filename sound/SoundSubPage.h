@@ -76,8 +76,8 @@ private:
     std::vector<std::function<void()>> m_undo;
 };
 
-// A sub-page scrolls vertically when the notebook gives it less height than its controls need
-// (a larger font); its own minimum height is small, so that it never asks the notebook for more.
+// A sub-page scrolls when the notebook gives it less room than its controls need (a larger font);
+// its own minimum size is small, so that it never asks the notebook for more.
 // Controls measured before the page was realized come out smaller than they are drawn: once it
 // is, the page is laid out again from their real sizes.
 void fitSubPage(wxScrolledWindow* page);

@@ -70,7 +70,8 @@ wxTextCtrl* valueText(wxWindow* parent)
 
 SoundSynthPanel::SoundSynthPanel(wxWindow* parent, const wxSize& size)
     // Made without a height: the notebook gives the page the height it has.
-    : wxScrolledWindow(parent, wxID_ANY, wxDefaultPosition, wxSize(size.GetWidth(), -1), wxTAB_TRAVERSAL | wxVSCROLL)
+    : wxScrolledWindow(
+        parent, wxID_ANY, wxDefaultPosition, wxSize(size.GetWidth(), -1), wxTAB_TRAVERSAL | wxHSCROLL | wxVSCROLL)
 {
     useCompactControls(this);
     m_vca_graph_panel = buildGraphSection("VCA Envelope Graph", m_vca_graph, m_vca_graph_box);

@@ -191,9 +191,14 @@ protected:
     SoundParams record(uint8_t sound) { return soundSnapshot(memory(), sound); }
 };
 
-TEST_F(SoundPages, EveryPageShowsItsControlsInsideTheWindow)
+// The pages with a real sample at the smallest and the largest font the program offers.
+class SoundPagesLayout : public SoundPages, public ::testing::WithParamInterface<int> { };
+
+TEST_P(SoundPagesLayout, EveryPageShowsItsControlsInsideTheWindow)
 {
+    writeFile(m_config, Bytes { uint8_t(GetParam()) });
     ASSERT_NO_FATAL_FAILURE(openFrame());
+    ASSERT_EQ(m_frame->m_font_size_u8, GetParam());
     putSample(0, sineWords(20000), Rate31250, "DECAYING SINE");
     {
         ImageLock lock(memory());
@@ -225,9 +230,11 @@ TEST_F(SoundPages, EveryPageShowsItsControlsInsideTheWindow)
         const std::vector<std::string> outside = controlsOutsideClientArea(m_frame);
         EXPECT_TRUE(outside.empty()) << names[index] << ": " << ::testing::PrintToString(outside);
         pumpFor(200);
-        EXPECT_TRUE(saveScreenshot(m_frame, names[index]));
+        EXPECT_TRUE(saveScreenshot(m_frame, names[index] + std::string("-") + std::to_string(GetParam())));
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(FontSizes, SoundPagesLayout, ::testing::Values(8, 12));
 
 } // namespace
 
