@@ -180,27 +180,6 @@ bool writeFlagByte(uint8_t flag)
     return g_configFile && g_configFile->write(&byte, 1);
 }
 
-constexpr std::array<uint16_t, 18> WaveGenBlock::kFieldBytes;
-
-void WaveGenBlock::load()
-{
-    if (!g_configFile)
-        return;
-    size_t offset = 0;
-    for (uint16_t size : kFieldBytes) {
-        if (!g_configFile->read(bytes.data() + offset, size))
-            return;
-        offset += size;
-        ++fields_read_u8;
-    }
-}
-
-void WaveGenBlock::save() const
-{
-    if (g_configFile)
-        g_configFile->write(bytes.data(), bytes.size());
-}
-
 void OptionFlags::load()
 {
     uint8_t* flags[4] = { &online_u8, &extended_memory_u8, &intelligent_loop_points_u8, &rx_handshake_u8 };

@@ -11,7 +11,6 @@
 
 #include "app/ConfigStream.h"
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -92,19 +91,6 @@ bool readAudioDevice(int32_t& position);
 bool writeAudioDevice(int32_t position);
 bool readFlagByte(uint8_t& flag); // any non-zero byte reads as 1
 bool writeFlagByte(uint8_t flag); // written as 1 or 0
-
-// The wave generator's block as it lies in the file, kept and written back unchanged by a shell
-// that has no wave generator yet. Its eighteen fields are read one by one: a field the file no
-// longer holds, and every field after it, stays zero.
-struct WaveGenBlock {
-    static constexpr std::array<uint16_t, 18> kFieldBytes { 304, 304, 304, 384, 384, 96, 96, 96, 152, 4, 1, 384, 304,
-        208, 1, 4, 4, 4 };
-    std::array<uint8_t, kWaveGenBlockBytes> bytes {};
-    // Fields read from the file; 0 when no file was read.
-    uint8_t fields_read_u8 = 0;
-    void load();
-    void save() const;
-};
 
 // The four option flags at the end of the file. present_u8 counts the flags the file held (0..4);
 // flags beyond it keep their defaults and are not applied.

@@ -22,6 +22,7 @@
 #include "sound/SoundPageEdits.h"
 #include "sound/SoundSelectionPanelImpl.h"
 #include "sound/SoundSynthPanelImpl.h"
+#include "wavegen/WaveGen.h"
 
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -82,6 +83,7 @@ MyPanel::MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFra
     m_controller = std::make_unique<ShellController>(m_memory_p, m_midi_p, this, &m_busy_u8, &m_online_u8);
 
     m_config_dialog = new CfgDlg(this, m_midi_p, m_player_p, m_frame_p, m_memory_p);
+    m_wave_gen = new WaveGen(this, m_memory_p, this, m_player_p, wxSize(1024, 690), "frame");
 
     m_notebook = new wxNotebook(this, ID_NOTEBOOK, wxDefaultPosition, size, wxNB_NOPAGETHEME, " Vestrik2012 ");
     m_notebook->AddPage(createSamplesPage(m_notebook), " Samples ", false);
@@ -95,7 +97,7 @@ MyPanel::MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFra
     readFlagByte(m_keyboard_shown_u8);
     if (m_keyboard_shown_u8)
         showKeyboardDialog();
-    m_wave_block.load();
+    m_wave_gen->loadSettings();
 
     startWorker();
 
@@ -184,6 +186,7 @@ void MyPanel::saveConfig()
         options.rx_handshake_u8 = m_memory_p->m_rx_handshake_u8;
     }
     ConfigWriter writer;
+    bool complete = true;
     {
         ScopedConfigFile scope(&writer);
         writeFontSize(m_frame_p->m_font_size_u8);
@@ -191,8 +194,13 @@ void MyPanel::saveConfig()
         writeAudioDevice(m_player_p->m_device_i32);
         m_keyboard_shown_u8 = (m_keyboard_dialog && m_keyboard_dialog->IsShown()) ? 1 : 0;
         writeFlagByte(m_keyboard_shown_u8);
-        m_wave_block.save();
+        complete = m_wave_gen->saveSettings();
         options.save();
+    }
+    // A file without the wave generator's whole block would shift every field after it.
+    if (!complete) {
+        logMessage("Could not save config file");
+        return;
     }
     saveConfigFile(m_frame_p->m_config_path, writer);
 }
@@ -350,6 +358,8 @@ void MyPanel::openWaveGenerator(uint8_t sound)
 {
     if (sound >= kSoundCount || !m_wave_gen)
         return;
+    m_wave_gen->setSound(sound);
+    guiHooks().showModal(m_wave_gen);
 }
 
 void MyPanel::selectPreset(uint8_t preset)

@@ -105,7 +105,6 @@ public:
     std::unique_ptr<ShellController> m_controller;
     TransferProgress m_progress;
     uint8_t m_keyboard_shown_u8;
-    WaveGenBlock m_wave_block;
 
 private:
     // ShellView

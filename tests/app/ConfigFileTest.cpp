@@ -1,5 +1,6 @@
 #include "app/ConfigFile.h"
 #include "support/Recorder.h"
+#include "wavegen/WaveSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,22 @@ TEST(ConfigReader, LoneLineFeedIsDataAndCutFieldLatchesTheEnd)
 
 // ---- the shell's fields in file order ----
 
+// The wave generator's block taken raw, item by item, as its reader takes it from the stream.
+struct RawWaveBlock {
+    WaveSettingsBlock bytes {};
+    size_t fields_read = 0;
+    void load()
+    {
+        if (g_configFile)
+            fields_read = readWaveSettings(*g_configFile, bytes);
+    }
+    void save() const
+    {
+        if (g_configFile)
+            writeWaveSettings(*g_configFile, bytes);
+    }
+};
+
 // The values one start-up takes from the file; defaults as for a missing file.
 struct ReadBack {
     uint8_t font = kDefaultFontSize;
@@ -54,7 +71,7 @@ struct ReadBack {
     bool linkRead = false;
     int32_t audio = 0;
     uint8_t keyboard = 0;
-    WaveGenBlock wave;
+    RawWaveBlock wave;
     OptionFlags options;
 };
 
@@ -103,7 +120,7 @@ TEST(ConfigLayout, WriteThenReadReproducesEveryField)
     EXPECT_EQ(r.link[5], 10);
     EXPECT_EQ(r.audio, 26);
     EXPECT_EQ(r.keyboard, 1);
-    EXPECT_EQ(r.wave.fields_read_u8, 18);
+    EXPECT_EQ(r.wave.fields_read, 18u);
     EXPECT_EQ(r.options.present_u8, 4);
 
     // Written back in the same order, the data bytes are the same.
@@ -140,7 +157,7 @@ TEST_P(ConfigShortFile, FieldsAfterTheCutKeepDefaults)
     EXPECT_EQ(r.linkRead, c.link);
     EXPECT_EQ(r.audio, c.audio ? 26 : 0);
     EXPECT_EQ(r.keyboard, c.keyboard ? 1 : 0);
-    EXPECT_EQ(r.wave.fields_read_u8, c.waveFields);
+    EXPECT_EQ(r.wave.fields_read, size_t(c.waveFields));
     EXPECT_EQ(r.options.present_u8, c.options);
     EXPECT_EQ(r.options.online_u8, c.options >= 1 ? 1 : 0);
     EXPECT_EQ(r.options.extended_memory_u8, c.options >= 2 ? 1 : 0);
@@ -170,11 +187,11 @@ TEST(ConfigFields, ReadersDoNothingWithoutAFile)
     EXPECT_FALSE(readFontSize(font));
     EXPECT_FALSE(readAudioDevice(audio));
     EXPECT_FALSE(writeFontSize(4));
-    WaveGenBlock block;
+    RawWaveBlock block;
     block.load();
     OptionFlags options;
     options.load();
-    EXPECT_EQ(block.fields_read_u8, 0);
+    EXPECT_EQ(block.fields_read, 0u);
     EXPECT_EQ(options.present_u8, 0);
     EXPECT_EQ(options.intelligent_loop_points_u8, 1);
     EXPECT_EQ(audio, 5);

@@ -1,0 +1,326 @@
+// The wave generator dialog in the real main window: opened through the panel, its controls
+// driven, previewed, exported into the memory image, and its block in the configuration file.
+
+#include "ModelFixture.h"
+
+#include "app/ConfigFile.h"
+#include "app/GuiSupport.h"
+#include "app/MyFrame.h"
+#include "app/MyPanel.h"
+#include "app/ShellRules.h"
+#include "samples/Samples.h"
+#include "sound/SoundSelectionPanelImpl.h"
+#include "support/GuiTestUtil.h"
+#include "wavegen/WaveGen.h"
+#include "wavegen/WaveGenPages.h"
+#include "widgets/WaveDisp.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/combobox.h>
+#include <wx/notebook.h>
+#include <wx/radiobox.h>
+#include <wx/slider.h>
+#include <wx/tglbtn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+
+using namespace synth;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void writeFile(const std::string& path, const Bytes& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+Bytes readFile(const std::string& path)
+{
+    Bytes out;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return out;
+    int c;
+    while ((c = std::fgetc(f)) != EOF)
+        out.push_back(uint8_t(c));
+    std::fclose(f);
+    return out;
+}
+
+// Sends a control's own event to it, as a user's change would.
+void radioSelect(wxRadioBox* radio, int selection)
+{
+    radio->SetSelection(selection);
+    wxCommandEvent event(wxEVT_RADIOBOX, radio->GetId());
+    event.SetInt(selection);
+    event.SetEventObject(radio);
+    radio->GetEventHandler()->ProcessEvent(event);
+}
+
+void sliderMove(wxSlider* slider, int value)
+{
+    slider->SetValue(value);
+    wxScrollEvent event(wxEVT_SCROLL_THUMBTRACK, slider->GetId(), value);
+    event.SetEventObject(slider);
+    slider->GetEventHandler()->ProcessEvent(event);
+}
+
+void click(wxWindow* control, wxEventType type)
+{
+    wxCommandEvent event(type, control->GetId());
+    event.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(event);
+}
+
+class WaveGenGui : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_folder = ::testing::TempDir() + "/wavegengui_" + info->name();
+        mkdir(m_folder.c_str(), 0777);
+        m_config = m_folder + "/Vestrik2012.cfg";
+        std::remove(m_config.c_str());
+        setenv("VESTRIK_CONFIG_PATH", m_config.c_str(), 1);
+        guiHooks().showMessage = [this](wxWindow*, const wxString& caption, const wxString& text) {
+            m_boxes.push_back((caption + ": " + text).ToStdString());
+        };
+    }
+    void TearDown() override
+    {
+        closeFrame();
+        resetGuiHooks();
+        unsetenv("VESTRIK_CONFIG_PATH");
+    }
+    void openFrame()
+    {
+        m_frame = new MyFrame(kProgramTitle, wxSize(1015, 705), "frame");
+        m_frame->Centre(wxBOTH);
+        m_frame->Show(true);
+        ASSERT_TRUE(pumpUntil([&] { return m_frame->IsShownOnScreen(); }));
+        m_gen = m_frame->m_panel->m_wave_gen;
+        ASSERT_NE(m_gen, nullptr);
+        m_gen->usePreview(&m_preview);
+    }
+    void closeFrame()
+    {
+        if (!m_frame)
+            return;
+        m_frame->Close(true);
+        m_frame = nullptr;
+        m_gen = nullptr;
+        pumpFor(20);
+    }
+    void screenshot(const std::string& name)
+    {
+        pumpFor(300);
+        EXPECT_TRUE(saveScreenshot(m_gen, name));
+    }
+    // Every page of the dialog shown in turn: no control clipped or squeezed. wxGTK gives a
+    // notebook page's position in the dialog's coordinates, so a page itself is checked by its
+    // size against the notebook's client area; everything inside it as usual.
+    void expectEveryPageFits()
+    {
+        wxNotebook* book = m_gen->m_notebook;
+        for (size_t index = 0; index < book->GetPageCount(); ++index) {
+            book->SetSelection(index);
+            pumpFor(50);
+            wxWindow* page = book->GetPage(index);
+            for (const std::string& s : controlsOutsideClientArea(m_gen))
+                if (s != gui_test_detail::describe(page))
+                    ADD_FAILURE() << "page " << index << ": clipped or squeezed: " << s;
+            EXPECT_LE(page->GetSize().GetWidth(), book->GetClientSize().GetWidth()) << index;
+            EXPECT_LE(page->GetSize().GetHeight(), book->GetClientSize().GetHeight()) << index;
+            wxWindow* content
+                = index == 0 ? static_cast<wxWindow*>(m_gen->m_model_page) : m_gen->m_dco_pages[index - 1];
+            EXPECT_LE(content->GetRect().GetRight(), page->GetClientSize().GetWidth()) << index;
+            EXPECT_LE(content->GetRect().GetBottom(), page->GetClientSize().GetHeight()) << index;
+        }
+        book->SetSelection(0);
+    }
+
+    std::string m_folder, m_config;
+    std::vector<std::string> m_boxes;
+    MyFrame* m_frame = nullptr;
+    WaveGen* m_gen = nullptr;
+    RecordingPreview m_preview;
+};
+
+TEST_F(WaveGenGui, OpenEditPreviewAndExportIntoASound)
+{
+    openFrame();
+    MyPanel* panel = m_frame->m_panel;
+    EXPECT_TRUE(m_gen->IsKindOf(wxCLASSINFO(wxDialog)));
+    EXPECT_EQ(m_gen->GetParent(), panel);
+    EXPECT_FALSE(m_gen->IsShown());
+    EXPECT_FALSE(m_gen->HasFlag(wxRESIZE_BORDER));
+    EXPECT_GE(m_gen->GetSize().GetWidth(), 1024);
+    EXPECT_GE(m_gen->GetSize().GetHeight(), 690);
+
+    int shown = 0;
+    guiHooks().showModal = [&](wxDialog* dialog) {
+        ++shown;
+        EXPECT_EQ(dialog, m_gen);
+        EXPECT_EQ(m_gen->GetTitle(), "Wave Generator (Sound 3)");
+        m_gen->Show();
+        // Shown, and laid out at its size (the toolkit allocates it a little later).
+        EXPECT_TRUE(pumpUntil([&] { return m_gen->IsShownOnScreen() && m_gen->m_notebook->GetSize().GetWidth() > 1; }));
+        EXPECT_EQ(m_gen->m_notebook->GetPageCount(), 5u);
+        const char* titles[] = { "SynModel", "DCO 1", "DCO 2", "DCO 3", "DCO 4" };
+        for (size_t i = 0; i < 5; ++i)
+            EXPECT_EQ(m_gen->m_notebook->GetPageText(i), titles[i]);
+        // The engine's defaults on the controls from the start.
+        EXPECT_EQ(m_gen->m_model_page->m_model_radio->GetStringSelection(), "Additive");
+        EXPECT_EQ(m_gen->m_model_page->m_rate_radio->GetStringSelection(), "41.667 kHz");
+        EXPECT_EQ(m_gen->m_model_page->m_length_mode_combo->GetValue(), "fixed length");
+        EXPECT_EQ(m_gen->m_model_page->m_fm_feedback_slider->GetValue(), 127);
+        EXPECT_EQ(m_gen->m_dco_pages[0]->m_volume_slider->GetValue(), 127);
+        EXPECT_EQ(m_gen->m_dco_pages[0]->m_sustain_slider->GetValue(), 32767);
+        EXPECT_EQ(m_gen->m_wave_disp->m_length_u32, 1000u);
+        // Key 36 red, the marked keys pale, an unmarked one white.
+        EXPECT_EQ(m_gen->m_keyboard->m_upper_colours[36], Rgb(255, 0, 0));
+        EXPECT_EQ(m_gen->m_keyboard->m_upper_colours[43], Rgb(255, 210, 210));
+        EXPECT_EQ(m_gen->m_keyboard->m_upper_colours[45], Rgb(255, 255, 255));
+        expectEveryPageFits();
+        screenshot("wavegen-dialog");
+
+        // A note from the keyboard, then DCO 1 to "Sine" and DCO 2 mixed in.
+        const std::vector<uint16_t> before(m_gen->m_wave_au16.get(), m_gen->m_wave_au16.get() + 1000);
+        for (const KeyRect& key : m_gen->m_keyboard->m_key_rects)
+            if (key.note == 60)
+                m_gen->m_keyboard->leftDown(key.x + key.width / 2, key.y + key.height - 5);
+        m_gen->m_keyboard->leftUp();
+        EXPECT_EQ(m_gen->m_note_u8, 60);
+        EXPECT_EQ(m_gen->m_keyboard->m_upper_colours[60], Rgb(255, 0, 0));
+        m_gen->m_notebook->SetSelection(1);
+        radioSelect(m_gen->m_dco_pages[0]->m_wave_radio, 3);
+        EXPECT_EQ(g_dcoParams[0].wave, static_cast<uint32_t>(WaveSine));
+        sliderMove(m_gen->m_dco_pages[1]->m_volume_slider, 64);
+        EXPECT_EQ(g_dcoParams[1].level, 64);
+        const std::vector<uint16_t> after(m_gen->m_wave_au16.get(), m_gen->m_wave_au16.get() + 1000);
+        EXPECT_NE(after, before);
+        m_gen->m_notebook->SetSelection(2);
+        screenshot("wavegen-dialog-dco2");
+
+        // Play: the wave loops at the dialog's rate; a change while it sounds restarts it.
+        m_gen->m_play_button->SetValue(true);
+        click(m_gen->m_play_button, wxEVT_TOGGLEBUTTON);
+        EXPECT_EQ(m_preview.calls, (std::vector<std::string> { "data 1000", "loop 41667" }));
+        m_preview.calls.clear();
+        radioSelect(m_gen->m_model_page->m_rate_radio, 1);
+        EXPECT_EQ(m_preview.calls, (std::vector<std::string> { "data 1000", "loop 31250" }));
+
+        // Export stops the preview, releases the toggle and closes the dialog.
+        m_preview.calls.clear();
+        m_gen->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        EXPECT_TRUE(m_gen->m_export_button->IsEnabled());
+        click(m_gen->m_export_button, wxEVT_BUTTON);
+        EXPECT_EQ(m_preview.calls, (std::vector<std::string> { "stop" }));
+        EXPECT_FALSE(m_gen->m_play_button->GetValue());
+        EXPECT_FALSE(m_gen->IsShown());
+        return wxID_OK;
+    };
+    // The samples page's "Generate" of the third slot.
+    ASSERT_NE(panel->m_samples_page, nullptr);
+    click(panel->m_samples_page->m_generate_button[2], wxEVT_BUTTON);
+    EXPECT_EQ(shown, 1);
+
+    // The samples page and the sound selection bar show the new sample and its name.
+    EXPECT_EQ(panel->m_samples_page->m_name_box[2]->GetValue(), "WaveGen C3");
+    EXPECT_EQ(panel->m_samples_page->rateText(2), "31.250kHz");
+    ASSERT_NE(panel->m_selection_bar, nullptr);
+    wxToggleButton* soundButton = panel->m_selection_bar->soundButton(2);
+    EXPECT_EQ(soundButton->GetToolTipText(), "WaveGen C3");
+    EXPECT_EQ(soundButton->GetFont().GetWeight(), wxFONTWEIGHT_BOLD) << "bold: the sound holds a sample";
+
+    InstrumentMemory& memory = *panel->m_memory_p;
+    ImageLock lock(memory);
+    EXPECT_STREQ(memory.m_sound_name_au8[2], "WaveGen C3");
+    const SoundParams& s = memory.m_sound_ast[2];
+    EXPECT_EQ(s.sample_status, 0x32);
+    EXPECT_EQ(s.root_key, 60);
+    EXPECT_EQ(s.sample_rate, Rate31250);
+    EXPECT_EQ(memory.getReleaseLoopEnd(2), 999);
+    EXPECT_TRUE(std::equal(m_gen->m_wave_au16.get(), m_gen->m_wave_au16.get() + 1000, memory.m_sample_au16[2]));
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_F(WaveGenGui, ExportWaitsWhileATransferRuns)
+{
+    openFrame();
+    MyPanel* panel = m_frame->m_panel;
+    panel->m_busy_u8 = 1;
+    m_gen->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_FALSE(m_gen->m_export_button->IsEnabled());
+    click(m_gen->m_export_button, wxEVT_BUTTON); // a click that got through anyway
+    {
+        ImageLock lock(*panel->m_memory_p);
+        EXPECT_EQ(panel->m_memory_p->m_sound_ast[0].sample_status, 0);
+    }
+    panel->m_busy_u8 = 0;
+    m_gen->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_TRUE(m_gen->m_export_button->IsEnabled());
+}
+
+// The first start writes the engine's defaults; a changed setting survives a restart; a block no
+// run of the program wrote shows valid choices.
+TEST_F(WaveGenGui, SettingsBlockInTheConfigurationFile)
+{
+    openFrame();
+    closeFrame();
+    Bytes data = decodeConfigBytes(readFile(m_config));
+    ASSERT_EQ(data.size(), kConfigDataBytes);
+    EXPECT_EQ(data[12 + 10], 127) << "DCO 1's level";
+    EXPECT_EQ(data[12 + 2125 + 40], 127) << "DCO 1's envelope amount";
+    EXPECT_EQ(data[12 + 3021], 36) << "the note";
+    EXPECT_EQ(data[12 + 3030], 2) << "the rate index";
+
+    openFrame();
+    sliderMove(m_gen->m_dco_pages[2]->m_tune_slider, 10); // the byte 0x0A
+    radioSelect(m_gen->m_model_page->m_model_radio, 5);
+    m_gen->m_model_page->m_length_mode_combo->SetSelection(3);
+    wxCommandEvent mode(wxEVT_COMBOBOX, m_gen->m_model_page->m_length_mode_combo->GetId());
+    mode.SetInt(3);
+    mode.SetEventObject(m_gen->m_model_page->m_length_mode_combo);
+    m_gen->m_model_page->m_length_mode_combo->GetEventHandler()->ProcessEvent(mode);
+    EXPECT_FALSE(m_gen->m_model_page->m_sample_length_slider->IsEnabled());
+    closeFrame();
+
+    openFrame();
+    EXPECT_EQ(m_gen->m_dco_pages[2]->m_tune_slider->GetValue(), 10);
+    EXPECT_EQ(m_gen->m_model_page->m_model_radio->GetSelection(), 5);
+    EXPECT_EQ(m_gen->m_model_page->m_length_mode_combo->GetSelection(), 3);
+    EXPECT_FALSE(m_gen->m_model_page->m_sample_length_slider->IsEnabled());
+    closeFrame();
+
+    // Every byte of the block 0xFF.
+    std::fill(data.begin() + 12, data.begin() + 12 + kWaveGenBlockBytes, 0xFF);
+    writeFile(m_config, encodeConfigBytes(data));
+    openFrame();
+    SynModel* model = m_gen->m_model_page;
+    EXPECT_EQ(model->m_model_radio->GetSelection(), 4);
+    EXPECT_EQ(model->m_rate_radio->GetSelection(), 2);
+    EXPECT_EQ(model->m_length_mode_combo->GetSelection(), 0);
+    EXPECT_TRUE(model->m_sample_length_slider->IsEnabled());
+    EXPECT_EQ(model->m_sample_length_slider->GetValue(), 1023) << "a length of 1000, shown at the range's end";
+    EXPECT_EQ(model->m_fm_algorithm_slider->GetValue(), 13);
+    for (DCOSet* page : m_gen->m_dco_pages) {
+        EXPECT_EQ(page->m_wave_radio->GetSelection(), 0);
+        EXPECT_EQ(page->m_mod_wave_radio->GetSelection(), 0);
+        EXPECT_EQ(page->m_volume_slider->GetValue(), 127);
+        EXPECT_EQ(page->m_transpose_slider->GetValue(), -1);
+        EXPECT_EQ(page->m_attack_slider->GetValue(), 127);
+        EXPECT_EQ(page->m_sustain_slider->GetValue(), 32767);
+        EXPECT_EQ(page->m_frequency_slider->GetValue(), 10000);
+    }
+    EXPECT_EQ(m_gen->m_length_u32, 1000u);
+}
+
+} // namespace

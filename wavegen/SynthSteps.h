@@ -1,0 +1,205 @@
+#pragma once
+// The per-sample steps of the engine's oscillators, inline so that the mix of one sample (and the
+// public step functions) compile them in place: the render runs them up to 16 times per sample.
+// Internal to the engine's sources.
+
+#include "wavegen/SynthEngine.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace synth {
+
+// sin() of an angle in degrees from one cycle in 4096 steps, interpolated linearly: within
+// 3e-7 of the true value (a fiftieth of a unit at full scale, far below one output step) and
+// several times faster than the library's sine, which would take most of a render's time.
+constexpr int kSineSteps = 4096;
+struct SineTable {
+    float values[kSineSteps + 1];
+    SineTable()
+    {
+        for (int i = 0; i <= kSineSteps; ++i)
+            values[i] = static_cast<float>(std::sin(i * (2.0 * 3.14159265358979323846 / kSineSteps)));
+    }
+};
+extern const SineTable kSine;
+
+inline float sinDegrees(float degrees)
+{
+    float position = degrees * (kSineSteps / 360.0f);
+    if (!(position >= 0.0f && position < static_cast<float>(kSineSteps))) {
+        if (!std::isfinite(position))
+            return std::numeric_limits<float>::quiet_NaN(); // as sin() of infinity or NaN
+        position = std::fmod(position, static_cast<float>(kSineSteps));
+        if (position < 0.0f)
+            position += kSineSteps;
+        if (!(position < static_cast<float>(kSineSteps)))
+            position = 0.0f;
+    }
+    const int i = static_cast<int>(position);
+    const float* v = kSine.values;
+    return v[i] + (v[i + 1] - v[i]) * (position - static_cast<float>(i));
+}
+// Wrap loops that run more passes than this fall back to fmod: only phases far outside the cycle
+// (settings no control produces) get there, and a subtraction that no longer changes a large
+// float would loop for ever.
+constexpr float kWrapPasses = 4.0f;
+
+// A period of rateHz * 1000 / milliHz samples, rounded once to single precision.
+inline float periodOf(uint32_t rateHz, double milliHz)
+{
+    return static_cast<float>(static_cast<double>(rateHz) * 1000.0 / milliHz);
+}
+
+// q into [0, t): add t while below 0, subtract t while at least t.
+inline float wrapInto(float q, float t)
+{
+    if (!(q >= -kWrapPasses * t && q < kWrapPasses * t))
+        q = std::fmod(q, t); // NaN stays NaN, and no loop below runs for it
+    while (q < 0.0f)
+        q += t;
+    while (q >= t)
+        q -= t;
+    return q;
+}
+
+inline float noiseSample(OscillatorState& s, float period)
+{
+    if (static_cast<float>(s.noiseHold) >= period / 512.0f) {
+        s.noiseHold = 0;
+        g_noiseSeed_u32 = g_noiseSeed_u32 * 196314165u + 907633515u;
+        s.noiseValue = static_cast<float>(static_cast<int16_t>(g_noiseSeed_u32 & 0xFFFFu));
+        return s.noiseValue;
+    }
+    ++s.noiseHold;
+    return s.noiseValue;
+}
+
+inline float sawAt(float x, float t) { return x * 65534.0f / t - 32768.0f; }
+
+inline float triangleAt(float x, float t, bool rising)
+{
+    return rising ? x * 131068.0f / t - 32768.0f : 32767.0f - (x - t / 2.0f) * 131068.0f / t;
+}
+
+inline float sineAtDegrees(float degrees) { return sinDegrees(degrees) * 65534.0f; }
+
+// The waveform at the state's phase; the period in use is not 0.
+inline float waveform(OscillatorState& s, const OscillatorParams& p)
+{
+    const float x = s.phase;
+    const float t = s.period;
+    switch (p.wave) {
+    case WaveSaw:
+        return sawAt(x, t);
+    case WaveTriangle:
+        return triangleAt(x, t, x < t / 2.0f);
+    case WavePwm:
+        return x < s.threshold ? 32767.0f : -32768.0f;
+    case WaveSine:
+        return sineAtDegrees(x * 360.0f / t);
+    case WaveNoise:
+        return noiseSample(s, t);
+    default:
+        return 0.0f;
+    }
+}
+
+// The waveform with its phase shifted by m (full cycle: 65536, for "Sine" 32768).
+inline float modulatedWaveform(OscillatorState& s, const OscillatorParams& p, float m)
+{
+    const float x = s.phase;
+    const float t = s.period;
+    switch (p.wave) {
+    case WaveSaw:
+    case WavePwm: {
+        const float q = wrapInto(x + m * t / 65536.0f, t);
+        if (p.wave == WaveSaw)
+            return sawAt(q, t);
+        return q < s.threshold ? 32767.0f : -32768.0f;
+    }
+    case WaveTriangle: {
+        float q = x + m * t / 65536.0f;
+        if (!(q >= -kWrapPasses * t && q < kWrapPasses * t))
+            q = std::fmod(q, t);
+        while (q < 0.0f)
+            q += t;
+        // The upper wrap and the half-period test look at the integer part only.
+        while (std::trunc(q) >= t)
+            q -= t;
+        return triangleAt(q, t, std::trunc(q) < t / 2.0f);
+    }
+    case WaveSine: {
+        const float angle = wrapInto(x * 360.0f / t + m * 360.0f / 32768.0f, 360.0f);
+        return sineAtDegrees(angle);
+    }
+    case WaveNoise:
+        return noiseSample(s, t);
+    default:
+        return 0.0f;
+    }
+}
+
+// Hands the next period over when the phase has passed the period in use. A DCO keeps the
+// fraction past the old period, so its cycles average a fractional period; an LFO restarts at 0.
+template <bool kCarry> inline void advancePhase(OscillatorState& s)
+{
+    s.phase += 1.0f;
+    if (!(s.phase >= s.period))
+        return;
+    const float old = s.period;
+    s.cycleEnded = 1;
+    s.period = s.nextPeriod;
+    s.threshold = s.nextThreshold;
+    if (!kCarry) {
+        s.phase = 0.0f;
+    } else if (old > 0.0f && old < 1.0f) {
+        // A period below one sample would let the phase run away when taken off once.
+        s.phase = wrapInto(s.phase, old);
+    } else {
+        s.phase -= old;
+    }
+}
+
+template <bool kPm>
+inline float stepDco(
+    OscillatorState& s, const OscillatorParams& p, const EnvelopeState* env, const OscillatorParams* ampLfo, float m)
+{
+    float out = 0.0f;
+    if (s.period != 0.0f) {
+        out = kPm ? modulatedWaveform(s, p, m) : waveform(s, p);
+        // By the reciprocal: in "FM" this scaling lies on the chain from one operator to the
+        // next, where a division's latency would dominate the render (within one float step).
+        if (env)
+            out = env->output * out * (1.0f / 32767.0f);
+        if (ampLfo && ampLfo->level != 0)
+            out = ((s.amValue + 32768.0f) * (1.0f / 65536.0f)) * out; // a power of two: the same value
+    }
+    const uint8_t d = p.subLevel;
+    if (d != 0) {
+        out = (static_cast<float>(255 - d) * (1.0f / 256.0f)) * out; // a power of two: the same value
+        const bool high = s.subPhase < s.subPeriod / 2.0f;
+        if (kPm)
+            out += static_cast<float>(high ? d * 32767 / 256 : -d * 32768 / 256);
+        else
+            out += high ? static_cast<float>(d) * 32767.0f / 256.0f : static_cast<float>(-d) * 32768.0f / 256.0f;
+        s.subPhase += 1.0f;
+        if (s.subPhase >= s.subPeriod) {
+            s.subPhase = 0.0f;
+            s.subPeriod = s.nextSubPeriod;
+        }
+    }
+    advancePhase<true>(s);
+    return out;
+}
+
+// One sample of an LFO: the waveform, then the phase advance (phase 0 at the cycle end).
+inline float stepLfo(OscillatorState& s, const OscillatorParams& p)
+{
+    const float out = s.period != 0.0f ? waveform(s, p) : 0.0f;
+    advancePhase<false>(s);
+    return out;
+}
+
+} // namespace synth
