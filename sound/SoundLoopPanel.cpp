@@ -45,7 +45,7 @@ wxSpinCtrl* addressSpin(wxWindow* parent)
     // Range and value as generated; the derived page sets the real ranges.
     auto* spin = new wxSpinCtrl(
         parent, wxID_ANY, "0", wxDefaultPosition, wxSize(kSpinWidth, -1), wxSP_ARROW_KEYS | wxALIGN_RIGHT, 0, 10, 0);
-    narrowSpin(spin, "000000");
+    fitSpinToText(spin, "000000");
     return spin;
 }
 

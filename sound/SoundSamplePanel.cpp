@@ -185,7 +185,7 @@ void SoundSamplePanel::buildMapBox()
         m_transpose_texts[row] = soundReadOnlyField(p, 60, "-128", wxTE_CENTRE);
         m_volume_spins[row] = new wxSpinCtrl(
             p, wxID_ANY, "255", wxDefaultPosition, wxSize(60, -1), wxSP_ARROW_KEYS | wxALIGN_RIGHT, 0, 255, 255);
-        narrowSpin(m_volume_spins[row], "0000");
+        fitSpinToText(m_volume_spins[row], "0000");
         grid->Add(m_map_labels[row], 0, kCell, kBorder);
         grid->Add(m_high_key_texts[row], 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP | wxBOTTOM, 1);
         grid->Add(m_transpose_texts[row], 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP | wxBOTTOM, 1);

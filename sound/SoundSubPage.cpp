@@ -53,10 +53,6 @@ void addTightClass(wxWindow* window)
 void addTightClass(wxWindow*) { }
 #endif
 
-} // namespace
-
-namespace {
-
 // The least a sub-page asks of the notebook; what its controls need beyond that it scrolls.
 constexpr int kSubPageMinWidth = 200;
 constexpr int kSubPageMinHeight = 100;
@@ -96,7 +92,7 @@ void fitSubPage(wxScrolledWindow* page)
 
 void useTightButtons(wxWindow* container) { addTightClass(container); }
 
-void narrowSpin(wxSpinCtrl* spin, const wxString& widest)
+void fitSpinToText(wxSpinCtrl* spin, const wxString& widest)
 {
     const int asked = spin->GetMinSize().GetWidth();
     const wxSize fit = spin->GetSizeFromTextSize(spin->GetTextExtent(widest));

@@ -92,6 +92,6 @@ wxTextCtrl* soundReadOnlyField(wxWindow* parent, int width, const wxString& wide
 // gives them. Call before the children are created: they are measured when they are made.
 void useTightButtons(wxWindow* container);
 // A spin control as wide as `widest` needs, and no narrower than the width it was created with.
-void narrowSpin(wxSpinCtrl* spin, const wxString& widest);
+void fitSpinToText(wxSpinCtrl* spin, const wxString& widest);
 // A toggle at least `width` pixels wide, and as wide as its text needs on this toolkit.
 wxToggleButton* soundMapToggle(wxWindow* parent, const wxString& label, int width);
