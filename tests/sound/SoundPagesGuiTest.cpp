@@ -303,10 +303,21 @@ TEST_F(SoundPages, SampleConfigurationEditsRefreshEveryViewAndReachTheInstrument
     EXPECT_EQ(sample()->m_map_labels[1]->GetLabel(), "Map A");
     EXPECT_EQ(sample()->m_map_toggles[0]->GetLabel(), "9");
 
-    // A note name typed in lower case is stored and comes back in the page's own form.
+    // A note name typed in lower case is stored and comes back in the page's own form. Every view
+    // is refreshed before the send starts: the start disables the play toggles, and no refresh
+    // after it enables them again while the send runs (made slow by an unanswered request).
+    m_pty->withSim([](InstrumentSimulator& sim) {
+        sim.misbehaviour.ignoreRequests = 1;
+        return 0;
+    });
+    ASSERT_TRUE(page()->m_play_button->IsEnabled());
     ASSERT_NO_FATAL_FAILURE(type(sample()->m_root_key_text, "d#3", true));
     ASSERT_TRUE(pumpUntil([&] { return record(11).root_key == 63; })) << int(record(11).root_key);
     EXPECT_EQ(sample()->m_root_key_text->GetValue(), "D#3");
+    ASSERT_EQ(panel()->m_busy_u8.load(), 1);
+    EXPECT_FALSE(page()->m_play_button->IsEnabled());
+    ASSERT_NO_FATAL_FAILURE(waitForSends());
+    EXPECT_TRUE(page()->m_play_button->IsEnabled());
     // No note name: nothing changes, the text stays until the next refresh.
     ASSERT_NO_FATAL_FAILURE(type(sample()->m_root_key_text, "H3", true));
     EXPECT_EQ(record(11).root_key, 63);
