@@ -138,7 +138,6 @@ protected:
         wxCommandEvent event(wxEVT_MENU, soundCommandId(menu, command));
         event.SetEventObject(page);
         page->GetEventHandler()->ProcessEvent(event);
-        pumpFor(50);
     }
     void frameMenu(int id, int checked = -1)
     {
@@ -624,14 +623,23 @@ TEST_F(SoundPages, DuringAnotherSendGetIsRefusedAndEditsFollowIt)
 
     // An edit of another sound while it runs reaches the instrument after it.
     panel()->showSound(3);
-    drag(synth()->m_sliders[1], 0.5, 0.2); // velocity release
-    EXPECT_EQ(panel()->m_busy_u8.load(), 1) << "the edit was made while the send ran";
+    wxSlider* release = synth()->m_sliders[1]; // velocity release
+    release->SetValue(90);
+    wxCommandEvent moved(wxEVT_SLIDER, release->GetId());
+    moved.SetEventObject(release);
+    moved.SetInt(90);
+    release->GetEventHandler()->ProcessEvent(moved);
+    EXPECT_EQ(record(3).release_vel_sensitivity, 90 + 128);
+    {
+        ImageLock lock(memory());
+        EXPECT_EQ(memory().m_started_mode_u32, uint32_t(ModeSendSoundOnline));
+        EXPECT_EQ(memory().m_item_u8, 0) << "sound 1's send still runs";
+    }
     ASSERT_NO_FATAL_FAILURE(waitForSends());
     EXPECT_EQ(record(0).amp_sustain_level, sustain) << "no receive replaced the edit";
     expectInstrumentRow(0);
     expectInstrumentRow(3);
-    EXPECT_GT(record(3).release_vel_sensitivity, 128);
-    EXPECT_EQ(instrumentByte(3, 19), record(3).release_vel_sensitivity);
+    EXPECT_EQ(instrumentByte(3, 19), 90 + 128);
     EXPECT_TRUE(m_boxes.empty()) << ::testing::PrintToString(m_boxes);
 }
 
