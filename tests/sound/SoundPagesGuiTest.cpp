@@ -304,9 +304,9 @@ TEST_F(SoundPages, SampleConfigurationEditsRefreshEveryViewAndReachTheInstrument
 
     // A note name typed in lower case is stored and comes back in the page's own form. Every view
     // is refreshed before the send starts: the start disables the play toggles, and no refresh
-    // after it enables them again while the send runs (made slow by an unanswered request).
+    // after it enables them again while the send runs (made slow by two unanswered requests).
     m_pty->withSim([](InstrumentSimulator& sim) {
-        sim.misbehaviour.ignoreRequests = 1;
+        sim.misbehaviour.ignoreRequests = 2;
         return 0;
     });
     ASSERT_TRUE(page()->m_play_button->IsEnabled());
