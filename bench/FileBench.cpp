@@ -1,4 +1,7 @@
-// Whole-memory data file and WAV reading, against `cp` of the same number of bytes.
+// Whole-memory data file and WAV reading, against the same bytes moved without the program's
+// formats: the data file write (which syncs to disk) against the same bytes written and synced
+// in this process, and reads against `cp` of the same bytes (started directly, no shell; cp does
+// not sync). Both comparisons are reported.
 //
 //   bench_files [--benchmark_filter=...]     (the files go to $TMPDIR or /tmp)
 //
@@ -15,9 +18,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -76,15 +85,51 @@ Files& files()
     return instance;
 }
 
+// cp started directly (no shell in between).
+bool runCp(const std::string& from, const std::string& to)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execlp("cp", "cp", from.c_str(), to.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 void copyWithCp(benchmark::State& state, const std::string& from)
 {
     const std::string to = files().folder + "/copy";
-    const std::string command = "cp " + from + " " + to;
     for (auto _ : state) {
-        if (std::system(command.c_str()) != 0)
+        if (!runCp(from, to))
             state.SkipWithError("cp failed");
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(from)));
+}
+
+// The data file's bytes written to a new file and synced, in this process, with nothing else:
+// what the program's save does at least.
+void BM_WriteSameBytesSynced(benchmark::State& state)
+{
+    Files& f = files();
+    std::ifstream in(f.dataFile, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string path = f.folder + "/plain.bin";
+    for (auto _ : state) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        bool ok = fd >= 0;
+        for (size_t done = 0; ok && done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            ok = n > 0;
+            done += ok ? size_t(n) : 0;
+        }
+        ok = ok && fsync(fd) == 0;
+        if (fd >= 0)
+            ok = ::close(fd) == 0 && ok;
+        if (!ok)
+            state.SkipWithError("write failed");
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
 }
 
 void BM_WriteDataFile(benchmark::State& state)
@@ -128,6 +173,11 @@ void BM_CpWavPartRead(benchmark::State& state) { copyWithCp(state, files().wavPa
 } // namespace
 
 BENCHMARK(BM_WriteDataFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
+BENCHMARK(BM_WriteSameBytesSynced)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(9)
+    ->ReportAggregatesOnly();
 BENCHMARK(BM_ReadDataFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
 BENCHMARK(BM_CpDataFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
 BENCHMARK(BM_ReadWav60s24BitStereo)

@@ -1,6 +1,7 @@
 // Start-up to the first paint of the main window: builds MyFrame (configuration read, link,
 // player, memory image, dialogs, notebook, worker), shows it and waits for its first paint event.
-// Runs several times in one process and prints the median. Needs a display (run it under
+// Runs several times in one process and prints the first (cold) run, which is what a user sees,
+// and the median of the warm runs after it. Needs a display (run it under
 // tests/support/with_xvfb.sh).
 
 #include "app/MyFrame.h"
@@ -62,9 +63,14 @@ int main(int argc, char** argv)
         for (int k = 0; k < 20; ++k)
             wxTheApp->Yield(true);
     }
-    std::sort(ms.begin(), ms.end());
-    std::printf("start-up to first paint: median %.1f ms, min %.1f ms, max %.1f ms over %d runs\n", ms[ms.size() / 2],
-        ms.front(), ms.back(), runs);
+    const double cold = ms.front();
+    std::vector<double> warm(ms.begin() + 1, ms.end());
+    std::printf("start-up to first paint: first (cold) run %.1f ms\n", cold);
+    if (!warm.empty()) {
+        std::sort(warm.begin(), warm.end());
+        std::printf("start-up to first paint, warm: median %.1f ms, min %.1f ms, max %.1f ms over %zu runs\n",
+            warm[warm.size() / 2], warm.front(), warm.back(), warm.size());
+    }
     wxTheApp->OnExit();
     wxEntryCleanup();
     std::remove(config.c_str());

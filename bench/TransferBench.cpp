@@ -1,9 +1,11 @@
 // Whole-memory transfers each way against the instrument simulator paced at the burst
 // interface's speed (500000 baud / divider, 10 bits a byte), on the real worker thread and the
-// system clock. Reports each transfer and its sample-data phase against the wire limit (bytes
-// that must cross the link / byte rate).
+// system clock. Reports, as medians over the runs, each transfer and its sample-data phase
+// against the wire limit (bytes that must cross the link / byte rate), and the program's CPU time
+// during each transfer as a share of one core (the process's CPU time less the simulator's
+// thread, which stands in for the instrument).
 //
-//   bench_transfers [divider=4] [handshake=1] [link=memory|pty]
+//   bench_transfers [divider=4] [handshake=1] [link=memory|pty] [runs=5]
 //
 // memory: the simulator behind in-process MIDI ports, its messages delivered whole when their
 //         last byte is due (as the MIDI driver does); the byte rate set directly.
@@ -18,6 +20,7 @@
 #include "support/InstrumentSimulator.h"
 #include "support/PtySimulator.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -25,8 +28,11 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <pthread.h>
 #include <random>
+#include <sys/resource.h>
 #include <thread>
+#include <time.h>
 
 namespace {
 
@@ -75,6 +81,14 @@ public:
         }
         m_wake.notify_all();
         return true;
+    }
+    double threadCpuSeconds()
+    {
+        clockid_t id;
+        timespec ts {};
+        if (pthread_getcpuclockid(m_thread.native_handle(), &id) != 0 || clock_gettime(id, &ts) != 0)
+            return 0.0;
+        return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
     }
     uint64_t bytesToPc() const { return m_to_pc; }
     uint64_t bytesToSim() const { return m_to_sim; }
@@ -214,6 +228,21 @@ uint64_t sampleBytes(bool toPc)
     return bytes;
 }
 
+double processCpuSeconds()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+double median(std::vector<double> v)
+{
+    if (v.empty())
+        return 0.0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2.0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -221,6 +250,7 @@ int main(int argc, char** argv)
     const int divider = argc > 1 ? std::atoi(argv[1]) : 4;
     const bool handshake = argc > 2 ? std::atoi(argv[2]) != 0 : true;
     const bool pty = argc > 3 && std::strcmp(argv[3], "pty") == 0;
+    const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
     const double rate = InstrumentSimulator::burstBytesPerSecond(divider);
 
     InstrumentSimulator sim;
@@ -255,6 +285,7 @@ int main(int argc, char** argv)
         midi = std::make_unique<MidiInterface>(std::move(owned), nullptr, box);
     }
     auto withSim = [&](auto f) { return pty ? ptySim->withSim(f) : ports->withSim(f); };
+    auto simCpu = [&] { return pty ? ptySim->threadCpuSeconds() : ports->threadCpuSeconds(); };
 
     auto memory = std::make_unique<InstrumentMemory>(midi.get(), &ui, nullptr);
     memory->m_rx_handshake_u8 = handshake ? 1 : 0;
@@ -264,24 +295,27 @@ int main(int argc, char** argv)
     worker.start();
 
     struct Result {
-        double seconds, sampleSeconds;
+        double seconds, sampleSeconds, cpuShare;
         uint64_t bytes;
     };
     auto runOne = [&](bool toPc) {
         log.clear();
         if (ports)
             ports->resetCounts();
+        const double cpu0 = processCpuSeconds() - simCpu();
+        const auto t0 = SteadyClock::now();
         const bool started = toPc ? memory->startTransfer2PC() : memory->startTransfer2Vestrik();
         if (!started) {
             std::fprintf(stderr, "the transfer did not start\n");
             std::exit(1);
         }
-        const auto t0 = SteadyClock::now();
         busy = 1;
+        // The bench's own wait must not weigh on the figure: a coarse poll.
         while (memory->m_mode_u32.load() != 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
         Result r {};
         r.seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
+        r.cpuShare = (processCpuSeconds() - simCpu() - cpu0) / r.seconds;
         busy = 0;
         r.bytes = ports ? (toPc ? ports->bytesToPc() : ports->bytesToSim()) : 0;
         r.sampleSeconds = toPc ? log.between("Receiving sample ", "sample words received")
@@ -291,23 +325,26 @@ int main(int argc, char** argv)
         return r;
     };
 
-    const Result in = runOne(true);
     bool same = true;
-    std::vector<std::vector<uint16_t>> kept(kSoundCount);
-    withSim([&](InstrumentSimulator& s) {
-        for (int n = 0; n < kSoundCount; ++n) {
-            kept[size_t(n)] = s.sample(n);
-            for (size_t k = 0; k < kept[size_t(n)].size(); ++k)
-                same &= memory->m_sample_au16[n][k] == kept[size_t(n)][k];
-        }
-        return 0;
-    });
-    const Result out = runOne(false);
-    withSim([&](InstrumentSimulator& s) {
-        for (int n = 0; n < kSoundCount; ++n)
-            same &= s.sample(n) == kept[size_t(n)];
-        return 0;
-    });
+    std::vector<Result> ins, outs;
+    for (int run = 0; run < runs; ++run) {
+        ins.push_back(runOne(true));
+        std::vector<std::vector<uint16_t>> kept(kSoundCount);
+        withSim([&](InstrumentSimulator& s) {
+            for (int n = 0; n < kSoundCount; ++n) {
+                kept[size_t(n)] = s.sample(n);
+                for (size_t k = 0; k < kept[size_t(n)].size(); ++k)
+                    same &= memory->m_sample_au16[n][k] == kept[size_t(n)][k];
+            }
+            return 0;
+        });
+        outs.push_back(runOne(false));
+        withSim([&](InstrumentSimulator& s) {
+            for (int n = 0; n < kSoundCount; ++n)
+                same &= s.sample(n) == kept[size_t(n)];
+            return 0;
+        });
+    }
 
     worker.requestStop();
     worker.join();
@@ -316,25 +353,38 @@ int main(int argc, char** argv)
         ptySim->stop();
 
     uint64_t words = 0;
-    for (uint32_t l : kLengths)
+    int samples = 0;
+    for (uint32_t l : kLengths) {
         words += l;
-    std::printf("link: %s, divider %d, %.0f bytes/s, receive handshake %s, %llu sample words in 6 samples\n",
+        samples += l != 0;
+    }
+    std::printf("link: %s, divider %d, %.0f bytes/s, receive handshake %s, %llu sample words in %d samples, "
+                "medians of %d runs\n",
         pty ? "burst interface on a pty" : "MIDI ports in memory", divider, rate, handshake ? "on" : "off",
-        static_cast<unsigned long long>(words));
-    std::printf("%-24s %9s %11s %9s %7s\n", "phase", "time s", "wire bytes", "limit s", "ratio");
-    auto row = [&](const char* name, double s, uint64_t bytes) {
+        static_cast<unsigned long long>(words), samples, runs);
+    std::printf("%-24s %9s %11s %9s %7s %9s\n", "phase", "time s", "wire bytes", "limit s", "ratio", "CPU %");
+    auto pick = [](const std::vector<Result>& v, double Result::*field) {
+        std::vector<double> x;
+        for (const Result& r : v)
+            x.push_back(r.*field);
+        return median(x);
+    };
+    auto row = [&](const char* name, double s, uint64_t bytes, double cpu) {
+        char cpuText[16] = "-";
+        if (cpu >= 0)
+            std::snprintf(cpuText, sizeof cpuText, "%.2f", cpu * 100.0);
         if (!bytes) {
-            std::printf("%-24s %9.3f %11s %9s %7s\n", name, s, "-", "-", "-");
+            std::printf("%-24s %9.3f %11s %9s %7s %9s\n", name, s, "-", "-", "-", cpuText);
             return;
         }
         const double limit = double(bytes) / rate;
-        std::printf(
-            "%-24s %9.3f %11llu %9.3f %7.3f\n", name, s, static_cast<unsigned long long>(bytes), limit, s / limit);
+        std::printf("%-24s %9.3f %11llu %9.3f %7.3f %9s\n", name, s, static_cast<unsigned long long>(bytes), limit,
+            s / limit, cpuText);
     };
-    row("to PC, whole", in.seconds, in.bytes);
-    row("to PC, sample data", in.sampleSeconds, sampleBytes(true));
-    row("to Vestrik, whole", out.seconds, out.bytes);
-    row("to Vestrik, sample data", out.sampleSeconds, sampleBytes(false));
+    row("to PC, whole", pick(ins, &Result::seconds), ins.front().bytes, pick(ins, &Result::cpuShare));
+    row("to PC, sample data", pick(ins, &Result::sampleSeconds), sampleBytes(true), -1);
+    row("to Vestrik, whole", pick(outs, &Result::seconds), outs.front().bytes, pick(outs, &Result::cpuShare));
+    row("to Vestrik, sample data", pick(outs, &Result::sampleSeconds), sampleBytes(false), -1);
     std::printf("data %s\n", same ? "identical both ways" : "DIFFERS");
     return same ? 0 : 1;
 }

@@ -26,6 +26,8 @@ public:
     void start();
     // Milliseconds since the last start.
     long time() const;
+    // The clock's reading at the last start: a deadline is this plus a limit.
+    uint64_t startedAtMs() const { return m_start_ms.load(); }
 
 private:
     Clock* m_clock;

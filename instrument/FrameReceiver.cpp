@@ -61,6 +61,18 @@ bool InstrumentMemory::paramDumpIsValid(int row, uint32_t end) const
     }
 }
 
+bool InstrumentMemory::replyIsForRequest(int row) const
+{
+    // m_current_u8 holds the selection byte of the last request (a sound's number for a sample
+    // dump request). Replies may carry the item's number with or without its kind's offset.
+    auto item = [](uint8_t selection) {
+        return selection >= 0x60 ? selection - 0x60 : selection >= 0x40 ? selection - 0x40 : selection;
+    };
+    const uint8_t n = m_rx_buffer_au8[3];
+    const int replied = row == 11 ? (n >= 0x60 ? n - 0x60 : n) : row == 12 ? (n >= 0x40 ? n - 0x40 : n) : n;
+    return replied == item(m_current_u8);
+}
+
 void InstrumentMemory::invalidFrame()
 {
     m_frame_type_u32 = INVALID;
@@ -77,6 +89,14 @@ void InstrumentMemory::classifyAndHandle(uint32_t end)
         row = 16;
     m_frame_type_u32 = frames::rowFrameType(row);
     m_packet_repaired_b = false;
+    if (row >= 11 && row <= 13 && m_store_u8 == 1 && !replyIsForRequest(row)) {
+        // A late reply to an earlier request (a retry brings two): stored, or taken as the reply
+        // awaited now, it would leave the item asked for unreceived while the transfer went on.
+        logMessage("reply %.2x is not for the request %.2x -> ignored", buf[3], m_current_u8);
+        m_frame_complete_u32 = 0;
+        m_frame_type_u32 = 0;
+        return;
+    }
     switch (row) {
     case 1:
         m_frame_end_u8 = uint8_t(end);

@@ -32,13 +32,13 @@ struct MemoryImage {
     SoundParams m_sound_ast[kSoundCount];
     MapParams m_map_ast[kMapCount];
     PresetParams m_preset_ast[kPresetCount];
-    uint8_t m_soundparam_au8[kSoundCount][1176];  // raw rows: first 152 bytes used
-    uint8_t m_mapparam_au8[kMapCount][1068];      // first 44 bytes used
+    uint8_t m_soundparam_au8[kSoundCount][1176]; // raw rows: first 152 bytes used
+    uint8_t m_mapparam_au8[kMapCount][1068]; // first 44 bytes used
     uint8_t m_presetparam_au8[kPresetCount][1118]; // first 94 bytes used
     char m_sound_name_au8[kSoundCount][kNameBytes];
     uint16_t m_sample_au16[kSoundCount][kSlotWords]; // 12-bit offset-binary words
     uint32_t m_sample_length_words_au32[kSoundCount]; // length last received or loaded
-    uint8_t m_options_au8[kOptionBytes];              // byte 0: stereo mode
+    uint8_t m_options_au8[kOptionBytes]; // byte 0: stereo mode
 };
 
 // TransferMode: the value of m_mode_u32 (0 = no procedure).
@@ -75,8 +75,8 @@ enum FrameType : uint32_t {
 // Online sends that were asked for while another procedure ran, remembered per item so that each
 // reaches the instrument after the running procedure.
 struct PendingSends {
-    uint16_t sounds = 0;  // bit n: sound n
-    uint16_t maps = 0;    // bit n: map n
+    uint16_t sounds = 0; // bit n: sound n
+    uint16_t maps = 0; // bit n: map n
     uint16_t presets = 0; // bit n: preset n
     bool allSounds = false;
     bool empty() const { return !sounds && !maps && !presets && !allSounds; }
@@ -170,6 +170,15 @@ public:
     // Runs one step of the running procedure. The caller holds the image lock (ImageLock); a step
     // releases it during its pauses of 30 to 200 ms and takes it again before it goes on.
     void runTransferStep();
+    // After a step (under the image lock): true when the step only waits, for input or until
+    // *deadlineMs (Clock ms; kNoDeadline: for input alone). The worker may then sleep until input
+    // comes, a start or stop wakes it, or the deadline is due; otherwise it steps again at once.
+    static constexpr uint64_t kNoDeadline = UINT64_MAX;
+    bool stepIsWaiting(uint64_t* deadlineMs) const
+    {
+        *deadlineMs = m_wait_until_ms;
+        return m_step_waits_b;
+    }
     void transfer2PC();
     void transfer2Vestrik();
     void sendPresetOnline();
@@ -233,19 +242,21 @@ private:
     // -- protocol and transfers --
     // A step of a receive procedure that shares the sample exchange (whole memory, one sound).
     struct SampleSteps {
-        uint16_t select;  // where a sample is asked for again
+        uint16_t select; // where a sample is asked for again
         uint16_t packets; // the data-packet wait
-        uint16_t done;    // after the last sample
-        bool single;      // one sound only: no next sound
+        uint16_t done; // after the last sample
+        bool single; // one sound only: no next sound
     };
     static constexpr int kNoFrame = -1; // awaitReply: nothing complete yet
-    static constexpr int kEnded = -2;   // awaitReply: the procedure ended with "No response"
+    static constexpr int kEnded = -2; // awaitReply: the procedure ended with "No response"
 
     void sendFrame(const std::vector<uint8_t>& frame, bool clearFlags = true);
     uint8_t channelByte() const; // configured MIDI channel - 1, 0..15
     bool soundHasStatus(uint8_t sound) const { return m_sound_ast[sound].sample_status != 0; }
     void classifyAndHandle(uint32_t end);
     bool paramDumpIsValid(int row, uint32_t end) const;
+    // A parameter dump (classifier rows 11 to 13) answers the last request's item.
+    bool replyIsForRequest(int row) const;
     void invalidFrame();
 
     // Sleeps with the image lock released, so the GUI's edits go on meanwhile. Steps run under the
@@ -262,6 +273,12 @@ private:
     // The same, but a complete frame of an accepted type wins over the time-out in this call.
     int awaitReplyFrameFirst(uint16_t again, uint32_t timeoutMs, uint32_t accept1, uint32_t accept2);
     void noResponse();
+    // Send procedures: true when what was sent has passed the link (waits for that a little,
+    // with the image lock released); false when the link may have lost some of it.
+    bool outputReachedInstrument();
+    // The link may have lost what was sent: the procedure ends as with no response, so the user
+    // sees the failure and the transfer is never reported as complete.
+    void outputLost();
     void burstSpeedAtStart(bool resetRxIndex);
     void restoreBurstSpeed();
     void finishProcedure(bool totalTime);
@@ -294,9 +311,16 @@ private:
     void forgetPending(uint32_t mode, uint8_t item);
     void dropPendingSendsLocked();
 
-    bool m_packet_repaired_b = false;    // the last data packet was rebuilt by the receiver
-    uint16_t m_checksum_errors_u16 = 0;  // checksum mismatches in the current sample
-    uint8_t m_receptions_u8 = 0;         // receptions of the current sample so far
+    // The step just run only waits (see stepIsWaiting); set through waitUntil.
+    bool m_step_waits_b = false;
+    uint64_t m_wait_until_ms = kNoDeadline;
+    // Marks the step as waiting until `timer` shows `limitMs` (`strictlyMore`: more than it),
+    // unless the receive ring still holds bytes for the next step.
+    void waitForTimer(const Stopwatch& timer, long limitMs, bool strictlyMore);
+
+    bool m_packet_repaired_b = false; // the last data packet was rebuilt by the receiver
+    uint16_t m_checksum_errors_u16 = 0; // checksum mismatches in the current sample
+    uint8_t m_receptions_u8 = 0; // receptions of the current sample so far
 };
 
 // Holds the image lock of one InstrumentMemory for a scope.

@@ -3,7 +3,11 @@
 #include "app/ConfigStream.h"
 #include "app/Log.h"
 
+#include <chrono>
 #include <cstdio>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -40,6 +44,8 @@ MidiInterface::MidiInterface(std::unique_ptr<MidiPorts> ports, std::unique_ptr<C
     , m_serial_write_u16(0)
     , m_serial_read_u16(0)
     , m_dropped_u32(0)
+    , m_wake_fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
+    , m_input_fd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC))
     , m_midi_ports_open_b(false)
 {
     if (m_ports) {
@@ -67,6 +73,10 @@ MidiInterface::~MidiInterface()
         m_ports->setInputHandler(nullptr);
     m_ports.reset();
     m_serial.reset();
+    if (m_wake_fd >= 0)
+        ::close(m_wake_fd);
+    if (m_input_fd >= 0)
+        ::close(m_input_fd);
 }
 
 bool MidiInterface::open()
@@ -88,6 +98,7 @@ bool MidiInterface::open()
             if (inOpen && outOpen) {
                 m_midi_ports_open_b = true;
                 m_open_u8 = 1;
+                wake();
                 return true;
             }
             if (inOpen)
@@ -106,6 +117,7 @@ bool MidiInterface::open()
                     if (setup != CSerial::SerialOk || handshake != CSerial::SerialOk)
                         logMessage("serial port setup failed (%ld, %ld)", setup, handshake);
                     m_open_u8 = 1;
+                    wake(); // a sleeping worker watches the new port from now on
                     return true;
                 }
             }
@@ -130,6 +142,7 @@ void MidiInterface::close()
     if (m_serial && m_serial->isOpen())
         m_serial->close();
     m_open_u8 = 0;
+    wake(); // a sleeping worker may be watching the port just closed
 }
 
 void MidiInterface::setComPort(uint8_t port)
@@ -335,38 +348,118 @@ void MidiInterface::appendLocked(uint8_t byte, bool midiRing)
     }
 }
 
-void MidiInterface::pollSerial()
+size_t MidiInterface::pollSerial(uint32_t waitMs)
 {
     if (m_use_midi_u8)
-        return;
+        return 0;
+    size_t taken = 0;
     for (;;) {
-        uint8_t byte = 0;
+        uint8_t block[4096];
         uint32_t count = 0;
         {
             // One read at a time under the send lock: the port cannot be closed under it.
             std::lock_guard<std::recursive_mutex> send(m_send_mutex);
             if (!m_open_u8 || !m_serial || !m_serial->isOpen())
-                return;
-            m_serial->read(&byte, 1, &count, nullptr, 1);
+                return taken;
+            m_serial->read(block, sizeof block, &count, nullptr, waitMs);
         }
         if (count == 0)
-            return;
+            return taken;
+        bool frameEnd = false;
         {
             std::lock_guard<std::mutex> ring(m_ring_mutex);
-            appendLocked(byte, false);
+            for (uint32_t k = 0; k < count; ++k) {
+                appendLocked(block[k], false);
+                frameEnd |= block[k] == 0xF7;
+            }
         }
-        // A frame is complete: hand it to the step now instead of first waiting out an empty
-        // 1 ms read; whatever follows stays in the port for the next poll.
-        if (byte == 0xF7)
-            return;
+        taken += count;
+        // With a wait per read: a frame is complete, hand it to the step now instead of first
+        // waiting out an empty read; whatever follows stays in the port for the next poll.
+        if (waitMs != 0 && frameEnd)
+            return taken;
+    }
+}
+
+void MidiInterface::wake()
+{
+    if (m_wake_fd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_wake_fd, &one, sizeof one);
+    }
+}
+
+void MidiInterface::waitForEvent(uint64_t deadlineMs, bool input)
+{
+    pollfd fds[3];
+    nfds_t count = 0;
+    fds[count++] = { m_wake_fd, POLLIN, 0 };
+    bool lookAgainSoon = m_wake_fd < 0;
+    if (input) {
+        fds[count++] = { m_input_fd, POLLIN, 0 };
+        if (!m_use_midi_u8) {
+            std::lock_guard<std::recursive_mutex> send(m_send_mutex);
+            if (m_open_u8 && m_serial && m_serial->isOpen()) {
+                const int handle = m_serial->waitHandle();
+                if (handle >= 0)
+                    fds[count++] = { handle, POLLIN, 0 };
+                else
+                    lookAgainSoon = true; // a port without a handle: look again shortly
+            }
+        }
+    }
+    using namespace std::chrono;
+    timespec timeout {};
+    timespec* limit = nullptr;
+    const auto now = duration_cast<nanoseconds>(steady_clock::now().time_since_epoch());
+    nanoseconds wait = nanoseconds::max();
+    if (deadlineMs != UINT64_MAX) {
+        const nanoseconds due = milliseconds(int64_t(std::min<uint64_t>(deadlineMs, uint64_t(INT64_MAX / 1000000))));
+        wait = due > now ? due - now : nanoseconds(0);
+    }
+    if (lookAgainSoon)
+        wait = std::min<nanoseconds>(wait, milliseconds(1));
+    if (wait != nanoseconds::max()) {
+        timeout.tv_sec = time_t(wait.count() / 1000000000);
+        timeout.tv_nsec = long(wait.count() % 1000000000);
+        limit = &timeout;
+    }
+    if (ppoll(fds, count, limit, nullptr) <= 0)
+        return;
+    // Take the signals: what they announced is looked at by the step that follows.
+    for (nfds_t k = 0; k < 2 && k < count; ++k) {
+        if (fds[k].revents & POLLIN) {
+            uint64_t value = 0;
+            [[maybe_unused]] const ssize_t n = ::read(fds[k].fd, &value, sizeof value);
+        }
     }
 }
 
 uint32_t MidiInterface::takeDroppedCount() { return m_dropped_u32.exchange(0); }
 
+bool MidiInterface::takeOutputFault()
+{
+    std::lock_guard<std::recursive_mutex> send(m_send_mutex);
+    return m_use_midi_u8 && m_ports && m_ports->takeOutputFault();
+}
+
+bool MidiInterface::outputSettled()
+{
+    std::lock_guard<std::recursive_mutex> send(m_send_mutex);
+    return !m_use_midi_u8 || !m_ports || m_ports->outputSettled();
+}
+
 void MidiInterface::onMidiInput(const uint8_t* bytes, size_t count)
 {
-    std::lock_guard<std::mutex> ring(m_ring_mutex);
-    for (size_t i = 0; i < count; ++i)
-        appendLocked(bytes[i], true);
+    {
+        std::lock_guard<std::mutex> ring(m_ring_mutex);
+        for (size_t i = 0; i < count; ++i)
+            appendLocked(bytes[i], true);
+    }
+    // Wakes a worker that waits for a reply. A counter, so a message that comes between the
+    // worker's look at the ring and its sleep is not missed.
+    if (m_input_fd >= 0) {
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t n = ::write(m_input_fd, &one, sizeof one);
+    }
 }

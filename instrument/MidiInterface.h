@@ -27,7 +27,7 @@ public:
     // Shows a modal error box ("Error", text). The GUI passes wxMessageBox; tests record.
     using ErrorBox = std::function<void(const std::string& caption, const std::string& text)>;
 
-    static constexpr uint32_t kMidiRingWrap = 0xFFFE;  // MIDI ring positions 0..0xFFFD
+    static constexpr uint32_t kMidiRingWrap = 0xFFFE; // MIDI ring positions 0..0xFFFD
     static constexpr uint16_t kSerialRingWrap = 0x8000;
 
     MidiInterface(std::unique_ptr<MidiPorts> ports, std::unique_ptr<CSerial> serial, ErrorBox errorBox);
@@ -55,11 +55,27 @@ public:
 
     // Receive side (worker thread, GUI thread for flushInput).
     void flushInput();
-    bool hasInput();   // the active ring holds at least one byte
+    bool hasInput(); // the active ring holds at least one byte
     uint8_t readByte();
-    void pollSerial(); // burst interface: serial port -> serial ring
+    // Burst interface: moves what the serial port holds into the serial ring and returns the
+    // bytes taken. `waitMs` bounds each read's wait for a byte not there yet; with a wait the poll
+    // ends at a frame's end, so the step gets the frame at once. The worker passes 0: it sleeps in
+    // waitForEvent until the port is readable instead.
+    size_t pollSerial(uint32_t waitMs = 1);
+
+    // Worker: sleeps until wake() is called, or (with `input`) MIDI input arrives or the open
+    // serial port turns readable, or the steady clock reaches deadlineMs (ms as systemClock()
+    // counts them; UINT64_MAX: no deadline).
+    void waitForEvent(uint64_t deadlineMs, bool input);
+    // Any thread: ends the worker's current or next waitForEvent.
+    void wake();
     // Bytes dropped because a ring was full, since the last call.
     uint32_t takeDroppedCount();
+    // MIDI: output that may have been lost since the last call (see MidiPorts); cleared by it.
+    bool takeOutputFault();
+    // MIDI: everything sent has been passed on by the MIDI server. The burst interface's writes
+    // return only when their bytes are out, so it is always settled.
+    bool outputSettled();
 
     // MIDI library thread: appends a message (without its 0xFF bytes) to the MIDI ring.
     void onMidiInput(const uint8_t* bytes, size_t count);
@@ -69,10 +85,10 @@ public:
     std::map<uint8_t, uint32_t> m_output_ports;
     uint8_t m_input_port_u8;
     uint8_t m_output_port_u8;
-    uint8_t m_channel_u8;   // 1..16
-    uint8_t m_com_port_u8;  // 1..9
-    uint8_t m_divider_u8;   // 4..16
-    uint8_t m_use_midi_u8;  // 1 MIDI ports, 0 burst interface
+    uint8_t m_channel_u8; // 1..16
+    uint8_t m_com_port_u8; // 1..9
+    uint8_t m_divider_u8; // 4..16
+    uint8_t m_use_midi_u8; // 1 MIDI ports, 0 burst interface
     uint8_t m_online_burst_u8;
     std::atomic<uint8_t> m_open_u8;
 
@@ -90,6 +106,8 @@ private:
     uint16_t m_serial_write_u16;
     uint16_t m_serial_read_u16;
     std::atomic<uint32_t> m_dropped_u32;
+    int m_wake_fd; // eventfd: starts, stops, the link opened or closed
+    int m_input_fd; // eventfd: MIDI input appended
 
     std::vector<std::string> m_input_names; // port names as counted at construction
     std::vector<std::string> m_output_names;

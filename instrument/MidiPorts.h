@@ -26,6 +26,12 @@ public:
     // Sends one message. False on a library error (caught here, never thrown).
     virtual bool send(const uint8_t* bytes, size_t count) = 0;
     virtual void setInputHandler(InputHandler handler) = 0;
+
+    // Output handed over since the last call that may not have reached the other end: the MIDI
+    // server stalled before passing it on. Cleared by the call.
+    virtual bool takeOutputFault() { return false; }
+    // True once everything handed over has been passed on (or when that cannot be told).
+    virtual bool outputSettled() { return true; }
 };
 
 // RtMidi ports with the client names "RtMidi Input Client" and "RtMidi Output Client": the

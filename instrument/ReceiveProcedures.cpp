@@ -206,9 +206,11 @@ void InstrumentMemory::headerOutcome(int type, const SampleSteps& s)
         m_reply_timer.start();
         return;
     }
-    if (type == DUMP_REQ || type == GENERIC_DUMP_REQ) {
+    if (type == DUMP_REQ || type == GENERIC_DUMP_REQ || type == SOUND_PARAM || type == PRESET_PARAM
+        || type == MAP_PARAM) {
         // Requests are what the PC itself sends: a port that loops the output back to the input
-        // returns them. Taken as the header, the sample would be skipped as empty.
+        // returns them. A parameter dump is a late reply to a repeated request. Taken as the
+        // header, either would have the sample skipped as empty.
         return;
     }
     if (type == DATA_PACKET) {
@@ -333,6 +335,8 @@ void InstrumentMemory::samplePackets(const SampleSteps& s)
     }
     if (m_retry_u8 >= 3)
         noResponse();
+    else
+        waitForTimer(m_reply_timer, long(kReplyMs), true);
 }
 
 // ---------------------------------------------------------------- procedure 6

@@ -1,7 +1,11 @@
 #include "instrument/MidiPorts.h"
 
+#include <jack/jack.h>
 #include <rtmidi/RtMidi.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <mutex>
 
 #ifdef __SANITIZE_ADDRESS__
@@ -15,11 +19,134 @@ constexpr unsigned kInputQueueLimit = 100;
 constexpr unsigned kSysexBufferBytes = 1024;
 constexpr unsigned kSysexBufferCount = 40;
 
+// RtMidi 5.0's JACK objects allocate ring buffers before they contact the server and never free
+// them when no server runs: a one-time loss inside the library that leak checks must not report.
+class LibraryAllocationScope {
+public:
+#ifdef __SANITIZE_ADDRESS__
+    LibraryAllocationScope() { __lsan_disable(); }
+    ~LibraryAllocationScope() { __lsan_enable(); }
+#else
+    LibraryAllocationScope() { }
+    ~LibraryAllocationScope() { }
+#endif
+};
+
+int64_t steadyUs()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Watches the JACK server's cycles while the output port is open.
+//
+// RtMidi's JACK output keeps each message in a ring until its process callback copies it into
+// the port's buffer in the next cycle. When the server stands still (stopped, or starved for a
+// long time), the first cycle after it resumes is not finished in order, and every message that
+// was waiting then is lost without an error: with 1-2 s stalls, about one run in five lost all
+// the messages handed over during the stall, and a message handed over just before the stall
+// could go too. Pacing cannot help (the messages lost are few and small), nor can waiting for the
+// ring to drain (it drains into the lost cycle). A loaded machine does the same on a smaller
+// scale: a cycle that a client does not finish in time (an xrun) can take the messages of that
+// cycle along. So the watch tells the link: it sees a stall as a long gap between two of its own
+// cycles, and hears of xruns from the server, and reports a fault when a message was handed over
+// from a few cycles before either to a few cycles after it. A message is settled once three
+// cycles have passed after it without a stall.
+class JackWatch {
+public:
+    static std::unique_ptr<JackWatch> open()
+    {
+        LibraryAllocationScope scope;
+        jack_client_t* client = jack_client_open("Vestrik link watch", JackNoStartServer, nullptr);
+        if (!client)
+            return nullptr;
+        std::unique_ptr<JackWatch> watch(new JackWatch(client));
+        if (jack_set_process_callback(client, &JackWatch::process, watch.get()) != 0
+            || jack_set_xrun_callback(client, &JackWatch::xrun, watch.get()) != 0 || jack_activate(client) != 0)
+            return nullptr;
+        watch->m_active = true;
+        return watch;
+    }
+    ~JackWatch()
+    {
+        if (m_active)
+            jack_deactivate(m_client);
+        jack_client_close(m_client);
+    }
+    JackWatch(const JackWatch&) = delete;
+    JackWatch& operator=(const JackWatch&) = delete;
+
+    // After a message was handed to the output. Sender's thread.
+    void handedOver()
+    {
+        const int64_t now = steadyUs();
+        m_send_cycle = m_cycles.load();
+        m_last_send_us = now;
+        if (now <= m_risky_until_us.load())
+            m_fault = true;
+    }
+    bool takeFault() { return m_fault.exchange(false); }
+    bool settled()
+    {
+        const bool cycling = steadyUs() - m_last_cycle_us.load() < m_stall_us;
+        return cycling && m_cycles.load() - m_send_cycle.load() >= 3;
+    }
+
+private:
+    explicit JackWatch(jack_client_t* client)
+        : m_client(client)
+    {
+        const double rate = std::max<double>(1.0, double(jack_get_sample_rate(client)));
+        m_period_us = int64_t(double(jack_get_buffer_size(client)) * 1e6 / rate);
+        // A stall is far longer than one late cycle under load.
+        m_stall_us = std::max<int64_t>(150000, 6 * m_period_us);
+    }
+
+    // A cycle that some client did not finish in time (a loaded machine): what was handed over
+    // in the last few cycles may have gone with it. The server's notification thread.
+    static int xrun(void* arg)
+    {
+        auto* self = static_cast<JackWatch*>(arg);
+        const int64_t now = steadyUs();
+        if (self->m_last_send_us.load() >= now - 4 * self->m_period_us)
+            self->m_fault = true;
+        self->m_risky_until_us = std::max(self->m_risky_until_us.load(), now + 2 * self->m_period_us);
+        return 0;
+    }
+
+    // The server's process thread.
+    static int process(jack_nframes_t, void* arg)
+    {
+        auto* self = static_cast<JackWatch*>(arg);
+        const int64_t now = steadyUs();
+        const int64_t last = self->m_last_cycle_us.exchange(now);
+        ++self->m_cycles;
+        if (last != 0 && now - last > self->m_stall_us) {
+            if (self->m_last_send_us.load() >= last - 2 * self->m_period_us)
+                self->m_fault = true;
+            self->m_risky_until_us = now + 4 * self->m_period_us;
+        }
+        return 0;
+    }
+
+    jack_client_t* m_client;
+    bool m_active = false;
+    int64_t m_period_us = 21333;
+    int64_t m_stall_us = 150000;
+    std::atomic<int64_t> m_last_cycle_us { 0 };
+    std::atomic<uint64_t> m_cycles { 0 };
+    std::atomic<int64_t> m_last_send_us { INT64_MIN / 2 };
+    std::atomic<uint64_t> m_send_cycle { 0 };
+    std::atomic<int64_t> m_risky_until_us { 0 };
+    std::atomic<bool> m_fault { false };
+};
+
 class RtMidiPorts : public MidiPorts {
 public:
     RtMidiPorts(std::unique_ptr<RtMidiOut> out, std::unique_ptr<RtMidiIn> in)
         : m_out(std::move(out))
         , m_in(std::move(in))
+        , m_jack(m_out->getCurrentApi() == RtMidi::UNIX_JACK)
     {
         try {
             m_in->setCallback(&RtMidiPorts::callback, this);
@@ -47,10 +174,23 @@ public:
     std::vector<std::string> outputNames() override { return names(*m_out); }
 
     bool openInput(unsigned port, const std::string& portName) override { return openPort(*m_in, port, portName); }
-    bool openOutput(unsigned port, const std::string& portName) override { return openPort(*m_out, port, portName); }
+    bool openOutput(unsigned port, const std::string& portName) override
+    {
+        const bool opened = openPort(*m_out, port, portName);
+        std::lock_guard<std::mutex> lock(m_watch_mutex);
+        m_watch.reset();
+        if (opened && m_jack)
+            m_watch = JackWatch::open(); // none without a server: then nothing is watched
+        return opened;
+    }
 
     void closeInput() override { closePort(*m_in); }
-    void closeOutput() override { closePort(*m_out); }
+    void closeOutput() override
+    {
+        closePort(*m_out);
+        std::lock_guard<std::mutex> lock(m_watch_mutex);
+        m_watch.reset();
+    }
 
     bool send(const uint8_t* bytes, size_t count) override
     {
@@ -58,10 +198,25 @@ public:
             if (!m_out->isPortOpen())
                 return false;
             m_out->sendMessage(bytes, count);
-            return true;
         } catch (const RtMidiError&) {
             return false;
         }
+        std::lock_guard<std::mutex> lock(m_watch_mutex);
+        if (m_watch)
+            m_watch->handedOver();
+        return true;
+    }
+
+    bool takeOutputFault() override
+    {
+        std::lock_guard<std::mutex> lock(m_watch_mutex);
+        return m_watch && m_watch->takeFault();
+    }
+
+    bool outputSettled() override
+    {
+        std::lock_guard<std::mutex> lock(m_watch_mutex);
+        return !m_watch || m_watch->settled();
     }
 
     void setInputHandler(InputHandler handler) override
@@ -118,6 +273,9 @@ private:
     std::unique_ptr<RtMidiIn> m_in;
     std::mutex m_handler_mutex;
     InputHandler m_handler;
+    bool m_jack;
+    std::mutex m_watch_mutex;
+    std::unique_ptr<JackWatch> m_watch;
 };
 
 // Neither API could be created: no ports, every open fails, sends go nowhere.
@@ -131,19 +289,6 @@ public:
     void closeOutput() override { }
     bool send(const uint8_t*, size_t) override { return false; }
     void setInputHandler(InputHandler) override { }
-};
-
-// RtMidi 5.0's JACK objects allocate ring buffers before they contact the server and never free
-// them when no server runs: a one-time loss inside the library that leak checks must not report.
-class LibraryAllocationScope {
-public:
-#ifdef __SANITIZE_ADDRESS__
-    LibraryAllocationScope() { __lsan_disable(); }
-    ~LibraryAllocationScope() { __lsan_enable(); }
-#else
-    LibraryAllocationScope() { }
-    ~LibraryAllocationScope() { }
-#endif
 };
 
 std::unique_ptr<MidiPorts> tryApi(RtMidi::Api api)

@@ -23,7 +23,8 @@ void InstrumentMemory::sendHeaderAck()
 {
     const uint8_t i = m_loop_u8;
     receiveFrames();
-    uint32_t type = m_frame_complete_u32 ? m_frame_type_u32 : uint32_t(-1);
+    const bool frame = m_frame_complete_u32 != 0;
+    uint32_t type = frame ? m_frame_type_u32 : uint32_t(-1);
     m_frame_complete_u32 = 0;
     m_frame_type_u32 = 0;
     if (type != ACK && m_ack_timer.time() >= kAckMs) {
@@ -31,8 +32,11 @@ void InstrumentMemory::sendHeaderAck()
         type = ACK;
     }
     updateRate();
-    if (type != ACK)
+    if (type != ACK) {
+        if (!frame)
+            waitForTimer(m_ack_timer, kAckMs, false);
         return; // every other frame is ignored
+    }
     const uint32_t length = sampleExtentWords(i);
     if (m_rate_f32 > 0.0f) {
         char text[128];
@@ -51,7 +55,8 @@ void InstrumentMemory::sendPacketAck()
     const uint8_t i = m_loop_u8;
     uint32_t& position = m_words_received_u32;
     receiveFrames();
-    uint32_t type = m_frame_complete_u32 ? m_frame_type_u32 : uint32_t(-1);
+    const bool frame = m_frame_complete_u32 != 0;
+    uint32_t type = frame ? m_frame_type_u32 : uint32_t(-1);
     m_frame_complete_u32 = 0;
     m_frame_type_u32 = 0;
     // Silence since the last packet counts as its acknowledgement.
@@ -91,6 +96,8 @@ void InstrumentMemory::sendPacketAck()
         logMessage("Sample transfer time: %.1fs", m_sample_timer.time() / 1000.0);
         postUi(UiRequest::HideProgress);
         logMessage("%s", kDashes);
+    } else if (!frame) {
+        waitForTimer(m_ack_timer, kAckMs, false);
     }
 }
 
@@ -107,9 +114,11 @@ void InstrumentMemory::transfer2Vestrik()
         m_reply_timer.start();
         m_step_u16 = 1;
         break;
-    case 1:
+    case 1: {
         receiveFrames();
-        if (m_frame_complete_u32) {
+        const bool frame = m_frame_complete_u32 != 0;
+        bool timedOut = false;
+        if (frame) {
             if (m_frame_type_u32 == ACK) {
                 m_rate_timer.start();
                 m_reply_timer.start();
@@ -124,6 +133,7 @@ void InstrumentMemory::transfer2Vestrik()
             m_frame_type_u32 = 0;
         }
         if (m_reply_timer.time() > long(kReplyMs) && m_retry_u8 < 3) {
+            timedOut = true;
             ++m_retry_u8;
             m_reply_timer.start();
             m_step_u16 = 0;
@@ -133,7 +143,10 @@ void InstrumentMemory::transfer2Vestrik()
         // reply is already there.
         if (m_retry_u8 >= 3)
             m_step_u16 = 2;
+        else if (!frame && !timedOut)
+            waitForTimer(m_reply_timer, long(kReplyMs), true);
         break;
+    }
     case 2:
         if (soundHasStatus(i)) {
             logMessage("%s", kDashes);
@@ -407,6 +420,8 @@ void InstrumentMemory::sendSoundParameters()
         }
         break;
     default:
+        if (!outputReachedInstrument())
+            return outputLost();
         logMessage("%s", kDashes);
         if (m_pending_u8 != 0) {
             // Sounds were edited meanwhile: send them all again.
@@ -461,6 +476,8 @@ void InstrumentMemory::sendOnline(uint32_t mode, uint32_t awaited, uint8_t selec
         m_step_u16 = 3;
         break;
     default:
+        if (!outputReachedInstrument())
+            return outputLost();
         if (m_pending_u8 != 0) {
             // Edited again meanwhile: send once more, so the last state reaches the instrument.
             m_pending_u8 = 0;

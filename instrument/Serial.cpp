@@ -279,7 +279,10 @@ long CSerial::purge()
     m_last_error = SerialOk;
     if (!isOpen())
         return m_last_error = SerialInvalidHandle;
-    if (tcflush(m_port, TCIOFLUSH) != 0)
+    // Only what came in is discarded. A write returns once its bytes are out, so the transmit
+    // side holds nothing of ours on a real port; where the device only takes them over (a
+    // pseudo-terminal, a USB adapter's buffer), purging it would throw away the frames just sent.
+    if (tcflush(m_port, TCIFLUSH) != 0)
         return m_last_error = errno;
     return SerialOk;
 }

@@ -39,14 +39,17 @@ public:
     virtual long setReadTimeouts();
     virtual long write(const void* data, uint32_t length, uint32_t* written, void* overlapped, uint32_t timeoutMs);
     virtual long read(void* buffer, uint32_t length, uint32_t* bytesRead, void* overlapped, uint32_t timeoutMs);
-    // Discards both directions.
+    // Discards what was received and not yet read (see Serial.cpp for why not the transmit side).
     virtual long purge();
     virtual bool isOpen() const;
+    // A descriptor that polls readable when input waits, for a worker that sleeps until then; -1
+    // when there is none (the worker then looks again every millisecond).
+    virtual int waitHandle() const { return m_port; }
 
     // The device path for "COM n", or "" when n is outside 1..9 and no override is set.
     static std::string devicePathForPort(int n);
 
     long m_last_error;
-    int m_port;            // file descriptor, -1 when closed
+    int m_port; // file descriptor, -1 when closed
     uint32_t m_event_mask;
 };

@@ -100,12 +100,18 @@ void InstrumentMemory::resetTransfer(Reset kind, uint8_t item)
     m_receptions_u8 = 0;
     m_checksum_errors_u16 = 0;
     m_packet_repaired_b = false;
+    // A loss of output before this procedure is not this procedure's.
+    if (m_midi_p)
+        m_midi_p->takeOutputFault();
 }
 
 void InstrumentMemory::begin(uint32_t mode)
 {
     m_started_mode_u32 = mode;
     m_mode_u32 = mode;
+    // The worker sleeps between procedures.
+    if (m_midi_p)
+        m_midi_p->wake();
 }
 
 void InstrumentMemory::rememberPending(uint32_t mode, uint8_t item)
@@ -360,10 +366,55 @@ PendingSends InstrumentMemory::pendingSends() const { return m_pending_sends; }
 
 // ---------------------------------------------------------------- steps (worker thread)
 
+void InstrumentMemory::waitForTimer(const Stopwatch& timer, long limitMs, bool strictlyMore)
+{
+    // Bytes still in the ring (a flood cut short by the receiver's limit) are for the next step.
+    if (m_midi_p && m_midi_p->hasInput())
+        return;
+    const uint64_t deadline = timer.startedAtMs() + uint64_t(std::max<long>(0, limitMs)) + (strictlyMore ? 1 : 0);
+    m_wait_until_ms = m_step_waits_b ? std::min(m_wait_until_ms, deadline) : deadline;
+    m_step_waits_b = true;
+}
+
+namespace {
+// The procedures that bring the image to the instrument. Their dumps are not acknowledged, so a
+// loss on the link would go unnoticed by the protocol.
+bool sendsToInstrument(uint32_t mode)
+{
+    return mode == ModeTransfer2Vestrik || mode == ModeSendPresetOnline || mode == ModeSendSoundOnline
+        || mode == ModeSendMapOnline || mode == ModeTransferParameter2Vestrik || mode == ModeSendSoundParameters;
+}
+} // namespace
+
+bool InstrumentMemory::outputReachedInstrument()
+{
+    if (!m_midi_p)
+        return true;
+    // The MIDI server passes a message on within a few of its cycles; longer means it stalls.
+    for (uint32_t waited = 0; !m_midi_p->outputSettled(); waited += 5) {
+        if (waited >= 500)
+            return false;
+        pause(5);
+    }
+    return !m_midi_p->takeOutputFault();
+}
+
+void InstrumentMemory::outputLost()
+{
+    logMessage("MIDI output stalled: what was sent may not have reached the instrument");
+    noResponse();
+}
+
 void InstrumentMemory::runTransferStep()
 {
+    m_step_waits_b = false;
+    m_wait_until_ms = kNoDeadline;
+    if (sendsToInstrument(m_mode_u32.load()) && m_midi_p && m_midi_p->takeOutputFault())
+        return outputLost();
     switch (m_mode_u32.load()) {
     case ModeIdle:
+        // Nothing runs: only a start gives the worker something to do.
+        m_step_waits_b = true;
         return;
     case ModeTransfer2PC:
         return transfer2PC();
@@ -438,7 +489,9 @@ void InstrumentMemory::progressSample(uint32_t done, uint32_t length)
 int InstrumentMemory::awaitReply(uint16_t again, uint32_t timeoutMs, bool clearOnTimeout, bool flushOnTimeout)
 {
     receiveFrames();
+    bool timedOut = false;
     if (m_reply_timer.time() > long(timeoutMs) && m_retry_u8 < 3) {
+        timedOut = true;
         ++m_retry_u8;
         m_reply_timer.start();
         m_step_u16 = again;
@@ -454,8 +507,11 @@ int InstrumentMemory::awaitReply(uint16_t again, uint32_t timeoutMs, bool clearO
         noResponse();
         return kEnded;
     }
-    if (!m_frame_complete_u32)
+    if (!m_frame_complete_u32) {
+        if (!timedOut)
+            waitForTimer(m_reply_timer, long(timeoutMs), true);
         return kNoFrame;
+    }
     const int type = int(m_frame_type_u32);
     m_frame_complete_u32 = 0;
     m_frame_type_u32 = 0;
@@ -465,14 +521,17 @@ int InstrumentMemory::awaitReply(uint16_t again, uint32_t timeoutMs, bool clearO
 int InstrumentMemory::awaitReplyFrameFirst(uint16_t again, uint32_t timeoutMs, uint32_t accept1, uint32_t accept2)
 {
     receiveFrames();
-    if (m_frame_complete_u32) {
+    const bool frame = m_frame_complete_u32 != 0;
+    if (frame) {
         const uint32_t type = m_frame_type_u32;
         m_frame_complete_u32 = 0;
         m_frame_type_u32 = 0;
         if (type == accept1 || type == accept2)
             return int(type);
     }
+    bool timedOut = false;
     if (m_reply_timer.time() > long(timeoutMs) && m_retry_u8 < 3) {
+        timedOut = true;
         ++m_retry_u8;
         m_reply_timer.start();
         m_step_u16 = again;
@@ -482,6 +541,8 @@ int InstrumentMemory::awaitReplyFrameFirst(uint16_t again, uint32_t timeoutMs, u
         noResponse();
         return kEnded;
     }
+    if (!frame && !timedOut)
+        waitForTimer(m_reply_timer, long(timeoutMs), true);
     return kNoFrame;
 }
 
@@ -525,6 +586,8 @@ void InstrumentMemory::restoreBurstSpeed()
 
 void InstrumentMemory::finishProcedure(bool totalTime)
 {
+    if (sendsToInstrument(m_mode_u32.load()) && !outputReachedInstrument())
+        return outputLost();
     logMessage("%s", kDashes);
     if (totalTime)
         logMessage("Total transfer time: %.1fs", m_total_timer.time() / 1000.0);

@@ -8,17 +8,17 @@
 
 struct UiRequest {
     enum Kind {
-        Progress,        // set the "Transfer" dialog's text and value; show it when `show`
-        HideProgress,    // hide the "Transfer" dialog
-        UpdateAllViews,  // MyPanel::updateAllViews
-        ResetWaveView,   // MyPanel::resetWaveView
+        Progress, // set the "Transfer" dialog's text and value; show it when `show`
+        HideProgress, // hide the "Transfer" dialog
+        UpdateAllViews, // MyPanel::updateAllViews
+        ResetWaveView, // MyPanel::resetWaveView
         RefreshLoopPage, // MyPanel::refreshLoopPage
-        EndTransfer,     // MyPanel::endTransfer(closeLink)
+        EndTransfer, // MyPanel::endTransfer(closeLink)
     };
     Kind kind = UpdateAllViews;
     std::string text; // Progress: the dialog's text
-    int value = 0;    // Progress: 0..100 (clamped by the poster)
-    bool show = false;      // Progress: also show the dialog
+    int value = 0; // Progress: 0..100 (clamped by the poster)
+    bool show = false; // Progress: also show the dialog
     bool closeLink = false; // EndTransfer: close the link afterwards
 };
 

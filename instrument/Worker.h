@@ -1,8 +1,11 @@
 #pragma once
 // The one worker thread. While the GUI's busy flag is set it runs one step of the running
-// transfer procedure and then one serial poll, again and again without pausing; otherwise it
-// sleeps 1 ms. The stop flag is tested after every step as well as between busy periods, so
-// closing down mid-transfer ends promptly.
+// transfer procedure and then one serial poll. When the step only waits (for a reply, or until a
+// time-out or pause is due) and the poll brought nothing, it sleeps until input arrives (the MIDI
+// callback, the serial port turning readable), a start or stop wakes it, or the step's deadline
+// is due; otherwise it steps again at once. At rest it sleeps until a start or a stop. The stop
+// flag is tested after every step as well as between busy periods, so closing down mid-transfer
+// ends promptly.
 
 #include "instrument/Clock.h"
 
@@ -14,14 +17,24 @@
 class InstrumentMemory;
 class MidiInterface;
 
-// The loop itself, over atomics, so a test can drive it with counting functions.
-//   step     one step of the running procedure (it takes the image lock itself)
-//   poll     one serial poll (never under the image lock)
-//   abandon  called once when a stop request arrives while busy: ends the procedure without
-//            sending or queueing anything
-// Returns when `stop` is set. Worker thread.
-void runWorker(const std::function<void()>& step, const std::function<void()>& poll, const std::atomic<uint8_t>& busy,
-    const std::atomic<bool>& stop, Clock& clock, const std::function<void()>& abandon = {});
+// What the loop calls; a test can drive it with counting functions.
+struct WorkerHooks {
+    // One step of the running procedure (it takes the image lock itself). Returns true when the
+    // step only waits, with *deadlineMs set (InstrumentMemory::kNoDeadline: input alone).
+    std::function<bool(uint64_t* deadlineMs)> step;
+    // One serial poll (never under the image lock); true when it took bytes.
+    std::function<bool()> poll;
+    // Sleeps while busy: until an event or deadlineMs.
+    std::function<void(uint64_t deadlineMs)> sleepBusy;
+    // Sleeps at rest: until a start or a stop.
+    std::function<void()> sleepAtRest;
+    // Called once when a stop request arrives while busy: ends the procedure without sending or
+    // queueing anything.
+    std::function<void()> abandon;
+};
+
+// The loop itself, over atomics. Returns when `stop` is set. Worker thread.
+void runWorker(const WorkerHooks& hooks, const std::atomic<uint8_t>& busy, const std::atomic<bool>& stop);
 
 class MyThread {
 public:

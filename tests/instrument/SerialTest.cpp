@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
@@ -148,6 +150,23 @@ TEST_F(PtySerialTest, PurgeDiscardsWhatWaitsToBeRead)
     uint32_t count = 0;
     EXPECT_EQ(port.read(&byte, 1, &count, nullptr, 1), CSerial::SerialOk);
     EXPECT_EQ(count, 0u);
+}
+
+TEST_F(PtySerialTest, PurgeKeepsWhatWasJustWrittenForTheOtherSide)
+{
+    // The adapter has not taken the frame yet when the next step flushes the input: the frame
+    // must still reach it.
+    CSerial port;
+    ASSERT_EQ(port.open("COM1"), CSerial::SerialOk);
+    const uint8_t frame[] = { 0xF0, 0x01, 0x11, 0x62, 0x05, 0xF7 };
+    uint32_t written = 0;
+    ASSERT_EQ(port.write(frame, sizeof frame, &written, nullptr, CSerial::kInfinite), CSerial::SerialOk);
+    EXPECT_EQ(port.purge(), CSerial::SerialOk);
+    pollfd pfd { m_master, POLLIN, 0 };
+    ASSERT_EQ(poll(&pfd, 1, 500), 1) << "the frame was thrown away";
+    uint8_t got[16] = {};
+    EXPECT_EQ(::read(m_master, got, sizeof got), ssize_t(sizeof frame));
+    EXPECT_TRUE(std::equal(frame, frame + sizeof frame, got));
 }
 
 TEST(SerialNames, OnlyComNumbersOneToNineBecomeDevicePaths)

@@ -45,6 +45,8 @@ public:
         return m_inner->send(bytes, count);
     }
     void setInputHandler(InputHandler handler) override { m_inner->setInputHandler(std::move(handler)); }
+    bool takeOutputFault() override { return m_inner->takeOutputFault(); }
+    bool outputSettled() override { return m_inner->outputSettled(); }
 
 private:
     std::unique_ptr<MidiPorts> m_inner;

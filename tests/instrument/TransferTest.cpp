@@ -674,6 +674,123 @@ TEST(Faults, CorruptionAndEchoEndCompleteOrWithNoResponse)
     EXPECT_GT(noResponse, 0);
 }
 
+TEST(Faults, ALateReplyToARepeatedRequestIsNotTakenForTheNextItems)
+{
+    // The reply to one request comes after the PC's time-out, so the repeated request brings a
+    // second one. Taken for the next item's reply, that item would never be received (maps and
+    // sounds), or the sample would be skipped as empty (the header wait).
+    const struct {
+        const char* line; // the request whose reply comes late
+        int procedure;
+    } cases[] = {
+        { "Get map 3 parameters", ModeTransfer2PC }, { "Get sound 2 parameters", ModeTransfer2PC },
+        { "Select sound 3", ModeTransfer2PC },
+        { "sendGenericDumpRequest(selection:100)", ModeTransferParameter2PC }, // map 5
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.fill(kLengths, 17);
+        bool armed = false;
+        rig.eachStep = [&] {
+            if (!armed && rig.recorder.hasLine(c.line)) {
+                armed = true;
+                rig.sim.misbehaviour.lateReplies = 1;
+                rig.sim.misbehaviour.lateReplyMs = 700;
+            }
+        };
+        if (c.procedure == ModeTransfer2PC)
+            ASSERT_TRUE(rig.memory->startTransfer2PC());
+        else
+            ASSERT_TRUE(rig.memory->startTransferParameter2PC());
+        ASSERT_GE(rig.run(), 0) << c.line;
+        EXPECT_TRUE(armed) << c.line;
+        EXPECT_EQ(rig.count("TIMEOUT -> retry"), 1) << c.line;
+        EXPECT_EQ(rig.memory->m_result_u32, 0u) << c.line;
+        EXPECT_TRUE(sameRows(rig, true, true, true)) << c.line;
+        if (c.procedure == ModeTransfer2PC) {
+            for (int n = 0; n < kSoundCount; ++n)
+                EXPECT_TRUE(rig.sameSample(n)) << c.line << ", sample " << n;
+        }
+    }
+}
+
+TEST(Faults, OutputTheLinkMayHaveLostEndsASendWithAFailureNeverWithSuccess)
+{
+    // The MIDI output reports a stalled server (output handed over may be lost), or does not
+    // settle at the end. Parameter dumps are not acknowledged, so only the link can tell.
+    enum class Fault { Reported, Unsettled };
+    const struct {
+        const char* name;
+        int procedure;
+        const char* line; // the fault appears once this line is logged
+        Fault fault;
+        bool fails;
+    } cases[] = {
+        { "whole memory, maps", ModeTransfer2Vestrik, "Send map 3", Fault::Reported, true },
+        { "whole memory, sample", ModeTransfer2Vestrik, "Send sample data", Fault::Reported, true },
+        { "whole memory, end", ModeTransfer2Vestrik, "Select preset 1", Fault::Unsettled, true },
+        { "all parameters", ModeTransferParameter2Vestrik, "Send preset 4", Fault::Reported, true },
+        { "all parameters, end", ModeTransferParameter2Vestrik, "Select preset 1", Fault::Unsettled, true },
+        { "online sound", ModeSendSoundOnline, "sendSoundParamDump(3)", Fault::Unsettled, true },
+        { "online map", ModeSendMapOnline, "sendMapParamDump(1)", Fault::Reported, true },
+        { "receiving: requests are repeated anyway", ModeTransfer2PC, "Get map 3 parameters", Fault::Reported, false },
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.fill(kLengths, 23);
+        if (c.procedure != ModeTransfer2PC) {
+            // The image the instrument should get.
+            ASSERT_TRUE(rig.memory->startTransfer2PC());
+            ASSERT_GE(rig.run(), 0);
+            rig.recorder.clear();
+        }
+        bool injected = false;
+        rig.eachStep = [&] {
+            if (!injected && rig.recorder.hasLine(c.line)) {
+                injected = true;
+                if (c.fault == Fault::Reported)
+                    rig.link.reportOutputFault();
+                else
+                    rig.link.holdOutputUnsettled(10000);
+            }
+        };
+        bool started = false;
+        switch (c.procedure) {
+        case ModeTransfer2Vestrik:
+            started = rig.memory->startTransfer2Vestrik();
+            break;
+        case ModeTransferParameter2Vestrik:
+            started = rig.memory->startTransferParameter2Vestrik();
+            break;
+        case ModeSendSoundOnline:
+            started = rig.memory->startSendSoundOnline(2);
+            break;
+        case ModeSendMapOnline:
+            started = rig.memory->startSendMapOnline(1);
+            break;
+        default:
+            started = rig.memory->startTransfer2PC();
+            break;
+        }
+        ASSERT_TRUE(started) << c.name;
+        ASSERT_GE(rig.run(), 0) << c.name;
+        EXPECT_TRUE(injected) << c.name;
+        const bool stalledLine
+            = rig.recorder.hasLine("MIDI output stalled: what was sent may not have reached the instrument");
+        EXPECT_EQ(stalledLine, c.fails) << c.name;
+        EXPECT_EQ(rig.memory->m_result_u32, c.fails ? 2u : 0u) << c.name;
+        if (c.fails) {
+            EXPECT_TRUE(rig.recorder.hasLine("No response")) << c.name;
+            EXPECT_FALSE(rig.recorder.hasLine("----------------FINISHED----------------")) << c.name;
+            // The end reaches the windows: the user sees "No Response".
+            bool ended = false;
+            for (const UiRequest& r : rig.recorder.requests())
+                ended |= r.kind == UiRequest::EndTransfer;
+            EXPECT_TRUE(ended) << c.name;
+        }
+    }
+}
+
 TEST(Faults, ProcedureNumberOutOfRangeStops)
 {
     Rig rig;

@@ -8,58 +8,80 @@
 #include <chrono>
 #include <future>
 #include <string>
+#include <vector>
 
 namespace {
 
-// Counts the calls of the loop in one string: s = step, p = poll, z = sleep, a = abandon.
-struct Trace : Clock {
+// Records the calls of the loop in one string: s = step, p = poll, w = sleep while busy (with the
+// step's deadline), r = sleep at rest, a = abandon.
+struct Trace {
     std::string calls;
     std::atomic<uint8_t> busy { 0 };
     std::atomic<bool> stop { false };
     std::function<void(Trace&)> onStep;
-    std::function<void(Trace&)> onSleep;
+    std::function<void(Trace&)> onRest;
+    bool stepWaits = true; // what the step answers
+    bool pollTakes = false; // what the poll answers
+    std::vector<uint64_t> deadlines;
 
-    uint64_t nowMs() override { return 0; }
-    void sleepMs(uint32_t) override
-    {
-        calls += 'z';
-        if (onSleep)
-            onSleep(*this);
-    }
     void run()
     {
-        runWorker(
-            [this] {
-                calls += 's';
-                if (onStep)
-                    onStep(*this);
-            },
-            [this] { calls += 'p'; }, busy, stop, *this, [this] { calls += 'a'; });
+        WorkerHooks hooks;
+        hooks.step = [this](uint64_t* deadline) {
+            calls += 's';
+            *deadline = 100 + calls.size();
+            if (onStep)
+                onStep(*this);
+            return stepWaits;
+        };
+        hooks.poll = [this] {
+            calls += 'p';
+            return pollTakes;
+        };
+        hooks.sleepBusy = [this](uint64_t deadline) {
+            calls += 'w';
+            deadlines.push_back(deadline);
+        };
+        hooks.sleepAtRest = [this] {
+            calls += 'r';
+            if (onRest)
+                onRest(*this);
+        };
+        hooks.abandon = [this] { calls += 'a'; };
+        runWorker(hooks, busy, stop);
     }
 };
 
-TEST(WorkerLoop, SleepsWhileIdleAndAlternatesStepAndPollWhileBusy)
+TEST(WorkerLoop, RestsWhileIdleAndSleepsOnlyWhenTheStepWaitsAndThePollBroughtNothing)
 {
     Trace t;
-    int sleeps = 0, steps = 0;
-    t.onSleep = [&](Trace& x) {
-        if (++sleeps == 2)
+    int rests = 0, steps = 0;
+    t.onRest = [&](Trace& x) {
+        if (++rests == 2)
             x.busy = 1;
-        if (sleeps == 3)
+        if (rests == 3)
             x.stop = true;
     };
     t.onStep = [&](Trace& x) {
-        if (++steps == 3)
+        ++steps;
+        // Step 1 moves on, step 2 waits, step 3 waits but the poll takes bytes, step 4 ends.
+        x.stepWaits = steps == 2 || steps == 3;
+        x.pollTakes = steps == 3;
+        if (steps == 4)
             x.busy = 0;
     };
     t.run();
-    EXPECT_EQ(t.calls, "zzspspspz");
+    EXPECT_EQ(t.calls, "rrspspwspspr");
+    // The sleep gets the deadline of the step before it.
+    ASSERT_EQ(t.deadlines.size(), 1u);
+    EXPECT_EQ(t.deadlines[0], 100u + 5u);
 }
 
 TEST(WorkerLoop, StopMidProcedureEndsAfterTheStepWithoutPolling)
 {
     Trace t;
     t.busy = 1;
+    t.stepWaits = false;
     int steps = 0;
     t.onStep = [&](Trace& x) {
         if (++steps == 2)

@@ -14,6 +14,8 @@ struct InMemoryLink::State {
     bool serialOpen = false;
     bool midiOpenFails = false;
     bool serialOpenFails = false;
+    bool outputFault = false; // reported once by the MIDI output
+    uint64_t unsettledUntilMs = 0; // the MIDI output does not settle before this time
     uint32_t baud = 0;
     uint64_t lastPumpMs = ~uint64_t(0);
     std::vector<sysex::Bytes> sent;
@@ -73,6 +75,18 @@ public:
             return false;
         m_state->fromProgram(bytes, count);
         return true;
+    }
+    bool takeOutputFault() override
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        const bool fault = m_state->outputFault;
+        m_state->outputFault = false;
+        return fault;
+    }
+    bool outputSettled() override
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        return m_state->clock->nowMs() >= m_state->unsettledUntilMs;
     }
     void setInputHandler(InputHandler handler) override
     {
@@ -236,6 +250,18 @@ void InMemoryLink::pump()
     if (due.empty() && m_state->clock->nowMs() == m_state->lastPumpMs)
         m_state->clock->advance(1);
     m_state->lastPumpMs = m_state->clock->nowMs();
+}
+
+void InMemoryLink::reportOutputFault()
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->outputFault = true;
+}
+
+void InMemoryLink::holdOutputUnsettled(uint64_t ms)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->unsettledUntilMs = m_state->clock->nowMs() + ms;
 }
 
 void InMemoryLink::setMidiOpenFails(bool fails)

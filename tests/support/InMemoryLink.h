@@ -45,6 +45,11 @@ public:
     // clock has not moved since the last pump (the worker's loop takes time too).
     void pump();
 
+    // The MIDI output reports once that it may have lost what was handed over (a stalled
+    // server), or does not settle for `ms` of the clock.
+    void reportOutputFault();
+    void holdOutputUnsettled(uint64_t ms);
+
     // Failure injection for open().
     void setMidiOpenFails(bool fails);
     void setSerialOpenFails(bool fails);

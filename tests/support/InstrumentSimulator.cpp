@@ -161,7 +161,7 @@ void InstrumentSimulator::advance(double nowMs)
     m_now_ms = std::max(m_now_ms, nowMs);
 }
 
-double InstrumentSimulator::emit(Bytes bytes)
+double InstrumentSimulator::emit(Bytes bytes, double notBeforeMs)
 {
     if (misbehaviour.silent)
         return m_now_ms;
@@ -180,7 +180,7 @@ double InstrumentSimulator::emit(Bytes bytes)
     if (bytes.empty())
         return m_now_ms;
     OutFrame frame;
-    frame.startMs = std::max(m_now_ms, m_out_free_ms);
+    frame.startMs = std::max({ m_now_ms, m_out_free_ms, notBeforeMs });
     frame.periodMs = periodMs();
     frame.bytes = std::move(bytes);
     m_out_free_ms = frame.dueMs(frame.bytes.size() - 1);
@@ -353,7 +353,12 @@ void InstrumentSimulator::handleMakerFrame(const Bytes& frame)
         if (sendingSample())
             abortDump();
         ++m_counters.requestsAnswered;
-        emit(reply);
+        double notBefore = 0;
+        if (misbehaviour.lateReplies > 0) {
+            --misbehaviour.lateReplies;
+            notBefore = m_now_ms + misbehaviour.lateReplyMs;
+        }
+        emit(reply, notBefore);
     } else if (command == 0x11 && n == 6 && selection == 0x7E && frame[4] == 0x12) {
         if (ignoreThisRequest())
             return;

@@ -77,6 +77,8 @@ public:
         HeaderDamage headerDamage = HeaderDamage::None; // every header sent is damaged this way
         uint32_t damagedPacketEvery = 0; // every k-th packet sent lost its 7E and channel byte (0 = none)
         bool waitOnly = false; // as receiver, answers the PC's header and packets with WAIT only
+        uint32_t lateReplies = 0; // the next n parameter dump replies leave lateReplyMs late ...
+        double lateReplyMs = 0; // ... as if the line had stalled (a repeated request then brings two)
     };
     Misbehaviour misbehaviour;
     uint8_t channelByte = 0; // channel byte of the frames it sends (0..15)
@@ -182,7 +184,7 @@ private:
     void sendPacket(const Bytes& packet);
     void abortDump();
     bool ignoreThisRequest();
-    double emit(Bytes bytes); // returns the due time of its last byte
+    double emit(Bytes bytes, double notBeforeMs = 0); // returns the due time of its last byte
     void unexpected(const Bytes& frame, const char* why);
     double periodMs() const { return m_byte_rate > 0 ? 1000.0 / m_byte_rate : 0.0; }
 

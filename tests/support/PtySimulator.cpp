@@ -35,11 +35,17 @@ PtySimulator::~PtySimulator()
         ::close(m_slave);
 }
 
+void PtySimulator::stall(int ms) { m_stalled_until_ms = nowMs() + ms; }
+
 void PtySimulator::run()
 {
     uint8_t in[4096];
     std::vector<uint8_t> out;
     while (!m_stop) {
+        if (nowMs() < m_stalled_until_ms.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
         // Wake for the PC's bytes, or when the next output byte is due (at most 1 ms), so the
         // pacing is not rounded up to whole milliseconds.
         double waitMs = 1.0;

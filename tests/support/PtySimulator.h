@@ -16,6 +16,7 @@
 
 #include "SimulatorThread.h"
 
+#include <atomic>
 #include <string>
 
 class PtySimulator : public SimulatorThread {
@@ -27,12 +28,15 @@ public:
 
     bool ok() const { return m_master >= 0; }
     const std::string& devicePath() const { return m_path; }
-
+    // The adapter stops reading and writing for ms milliseconds (its line stalls); the program's
+    // writes fill the pseudo-terminal and then wait. Any thread.
+    void stall(int ms);
 
 private:
     void run();
 
     int m_master = -1;
     int m_slave = -1; // kept open so the master never sees a hang-up between the program's opens
+    std::atomic<double> m_stalled_until_ms { 0.0 };
     std::string m_path;
 };

@@ -8,7 +8,9 @@
 #include <chrono>
 #include <functional>
 #include <mutex>
+#include <pthread.h>
 #include <thread>
+#include <time.h>
 
 class SimulatorThread {
 public:
@@ -39,6 +41,17 @@ public:
         m_stop = true;
         if (m_thread.joinable())
             m_thread.join();
+    }
+
+    // CPU seconds the driver's thread has used so far (benches take it out of the program's share).
+    double threadCpuSeconds()
+    {
+        clockid_t id;
+        timespec ts {};
+        if (!m_thread.joinable() || pthread_getcpuclockid(m_thread.native_handle(), &id) != 0
+            || clock_gettime(id, &ts) != 0)
+            return 0.0;
+        return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
     }
 
 protected:

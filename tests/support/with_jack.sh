@@ -17,6 +17,8 @@ if ! JACK_DEFAULT_SERVER="$name" jack_wait -w -t 10 >/dev/null 2>&1; then
 fi
 export JACK_DEFAULT_SERVER="$name"
 export JACK_NO_START_SERVER=1
+# Tests of a stalled link stop and continue the server by this.
+export VESTRIK_JACK_PID="$jack_pid"
 "$@"
 rc=$?
 kill "$jack_pid" 2>/dev/null
