@@ -188,7 +188,7 @@ void MyFrame::onExtendedMemory(wxCommandEvent& event) { m_panel->m_controller->s
 
 void MyFrame::onIntelligentLoopPoints(wxCommandEvent& event) { m_panel->setIntelligentLoopPoints(event.IsChecked()); }
 
-void MyFrame::onApplyToAll(wxCommandEvent& event) { m_panel->m_apply_to_all_u8 = event.IsChecked() ? 1 : 0; }
+void MyFrame::onApplyToAll(wxCommandEvent& event) { m_panel->setApplyToAll(event.IsChecked()); }
 
 void MyFrame::onStereoMode(wxCommandEvent& event) { m_panel->m_controller->setStereoMode(event.IsChecked()); }
 

@@ -22,6 +22,7 @@
 #include "sound/MySoundParam.h"
 #include "sound/SoundPageEdits.h"
 #include "sound/SoundSelectionPanelImpl.h"
+#include "sound/SoundSynthPanelImpl.h"
 #include "wavegen/WaveGen.h"
 
 #include <wx/notebook.h>
@@ -60,7 +61,6 @@ MyPanel::MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFra
     , m_busy_u8(0)
     , m_initial_size { size.GetWidth(), size.GetHeight() }
     , m_max_size { size.GetWidth(), size.GetHeight() }
-    , m_apply_to_all_u8(0)
     , m_keyboard_shown_u8(0)
 {
     Freeze();
@@ -459,6 +459,12 @@ void MyPanel::setIntelligentLoopPoints(bool on)
     if (m_sound_page)
         m_sound_page->m_intelligent_loop_points_u8 = on ? 1 : 0;
     m_frame_p->checkMenu(ID_INTELLIGENT_LOOP_POINTS, on);
+}
+
+void MyPanel::setApplyToAll(bool on)
+{
+    if (m_sound_page && m_sound_page->m_synth_panel)
+        m_sound_page->m_synth_panel->m_apply_to_all_u8 = on ? 1 : 0;
 }
 
 void MyPanel::setKeyboardBlocked(bool blocked)

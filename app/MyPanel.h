@@ -73,6 +73,8 @@ public:
     void dropFile(const wxString& path);
     void showKeyboardDialog();
     void setIntelligentLoopPoints(bool on) override;
+    // "Apply parameter changes to all": the analogue settings page's flag.
+    void setApplyToAll(bool on);
     // Carries out one request of a transfer step (GUI thread, from the queue).
     void handleRequest(const UiRequest& request);
 
@@ -102,8 +104,6 @@ public:
 
     std::unique_ptr<ShellController> m_controller;
     TransferProgress m_progress;
-    // Held here until the analogue settings page that owns it exists.
-    uint8_t m_apply_to_all_u8;
     uint8_t m_keyboard_shown_u8;
 
 private:

@@ -37,6 +37,11 @@ struct LoopRecord {
     int32_t length = 0; // finish_addr - begin_addr, 0 without a sample; may be negative or too long
     LoopValues values {}; // relative to begin_addr, 0 without a sample
 };
+inline bool operator==(const LoopRecord& a, const LoopRecord& b)
+{
+    return a.length == b.length && a.values == b.values;
+}
+inline bool operator!=(const LoopRecord& a, const LoopRecord& b) { return !(a == b); }
 LoopRecord loopRecordOf(const SoundParams& sound);
 
 // What the searches need besides the spins.

@@ -11,11 +11,16 @@
 #include "sound/SoundFile.h"
 #include "sound/SoundKeyboard.h"
 #include "sound/SoundLabels.h"
+#include "sound/SoundLoopPanelImpl.h"
+#include "sound/SoundSamplePanelImpl.h"
+#include "sound/SoundSynthPanelImpl.h"
+#include "widgets/WaveDisp.h"
 
 #include <wx/checkbox.h>
 #include <wx/combobox.h>
 #include <wx/filename.h>
 #include <wx/notebook.h>
+#include <wx/odcombo.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
@@ -23,6 +28,7 @@
 
 #include <algorithm>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -104,9 +110,23 @@ MySoundParam::MySoundParam(
     const int fontPoints = (panel ? panel->GetFont() : GetFont()).GetPointSize();
     m_play_button
         = new wxToggleButton(this, ID_PLAY_SAMPLE, "Play Sample", wxDefaultPosition, wxSize(92, fontPoints + 15));
-    for (wxWindow* control : { static_cast<wxWindow*>(editLabel), static_cast<wxWindow*>(m_edit_combo),
-             static_cast<wxWindow*>(m_play_button) })
+    const std::vector<wxWindow*> editRowControls { editLabel, m_edit_combo, m_play_button };
+    for (wxWindow* control : editRowControls)
         atLeastBestSize(control);
+    // Measured before the page is realized, a larger font's text comes out smaller than it is
+    // drawn: once realized, the row is measured again.
+    Bind(wxEVT_CREATE, [this, editRowControls](wxWindowCreateEvent& event) {
+        event.Skip();
+        if (event.GetWindow() != this)
+            return;
+        CallAfter([this, editRowControls] {
+            for (wxWindow* control : editRowControls) {
+                control->InvalidateBestSize();
+                atLeastBestSize(control);
+            }
+            Layout();
+        });
+    });
     // The notebook takes the height that is left: GTK's controls are taller than this layout's
     // pixel figures assume, and nothing below the notebook may be cut off.
     m_notebook->SetMinSize(wxSize(972, -1));
@@ -159,37 +179,66 @@ MySoundParam::~MySoundParam()
     // editor.
     if (m_notebook->GetPageCount() == 3) {
         m_notebook->DeletePage(1);
+        m_sample_panel = nullptr;
         m_notebook->DeletePage(1);
+        m_synth_panel = nullptr;
         m_notebook->DeletePage(0);
+        m_loop_panel = nullptr;
     }
 }
 
 // ---- the three pages ----
-// The loop editor, sample configuration and analogue settings pages are built into the notebook
-// here; until then they are empty and the page's calls to them do nothing.
 
 void MySoundParam::createPages()
 {
-    const char* const titles[] = { " Loop Editor ", " Sample Configuration ", " Analogue Settings " };
-    for (const char* title : titles) {
-        auto* page = new wxPanel(m_notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL, "panel");
-        m_notebook->AddPage(page, title, false);
-    }
+    m_loop_panel = new SoundLoopPanelImpl(m_notebook, m_panel_p, m_memory_p, m_sound_u8, this);
+    m_sample_panel = new SoundSamplePanelImpl(m_notebook, m_panel_p, m_memory_p, m_sound_u8, this);
+    m_synth_panel = new SoundSynthPanelImpl(m_notebook, m_panel_p, m_memory_p, m_sound_u8, this);
+    m_notebook->AddPage(m_loop_panel, " Loop Editor ", false);
+    m_notebook->AddPage(m_sample_panel, " Sample Configuration ", false);
+    m_notebook->AddPage(m_synth_panel, " Analogue Settings ", false);
 }
 
-void MySoundParam::pagesSetSound(uint8_t) { }
+void MySoundParam::pagesSetSound(uint8_t sound)
+{
+    m_loop_panel->setSound(sound);
+    m_sample_panel->setSound(sound);
+    m_synth_panel->setSound(sound);
+}
 
-void MySoundParam::pagesUpdateControls() { }
+void MySoundParam::pagesUpdateControls()
+{
+    m_sample_panel->updateControls();
+    m_synth_panel->updateControls();
+    m_synth_panel->updateEnvelopeGraphs();
+    m_loop_panel->updateControls();
+}
 
-uint32_t MySoundParam::playMode() const { return PlayWholeSample; }
+uint32_t MySoundParam::playMode() const
+{
+    const int selection = m_loop_panel->m_play_mode_combo->GetSelection();
+    return selection < 0 ? UINT32_MAX : uint32_t(selection);
+}
 
-wxToggleButton* MySoundParam::loopPlayButton() const { return nullptr; }
+wxToggleButton* MySoundParam::loopPlayButton() const { return m_loop_panel ? m_loop_panel->m_play_button : nullptr; }
 
-void MySoundParam::updateLoopPoints() { }
+void MySoundParam::updateLoopPoints()
+{
+    if (m_loop_panel)
+        m_loop_panel->updateLoopPoints();
+}
 
-void MySoundParam::setLoopEventsEnabled(bool) { }
+void MySoundParam::setLoopEventsEnabled(bool enabled)
+{
+    if (m_loop_panel)
+        m_loop_panel->setEventsEnabled(enabled);
+}
 
-void MySoundParam::resetWaveView() { }
+void MySoundParam::resetWaveView()
+{
+    if (m_loop_panel)
+        m_loop_panel->m_wave_disp->resetZoom();
+}
 
 // ---- current sound and refresh ----
 

@@ -448,4 +448,31 @@ TEST(LoopPoints, MarkersFollowTheModelAndTheLoopBits)
     EXPECT_EQ(view.m_release_on_u8, 0);
 }
 
+// The page compares what its spins were loaded from with the record, to see that another road
+// changed the addresses or the length: any of the six or the length counts, the begin alone not.
+TEST(LoopPoints, RecordsCompareByTheirRelativeAddressesAndLength)
+{
+    auto at = [](uint32_t begin) {
+        SoundParams sound {};
+        sound.sample_status = SamplePresent;
+        set24(sound.begin_addr, begin);
+        uint8_t* fields[] = { sound.start_point, sound.sustain_loop_start, sound.sustain_loop_end,
+            sound.release_loop_start, sound.release_loop_end, sound.end_point, sound.finish_addr };
+        const uint32_t offsets[] = { 10, 100, 200, 300, 400, 4000, 5000 };
+        for (size_t k = 0; k < 7; ++k)
+            set24(fields[k], begin + offsets[k]);
+        return sound;
+    };
+    const LoopRecord shown = loopRecordOf(at(0x400));
+    EXPECT_EQ(loopRecordOf(at(0x400)), shown);
+    EXPECT_EQ(loopRecordOf(at(0x1000)), shown) << "laid out elsewhere: the same relative addresses";
+
+    SoundParams loop = at(0x400);
+    set24(loop.release_loop_end, 0x400 + 3000);
+    EXPECT_NE(loopRecordOf(loop), shown);
+    SoundParams longer = at(0x400);
+    set24(longer.finish_addr, 0x400 + 6000);
+    EXPECT_NE(loopRecordOf(longer), shown);
+}
+
 } // namespace

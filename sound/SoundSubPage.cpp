@@ -1,0 +1,173 @@
+#include "sound/SoundSubPage.h"
+
+#include "app/MyPanel.h"
+#include "instrument/InstrumentMemory.h"
+#include "widgets/Look.h"
+
+#include <wx/menu.h>
+#include <wx/scrolwin.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/tglbtn.h>
+
+#include <algorithm>
+#include <memory>
+
+#ifdef __WXGTK3__
+#include <gtk/gtk.h>
+#endif
+
+namespace {
+
+// Menu positions of the eleven items (separators counted).
+constexpr int kItemPositions[kSoundCommandCount] = { 0, 1, 3, 4, 6, 7, 9, 11, 12, 14, 16 };
+
+#ifdef __WXGTK3__
+// Buttons and spin arrows with the theme's padding make the loop editor's row of six address
+// spins, each with four buttons, wider than the page: inside a marked container they get less.
+constexpr const char* kTightCss
+    = ".vestrik-tight button { min-width: 0; min-height: 0; padding: 1px 3px; }\n"
+      ".vestrik-tight spinbutton { min-height: 0; }\n"
+      ".vestrik-tight spinbutton entry { min-height: 0; padding-top: 1px; padding-bottom: 1px; }\n"
+      ".vestrik-tight spinbutton button { min-height: 0; padding: 0 2px; }\n";
+
+void addTightClass(wxWindow* window)
+{
+    static bool installed = false;
+    GdkScreen* screen = gdk_screen_get_default();
+    if (!installed && screen) {
+        GtkCssProvider* provider = gtk_css_provider_new();
+        if (gtk_css_provider_load_from_data(provider, kTightCss, -1, nullptr))
+            gtk_style_context_add_provider_for_screen(
+                screen, GTK_STYLE_PROVIDER(provider), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION + 1);
+        g_object_unref(provider);
+        installed = true;
+    }
+    if (window->GetHandle())
+        gtk_style_context_add_class(gtk_widget_get_style_context(GTK_WIDGET(window->GetHandle())), "vestrik-tight");
+}
+#else
+void addTightClass(wxWindow*) { }
+#endif
+
+// The least a sub-page asks of the notebook; what its controls need beyond that it scrolls.
+constexpr int kSubPageMinWidth = 200;
+constexpr int kSubPageMinHeight = 100;
+
+void forgetBestSizes(wxWindow* window)
+{
+    window->InvalidateBestSize();
+    for (wxWindow* child : window->GetChildren())
+        forgetBestSizes(child);
+}
+
+void layOut(wxScrolledWindow* page)
+{
+    page->SetScrollRate(10, 10);
+    page->SetMinSize(wxSize(kSubPageMinWidth, kSubPageMinHeight));
+    page->FitInside();
+    page->Layout();
+}
+
+} // namespace
+
+void fitSubPage(wxScrolledWindow* page)
+{
+    layOut(page);
+    auto fitted = std::make_shared<bool>(false);
+    page->Bind(wxEVT_CREATE, [page, fitted](wxWindowCreateEvent& event) {
+        event.Skip();
+        if (event.GetWindow() != page || *fitted)
+            return;
+        *fitted = true;
+        page->CallAfter([page] {
+            forgetBestSizes(page);
+            layOut(page);
+        });
+    });
+}
+
+void useTightButtons(wxWindow* container) { addTightClass(container); }
+
+void fitSpinToText(wxSpinCtrl* spin, const wxString& widest)
+{
+    const int asked = spin->GetMinSize().GetWidth();
+    const wxSize fit = spin->GetSizeFromTextSize(spin->GetTextExtent(widest));
+    spin->SetMinSize(wxSize(std::max(asked, fit.GetWidth()), -1));
+}
+
+wxMenu* buildSoundCommandMenu()
+{
+    auto* menu = new wxMenu();
+    menu->Append(wxID_ANY, "Load");
+    menu->Append(wxID_ANY, "Save");
+    menu->AppendSeparator();
+    menu->Append(wxID_ANY, "Get Sound");
+    menu->Append(wxID_ANY, "Get Sound Parameters");
+    menu->AppendSeparator();
+    menu->Append(wxID_ANY, "Copy");
+    menu->Append(wxID_ANY, "Copy Parameters to all");
+    menu->AppendSeparator();
+    menu->Append(wxID_ANY, "Delete sample data");
+    menu->AppendSeparator();
+    menu->Append(wxID_ANY, "Import WAV");
+    menu->Append(wxID_ANY, "Export WAV");
+    menu->AppendSeparator();
+    menu->Append(wxID_ANY, "Wave Generator");
+    menu->AppendSeparator();
+    menu->Append(wxID_ANY, "Purge");
+    return menu;
+}
+
+int soundCommandId(const wxMenu* menu, SoundCommand command)
+{
+    return menu->FindItemByPosition(size_t(kItemPositions[int(command)]))->GetId();
+}
+
+void popUpAtPress(wxMouseEvent& event, wxWindow* fallback, wxMenu* menu)
+{
+    auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+    if (!window)
+        window = fallback;
+    window->PopupMenu(menu, event.GetPosition());
+}
+
+bool getSoundFromInstrument(InstrumentMemory& memory, MyPanel& panel, uint8_t sound, bool withSample)
+{
+    // The start functions take the image lock themselves and refuse while a procedure runs.
+    const bool started = withSample ? memory.startGetSample(sound) : memory.startGetSound(sound);
+    if (started)
+        panel.beginTransfer();
+    return started;
+}
+
+wxStaticText* soundHeading(wxWindow* parent, const wxString& text)
+{
+    auto* label = new wxStaticText(parent, wxID_ANY, text);
+    label->SetFont(wxFont(wxFontInfo(8).Family(wxFONTFAMILY_SWISS).Bold()));
+    return label;
+}
+
+wxStaticText* soundBlank(wxWindow* parent) { return new wxStaticText(parent, wxID_ANY, ""); }
+
+wxTextCtrl* soundReadOnlyField(wxWindow* parent, int width, const wxString& widest, long extraStyle)
+{
+    auto* field
+        = new wxTextCtrl(parent, wxID_ANY, "", wxDefaultPosition, wxSize(width, -1), wxTE_READONLY | extraStyle);
+    const wxSize fit = field->GetSizeFromTextSize(field->GetTextExtent(widest));
+    field->SetMinSize(wxSize(std::max(width, fit.GetWidth()), -1));
+    return field;
+}
+
+wxToggleButton* soundMapToggle(wxWindow* parent, const wxString& label, int width)
+{
+    auto* toggle = new wxToggleButton(parent, wxID_ANY, label, wxDefaultPosition, wxSize(width, -1));
+    makeCompact(toggle);
+    // Room for the widest label of either half and the toolkit's padding.
+    const int needed = toggle->GetTextExtent("W").GetWidth() + 18;
+    toggle->SetMinSize(wxSize(std::max(width, needed), -1));
+    return toggle;
+}
