@@ -232,6 +232,21 @@ void noise()
     g_fmFeedback_u8 = 60;
 }
 
+// The whole-buffer render step by step through the public tick, as the dialog's ring reader.
+void renderByTicks(uint8_t note, uint32_t length, uint16_t* words)
+{
+    synthResetRunState();
+    synthNoteOn(note);
+    synthTick();
+    g_ringWrite_u16 = 0;
+    g_ringRead_u16 = 0;
+    for (uint32_t i = 0; i < length; ++i) {
+        synthTick();
+        words[i] = static_cast<uint16_t>(g_sampleRing_as32[g_ringRead_u16] / 64);
+        g_ringRead_u16 = static_cast<uint16_t>((g_ringRead_u16 + 1) % kRingEntries);
+    }
+}
+
 struct PinCase {
     const char* name;
     std::function<void()> setUp;
@@ -240,10 +255,12 @@ struct PinCase {
     uint64_t expected;
 };
 
-class RenderPinTest : public EngineTest { };
+// Through renderWave, and tick by tick.
+class RenderPinTest : public EngineTest, public ::testing::WithParamInterface<bool> { };
 
-TEST_F(RenderPinTest, EveryModelAndAlgorithmRendersAsRecorded)
+TEST_P(RenderPinTest, EveryModelAndAlgorithmRendersAsRecorded)
 {
+    const auto renderWords = GetParam() ? renderByTicks : renderWave;
     const PinCase cases[] = {
         { "plain", plain, 60, 16384, 0x8da1d96c0bfdfe1eull },
         { "heavy", heavy, 60, 16384, 0x0a1a2e2326c54315ull },
@@ -272,7 +289,7 @@ TEST_F(RenderPinTest, EveryModelAndAlgorithmRendersAsRecorded)
                 g_synthModel_u32 = ModelFm;
                 g_fmAlgorithm_u8 = static_cast<uint8_t>(entry - 6);
             }
-            renderWave(c.note, c.length, words.data());
+            renderWords(c.note, c.length, words.data());
             hash.add(words.data(), words.size() * sizeof(uint16_t));
             addEngineState(hash);
             normalizeWave(words.data(), c.length);
@@ -283,5 +300,8 @@ TEST_F(RenderPinTest, EveryModelAndAlgorithmRendersAsRecorded)
         EXPECT_EQ(hash.result(), c.expected) << c.name << ": " << hex;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Paths, RenderPinTest, ::testing::Values(false, true),
+    [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "TickByTick" : "WholeBuffer"; });
 
 } // namespace
