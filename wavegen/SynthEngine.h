@@ -15,6 +15,7 @@
 // Threads: GUI thread only; nothing is locked, nothing is reentrant. Every operation returns at
 // once, allocates nothing and cannot fail.
 
+#include <cmath>
 #include <cstdint>
 
 namespace synth {
@@ -199,6 +200,9 @@ void synthKeySyncLfos();
 void synthNoteOn(uint8_t note);
 // One output sample into the ring.
 void synthTick();
+// `count` ticks from ring positions 0, each followed by the dialog's read of the entry it wrote:
+// words[i] = that entry / 64, in 16 bits. Leaves both ring positions at count mod 150.
+void synthRenderWords(uint32_t count, uint16_t* words);
 // The whole engine to its defaults; closes the four gates. Neither the rate nor the noise seed.
 void synthInit();
 
@@ -212,7 +216,12 @@ float synthRenderSample();
 
 // Truncates toward zero and keeps the low 32 bits, with 0 for NaN, infinities and magnitudes of
 // 2^63 or more (whose low 32 bits are 0 anyway): defined for every float.
-uint32_t truncLow32(float value);
+inline uint32_t truncLow32(float value)
+{
+    if (!(std::fabs(value) < 0x1p63f))
+        return 0;
+    return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(value)));
+}
 
 // Program-start state for tests: every global 0, the noise seed 22222.
 void synthZeroAllForTests();

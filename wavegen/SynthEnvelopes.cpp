@@ -1,7 +1,7 @@
-// The engine's time structure: envelopes, the note-on, the tick that queues one output sample in
-// the ring, and the initialisation.
+// The engine's envelopes (their step is in SynthSteps.h), the note-on and the initialisation.
 
 #include "wavegen/SynthEngine.h"
+#include "wavegen/SynthSteps.h"
 
 #include <cstring>
 
@@ -26,13 +26,6 @@ namespace {
         s.output = 0.0f;
     }
 
-    // value * length^-2 with the length entering as a single-precision value.
-    inline float squareLaw(double numerator, uint64_t length)
-    {
-        const double l = static_cast<float>(length);
-        return static_cast<float>(numerator / (l * l));
-    }
-
 } // namespace
 
 void envelopeStart(const EnvelopeParams& p, EnvelopeState& s)
@@ -54,53 +47,7 @@ void envelopeStart(const EnvelopeParams& p, EnvelopeState& s)
     // The output keeps its value until the first step.
 }
 
-void envelopeStep(EnvelopeState& s, const EnvelopeParams& p)
-{
-    if (p.amount == 0) {
-        s.output = 0.0f; // switched off: frozen in its stage
-        return;
-    }
-    ++s.counter;
-    switch (s.stage) {
-    case StageDelay:
-        if (s.counter >= s.delayLength) {
-            s.stage = StageAttack;
-            s.counter = 0;
-        }
-        break;
-    case StageAttack:
-        if (s.attackLength != 0) {
-            const double c = static_cast<double>(s.counter);
-            s.level = squareLaw(32767.0 * c * c, s.attackLength);
-        }
-        if (s.counter >= s.attackLength) {
-            s.stage = StageDecay;
-            s.level = 32767.0f;
-            s.counter = 0;
-        }
-        break;
-    case StageDecay:
-        if (s.decayLength != 0) {
-            const double t = static_cast<float>(s.decayLength - s.counter);
-            s.level = static_cast<float>(
-                p.sustain + (32767 - p.sustain) * static_cast<double>(squareLaw(t * t, s.decayLength)));
-        }
-        // Only a stored sustain above 32767 leads here.
-        if (s.level > 32767.0f)
-            s.level = 0.0f;
-        if (s.counter >= s.decayLength) {
-            s.stage = StageSustain;
-            s.counter = 0;
-        }
-        break;
-    case StageSustain:
-        s.level = p.sustain;
-        break;
-    default:
-        break;
-    }
-    s.output = s.level * static_cast<float>(p.amount) / 127.0f;
-}
+void envelopeStep(EnvelopeState& s, const EnvelopeParams& p) { stepEnvelope(s, p); }
 
 void synthStartEnvelopes()
 {
@@ -111,19 +58,9 @@ void synthStartEnvelopes()
     }
 }
 
-void synthStepAmpEnvelopes()
-{
-    for (int i = 0; i < kDcoCount; ++i)
-        envelopeStep(g_ampEnvState[i], g_ampEnvParams[i]);
-}
+void synthStepAmpEnvelopes() { stepAmpEnvelopes(g_ampEnvState); }
 
-void synthStepDcoEnvelopes()
-{
-    for (int i = 0; i < kDcoCount; ++i) {
-        envelopeStep(g_pwEnvState[i], g_pwEnvParams[i]);
-        envelopeStep(g_pitchEnvState[i], g_pitchEnvParams[i]);
-    }
-}
+void synthStepDcoEnvelopes() { stepDcoEnvelopes(g_pwEnvState, g_pitchEnvState); }
 
 void synthResetEnvelopes()
 {
@@ -159,21 +96,6 @@ void synthNoteOn(uint8_t note)
         setDcoNote(i, note);
     synthStartEnvelopes();
     synthKeySyncLfos();
-}
-
-void synthTick()
-{
-    const uint16_t write = g_ringWrite_u16 % kRingEntries;
-    const uint16_t gate = g_gateIndex_u16 % kGateCount;
-    if (g_gateRing[gate] != 0)
-        g_sampleRing_as32[write] = static_cast<int32_t>(truncLow32(synthRenderSample()) + uint32_t(kRingCentre));
-    else
-        g_sampleRing_as32[write] = kRingCentre; // no oscillator advances
-    synthStepAmpEnvelopes();
-    g_gateRing[gate] = 1;
-    g_gateIndex_u16 = static_cast<uint16_t>((gate + 1) % kGateCount);
-    g_ringWrite_u16 = static_cast<uint16_t>((write + 1) % kRingEntries);
-    synthStepDcoEnvelopes();
 }
 
 void synthInit()

@@ -98,13 +98,6 @@ namespace {
 
 } // namespace
 
-uint32_t truncLow32(float value)
-{
-    if (!(std::fabs(value) < 0x1p63f))
-        return 0;
-    return static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(value)));
-}
-
 void oscSetFrequency(OscillatorParams& p, OscillatorState& s, uint32_t baseMilliHz, uint32_t rateHz)
 {
     const int mode = p.frequencyMode;
@@ -121,18 +114,60 @@ void oscSetFrequency(OscillatorParams& p, OscillatorState& s, uint32_t baseMilli
     applyFrequency(p, s, rateHz);
 }
 
-float oscStep(OscillatorState& s, const OscillatorParams& p) { return stepLfo(s, p); }
+float oscStep(OscillatorState& s, const OscillatorParams& p) { return stepLfo(s, p, g_noiseSeed_u32); }
 
 float oscStepDco(
     OscillatorState& s, const OscillatorParams& p, const EnvelopeState* env, const OscillatorParams* ampLfo)
 {
-    return stepDco<false>(s, p, env, ampLfo, 0.0f);
+    return stepDco<false>(s, p, env, ampLfo, 0.0f, g_noiseSeed_u32);
 }
 
 float oscStepDcoPm(OscillatorState& s, const OscillatorParams& p, const EnvelopeState* env,
     const OscillatorParams* ampLfo, float modulation)
 {
-    return stepDco<true>(s, p, env, ampLfo, modulation);
+    return stepDco<true>(s, p, env, ampLfo, modulation, g_noiseSeed_u32);
+}
+
+void RunState::load()
+{
+    for (int k = 0; k < kDcoCount; ++k) {
+        dco[k] = g_dcoState[k];
+        volLfo[k] = g_volLfoState[k];
+        pwLfo[k] = g_pwLfoState[k];
+        pitchLfo[k] = g_pitchLfoState[k];
+        pwLfoOut[k] = g_pwLfoOut_af32[k];
+        pitchLfoOut[k] = g_pitchLfoOut_af32[k];
+        ampEnv[k] = g_ampEnvState[k];
+        pwEnv[k] = g_pwEnvState[k];
+        pitchEnv[k] = g_pitchEnvState[k];
+    }
+    fmFeedback = g_fmFeedback_f32;
+    noiseSeed = g_noiseSeed_u32;
+    for (int g = 0; g < kGateCount; ++g)
+        gates[g] = g_gateRing[g];
+    gateIndex = g_gateIndex_u16;
+    ringWrite = g_ringWrite_u16;
+}
+
+void RunState::store() const
+{
+    for (int k = 0; k < kDcoCount; ++k) {
+        g_dcoState[k] = dco[k];
+        g_volLfoState[k] = volLfo[k];
+        g_pwLfoState[k] = pwLfo[k];
+        g_pitchLfoState[k] = pitchLfo[k];
+        g_pwLfoOut_af32[k] = pwLfoOut[k];
+        g_pitchLfoOut_af32[k] = pitchLfoOut[k];
+        g_ampEnvState[k] = ampEnv[k];
+        g_pwEnvState[k] = pwEnv[k];
+        g_pitchEnvState[k] = pitchEnv[k];
+    }
+    g_fmFeedback_f32 = fmFeedback;
+    g_noiseSeed_u32 = noiseSeed;
+    for (int g = 0; g < kGateCount; ++g)
+        g_gateRing[g] = gates[g];
+    g_gateIndex_u16 = gateIndex;
+    g_ringWrite_u16 = ringWrite;
 }
 
 uint32_t noteFrequency(uint8_t note) { return noteTable()[note > 126 ? 126 : note]; }

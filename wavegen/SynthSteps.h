@@ -1,7 +1,8 @@
 #pragma once
-// The per-sample steps of the engine's oscillators, inline so that the mix of one sample (and the
-// public step functions) compile them in place: the render runs them up to 16 times per sample.
-// Internal to the engine's sources.
+// The per-sample steps of the engine (oscillators, envelopes) and the running state a render loop
+// holds while it steps them. The steps are forced inline, so that a render loop compiles the whole
+// sample in place (up to 16 oscillator and 12 envelope steps per sample) with its model's and
+// algorithm's choices fixed. Internal to the engine's sources.
 
 #include "wavegen/SynthEngine.h"
 
@@ -9,7 +10,35 @@
 #include <cstdint>
 #include <limits>
 
+// Steps the render loop must compile in place.
+#define SYNTH_STEP [[gnu::always_inline]] inline
+
 namespace synth {
+
+// The engine's running state, which every sample writes, as a render holds it: a copy of the
+// globals taken before the samples and stored back after them. A local copy cannot alias the
+// parameter records or anything else the loop reads, so the compiler keeps it in registers and on
+// the stack instead of storing and reloading globals around every step. The parameter records
+// stay global: nothing writes them during a render.
+struct RunState {
+    OscillatorState dco[kDcoCount];
+    OscillatorState volLfo[kDcoCount];
+    OscillatorState pwLfo[kDcoCount];
+    OscillatorState pitchLfo[kDcoCount];
+    float pwLfoOut[kDcoCount];
+    float pitchLfoOut[kDcoCount];
+    EnvelopeState ampEnv[kDcoCount];
+    EnvelopeState pwEnv[kDcoCount];
+    EnvelopeState pitchEnv[kDcoCount];
+    float fmFeedback; // g_fmFeedback_f32
+    uint32_t noiseSeed; // g_noiseSeed_u32
+    uint32_t gates[kGateCount]; // g_gateRing
+    uint16_t gateIndex; // g_gateIndex_u16
+    uint16_t ringWrite; // g_ringWrite_u16
+
+    void load();
+    void store() const;
+};
 
 // sin() of an angle in degrees from one cycle in 4096 steps, interpolated linearly: within
 // 3e-7 of the true value (a fiftieth of a unit at full scale, far below one output step) and
@@ -25,7 +54,7 @@ struct SineTable {
 };
 extern const SineTable kSine;
 
-inline float sinDegrees(float degrees)
+SYNTH_STEP float sinDegrees(float degrees)
 {
     float position = degrees * (kSineSteps / 360.0f);
     if (!(position >= 0.0f && position < static_cast<float>(kSineSteps))) {
@@ -47,13 +76,13 @@ inline float sinDegrees(float degrees)
 constexpr float kWrapPasses = 4.0f;
 
 // A period of rateHz * 1000 / milliHz samples, rounded once to single precision.
-inline float periodOf(uint32_t rateHz, double milliHz)
+SYNTH_STEP float periodOf(uint32_t rateHz, double milliHz)
 {
     return static_cast<float>(static_cast<double>(rateHz) * 1000.0 / milliHz);
 }
 
 // q into [0, t): add t while below 0, subtract t while at least t.
-inline float wrapInto(float q, float t)
+SYNTH_STEP float wrapInto(float q, float t)
 {
     if (!(q >= -kWrapPasses * t && q < kWrapPasses * t))
         q = std::fmod(q, t); // NaN stays NaN, and no loop below runs for it
@@ -64,29 +93,30 @@ inline float wrapInto(float q, float t)
     return q;
 }
 
-inline float noiseSample(OscillatorState& s, float period)
+// `seed` is the one noise generator's state (g_noiseSeed_u32, or a render's copy of it).
+SYNTH_STEP float noiseSample(OscillatorState& s, float period, uint32_t& seed)
 {
     if (static_cast<float>(s.noiseHold) >= period / 512.0f) {
         s.noiseHold = 0;
-        g_noiseSeed_u32 = g_noiseSeed_u32 * 196314165u + 907633515u;
-        s.noiseValue = static_cast<float>(static_cast<int16_t>(g_noiseSeed_u32 & 0xFFFFu));
+        seed = seed * 196314165u + 907633515u;
+        s.noiseValue = static_cast<float>(static_cast<int16_t>(seed & 0xFFFFu));
         return s.noiseValue;
     }
     ++s.noiseHold;
     return s.noiseValue;
 }
 
-inline float sawAt(float x, float t) { return x * 65534.0f / t - 32768.0f; }
+SYNTH_STEP float sawAt(float x, float t) { return x * 65534.0f / t - 32768.0f; }
 
-inline float triangleAt(float x, float t, bool rising)
+SYNTH_STEP float triangleAt(float x, float t, bool rising)
 {
     return rising ? x * 131068.0f / t - 32768.0f : 32767.0f - (x - t / 2.0f) * 131068.0f / t;
 }
 
-inline float sineAtDegrees(float degrees) { return sinDegrees(degrees) * 65534.0f; }
+SYNTH_STEP float sineAtDegrees(float degrees) { return sinDegrees(degrees) * 65534.0f; }
 
 // The waveform at the state's phase; the period in use is not 0.
-inline float waveform(OscillatorState& s, const OscillatorParams& p)
+SYNTH_STEP float waveform(OscillatorState& s, const OscillatorParams& p, uint32_t& seed)
 {
     const float x = s.phase;
     const float t = s.period;
@@ -100,14 +130,14 @@ inline float waveform(OscillatorState& s, const OscillatorParams& p)
     case WaveSine:
         return sineAtDegrees(x * 360.0f / t);
     case WaveNoise:
-        return noiseSample(s, t);
+        return noiseSample(s, t, seed);
     default:
         return 0.0f;
     }
 }
 
 // The waveform with its phase shifted by m (full cycle: 65536, for "Sine" 32768).
-inline float modulatedWaveform(OscillatorState& s, const OscillatorParams& p, float m)
+SYNTH_STEP float modulatedWaveform(OscillatorState& s, const OscillatorParams& p, float m, uint32_t& seed)
 {
     const float x = s.phase;
     const float t = s.period;
@@ -135,7 +165,7 @@ inline float modulatedWaveform(OscillatorState& s, const OscillatorParams& p, fl
         return sineAtDegrees(angle);
     }
     case WaveNoise:
-        return noiseSample(s, t);
+        return noiseSample(s, t, seed);
     default:
         return 0.0f;
     }
@@ -143,7 +173,7 @@ inline float modulatedWaveform(OscillatorState& s, const OscillatorParams& p, fl
 
 // Hands the next period over when the phase has passed the period in use. A DCO keeps the
 // fraction past the old period, so its cycles average a fractional period; an LFO restarts at 0.
-template <bool kCarry> inline void advancePhase(OscillatorState& s)
+template <bool kCarry> SYNTH_STEP void advancePhase(OscillatorState& s)
 {
     s.phase += 1.0f;
     if (!(s.phase >= s.period))
@@ -163,12 +193,12 @@ template <bool kCarry> inline void advancePhase(OscillatorState& s)
 }
 
 template <bool kPm>
-inline float stepDco(
-    OscillatorState& s, const OscillatorParams& p, const EnvelopeState* env, const OscillatorParams* ampLfo, float m)
+SYNTH_STEP float stepDco(OscillatorState& s, const OscillatorParams& p, const EnvelopeState* env,
+    const OscillatorParams* ampLfo, float m, uint32_t& seed)
 {
     float out = 0.0f;
     if (s.period != 0.0f) {
-        out = kPm ? modulatedWaveform(s, p, m) : waveform(s, p);
+        out = kPm ? modulatedWaveform(s, p, m, seed) : waveform(s, p, seed);
         // By the reciprocal: in "FM" this scaling lies on the chain from one operator to the
         // next, where a division's latency would dominate the render (within one float step).
         if (env)
@@ -195,11 +225,81 @@ inline float stepDco(
 }
 
 // One sample of an LFO: the waveform, then the phase advance (phase 0 at the cycle end).
-inline float stepLfo(OscillatorState& s, const OscillatorParams& p)
+SYNTH_STEP float stepLfo(OscillatorState& s, const OscillatorParams& p, uint32_t& seed)
 {
-    const float out = s.period != 0.0f ? waveform(s, p) : 0.0f;
+    const float out = s.period != 0.0f ? waveform(s, p, seed) : 0.0f;
     advancePhase<false>(s);
     return out;
+}
+
+// value * length^-2 with the length entering as a single-precision value.
+SYNTH_STEP float squareLaw(double numerator, uint64_t length)
+{
+    const double l = static_cast<float>(length);
+    return static_cast<float>(numerator / (l * l));
+}
+
+// One step of an envelope: its counter, its stage, its level and its output.
+SYNTH_STEP void stepEnvelope(EnvelopeState& s, const EnvelopeParams& p)
+{
+    if (p.amount == 0) {
+        s.output = 0.0f; // switched off: frozen in its stage
+        return;
+    }
+    ++s.counter;
+    switch (s.stage) {
+    case StageDelay:
+        if (s.counter >= s.delayLength) {
+            s.stage = StageAttack;
+            s.counter = 0;
+        }
+        break;
+    case StageAttack:
+        if (s.attackLength != 0) {
+            const double c = static_cast<double>(s.counter);
+            s.level = squareLaw(32767.0 * c * c, s.attackLength);
+        }
+        if (s.counter >= s.attackLength) {
+            s.stage = StageDecay;
+            s.level = 32767.0f;
+            s.counter = 0;
+        }
+        break;
+    case StageDecay:
+        if (s.decayLength != 0) {
+            const double t = static_cast<float>(s.decayLength - s.counter);
+            s.level = static_cast<float>(
+                p.sustain + (32767 - p.sustain) * static_cast<double>(squareLaw(t * t, s.decayLength)));
+        }
+        // Only a stored sustain above 32767 leads here.
+        if (s.level > 32767.0f)
+            s.level = 0.0f;
+        if (s.counter >= s.decayLength) {
+            s.stage = StageSustain;
+            s.counter = 0;
+        }
+        break;
+    case StageSustain:
+        s.level = p.sustain;
+        break;
+    default:
+        break;
+    }
+    s.output = s.level * static_cast<float>(p.amount) / 127.0f;
+}
+
+SYNTH_STEP void stepAmpEnvelopes(EnvelopeState (&amp)[kDcoCount])
+{
+    for (int i = 0; i < kDcoCount; ++i)
+        stepEnvelope(amp[i], g_ampEnvParams[i]);
+}
+
+SYNTH_STEP void stepDcoEnvelopes(EnvelopeState (&pw)[kDcoCount], EnvelopeState (&pitch)[kDcoCount])
+{
+    for (int i = 0; i < kDcoCount; ++i) {
+        stepEnvelope(pw[i], g_pwEnvParams[i]);
+        stepEnvelope(pitch[i], g_pitchEnvParams[i]);
+    }
 }
 
 } // namespace synth

@@ -59,16 +59,9 @@ void renderWave(uint8_t note, uint32_t length, uint16_t* words)
     synthResetRunState();
     synthNoteOn(note);
     synthTick(); // lets every envelope compute its first output
-    g_ringWrite_u16 = 0;
-    g_ringRead_u16 = 0;
-    for (uint32_t i = 0; i < length; ++i) {
-        synthTick();
-        if (g_ringRead_u16 != g_ringWrite_u16) {
-            // Entries are centred on 0x20000, so silence gives 2048.
-            words[i] = static_cast<uint16_t>(g_sampleRing_as32[g_ringRead_u16] / 64);
-            g_ringRead_u16 = static_cast<uint16_t>((g_ringRead_u16 + 1) % kRingEntries);
-        }
-    }
+    // One tick per word from ring positions 0; entries are centred on 0x20000, so silence gives
+    // 2048.
+    synthRenderWords(length, words);
 }
 
 void normalizeWave(uint16_t* words, uint32_t length)
