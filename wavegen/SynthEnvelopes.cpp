@@ -47,7 +47,7 @@ void envelopeStart(const EnvelopeParams& p, EnvelopeState& s)
     // The output keeps its value until the first step.
 }
 
-void envelopeStep(EnvelopeState& s, const EnvelopeParams& p) { stepEnvelope(s, p); }
+void envelopeStep(EnvelopeState& s, const EnvelopeParams& p) { stepEnvelope(s, p, sustainOutput(p)); }
 
 void synthStartEnvelopes()
 {
@@ -58,9 +58,19 @@ void synthStartEnvelopes()
     }
 }
 
-void synthStepAmpEnvelopes() { stepAmpEnvelopes(g_ampEnvState); }
+void synthStepAmpEnvelopes()
+{
+    for (int i = 0; i < kDcoCount; ++i)
+        envelopeStep(g_ampEnvState[i], g_ampEnvParams[i]);
+}
 
-void synthStepDcoEnvelopes() { stepDcoEnvelopes(g_pwEnvState, g_pitchEnvState); }
+void synthStepDcoEnvelopes()
+{
+    for (int i = 0; i < kDcoCount; ++i) {
+        envelopeStep(g_pwEnvState[i], g_pwEnvParams[i]);
+        envelopeStep(g_pitchEnvState[i], g_pitchEnvParams[i]);
+    }
+}
 
 void synthResetEnvelopes()
 {

@@ -11,6 +11,7 @@
 #include "wavegen/SynthEngine.h"
 #include "wavegen/SynthSteps.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -245,55 +246,61 @@ namespace {
         }
     }
 
+    struct NextCycle {
+        float period;
+        float threshold;
+    };
+
     // The next period and pulse threshold of DCO i from its frequency and pulse width, with their
     // LFO and envelope modulation; they take effect at the DCO's following cycle end. Once per
-    // cycle: out of line.
-    [[gnu::noinline]] void updateAtCycleEnd(RunState& r, int i)
+    // cycle: out of line, and by value, so that the render's running state never leaves its loop
+    // and stays out of reach of the stores into the ring and the words.
+    [[gnu::noinline]] NextCycle nextCycle(
+        int i, float period, float pitchLfoOut, float pitchEnvOut, float pwLfoOut, float pwEnvOut)
     {
-        OscillatorState& s = r.dco[i];
         const OscillatorParams& p = g_dcoParams[i];
-        s.cycleEnded = 0;
-
         float f = static_cast<float>(p.frequency);
         const uint8_t pitchDepth = g_pitchLfoParams[i].level;
         if (pitchDepth != 0)
-            f += static_cast<float>(p.frequency / 3) * r.pitchLfoOut[i] / 32767.0f * static_cast<float>(pitchDepth)
-                / 128.0f;
-        const float pitchEnv = r.pitchEnv[i].output;
+            f += static_cast<float>(p.frequency / 3) * pitchLfoOut / 32767.0f * static_cast<float>(pitchDepth) / 128.0f;
         if (p.pitchEnvMode == 1)
-            f -= static_cast<float>(p.frequency) * pitchEnv / 32768.0f;
+            f -= static_cast<float>(p.frequency) * pitchEnvOut / 32768.0f;
         else if (p.pitchEnvMode == 2)
-            f += static_cast<float>(p.frequency) * pitchEnv / 32768.0f;
+            f += static_cast<float>(p.frequency) * pitchEnvOut / 32768.0f;
         if (f < 10000.0f)
             f = 10000.0f; // 10 Hz
         if (f < 20000000.0f) { // from 20 kHz up the period stays
-            s.nextPeriod = static_cast<float>(static_cast<double>(g_synthRate_u16) * 1000.0 / static_cast<double>(f));
-            if (s.nextPeriod == 0.0f)
-                s.nextPeriod = 1.0f;
+            period = static_cast<float>(static_cast<double>(g_synthRate_u16) * 1000.0 / static_cast<double>(f));
+            if (period == 0.0f)
+                period = 1.0f;
         }
 
         float w = static_cast<float>(p.pulseWidth);
         const uint8_t pwDepth = g_pwLfoParams[i].level;
         if (pwDepth != 0)
-            w += r.pwLfoOut[i] * 0.5f * static_cast<float>(pwDepth) / 128.0f;
-        const float pwEnv = r.pwEnv[i].output;
+            w += pwLfoOut * 0.5f * static_cast<float>(pwDepth) / 128.0f;
         if (p.pwEnvMode == 1)
-            w -= pwEnv * 32767.0f / 32768.0f;
+            w -= pwEnvOut * 32767.0f / 32768.0f;
         else if (p.pwEnvMode == 2)
-            w += pwEnv * 32767.0f / 32768.0f;
+            w += pwEnvOut * 32767.0f / 32768.0f;
         if (w < 344.0f)
             w = 344.0f;
         else if (w > 32767.0f)
             w = 32423.0f; // 32424..32767 stay
-        s.nextThreshold = static_cast<float>(static_cast<uint16_t>(truncLow32(w))) * s.nextPeriod / 32767.0f;
+        return { period, static_cast<float>(static_cast<uint16_t>(truncLow32(w))) * period / 32767.0f };
     }
 
     SYNTH_STEP void cycleEndUpdate(RunState& r, int i)
     {
         OscillatorState& s = r.dco[i];
         s.zeroCrossed = 0;
-        if (s.cycleEnded)
-            updateAtCycleEnd(r, i);
+        if (s.cycleEnded) {
+            s.cycleEnded = 0;
+            const NextCycle next
+                = nextCycle(i, s.nextPeriod, r.pitchLfoOut[i], r.pitchEnv[i].output, r.pwLfoOut[i], r.pwEnv[i].output);
+            s.nextPeriod = next.period;
+            s.nextThreshold = next.threshold;
+        }
     }
 
     SYNTH_STEP float renderSample(RunState& r, uint32_t model, uint8_t algorithm)
@@ -307,28 +314,89 @@ namespace {
         return s;
     }
 
-    // One tick; returns the ring entry it wrote.
-    SYNTH_STEP int32_t tick(RunState& r, uint32_t model, uint8_t algorithm)
+    // An envelope that is switched off or sustaining outputs the same at every further step, and
+    // after one step in that state its output and level already hold those values.
+    inline bool envelopeSettled(const EnvelopeState& s, const EnvelopeParams& p)
     {
+        return p.amount == 0 || s.stage == StageSustain;
+    }
+
+    // After a full tick: every gate open and every envelope settled, so the following ticks need
+    // neither.
+    inline bool settled(const RunState& r)
+    {
+        for (int g = 0; g < kGateCount; ++g)
+            if (r.gates[g] == 0)
+                return false;
+        for (int k = 0; k < kDcoCount; ++k)
+            if (!envelopeSettled(r.ampEnv[k], g_ampEnvParams[k]) || !envelopeSettled(r.pwEnv[k], g_pwEnvParams[k])
+                || !envelopeSettled(r.pitchEnv[k], g_pitchEnvParams[k]))
+                return false;
+        return true;
+    }
+
+    // The envelope steps of `ticks` settled ticks: the counters of the sustaining envelopes.
+    inline void finishSettled(RunState& r, uint32_t ticks)
+    {
+        auto count = [ticks](EnvelopeState& s, const EnvelopeParams& p) {
+            if (p.amount != 0)
+                s.counter += ticks;
+        };
+        for (int k = 0; k < kDcoCount; ++k) {
+            count(r.ampEnv[k], g_ampEnvParams[k]);
+            count(r.pwEnv[k], g_pwEnvParams[k]);
+            count(r.pitchEnv[k], g_pitchEnvParams[k]);
+        }
+    }
+
+    // One tick; returns the ring entry it wrote.
+    template <bool kSettled = false> SYNTH_STEP int32_t tick(RunState& r, uint32_t model, uint8_t algorithm)
+    {
+        if (kSettled) {
+            // The same tick once settled(): the gate is open, and stepping the envelopes would
+            // change nothing but the counters, which finishSettled() brings up to date.
+            const uint16_t write = r.ringWrite % kRingEntries;
+            const int32_t entry
+                = static_cast<int32_t>(truncLow32(renderSample(r, model, algorithm)) + uint32_t(kRingCentre));
+            g_sampleRing_as32[write] = entry;
+            r.gateIndex = static_cast<uint16_t>((r.gateIndex % kGateCount + 1) % kGateCount);
+            r.ringWrite = static_cast<uint16_t>((write + 1) % kRingEntries);
+            return entry;
+        }
         const uint16_t write = r.ringWrite % kRingEntries;
         const uint16_t gate = r.gateIndex % kGateCount;
         int32_t entry = kRingCentre; // a closed gate: no oscillator advances
         if (r.gates[gate] != 0)
             entry = static_cast<int32_t>(truncLow32(renderSample(r, model, algorithm)) + uint32_t(kRingCentre));
         g_sampleRing_as32[write] = entry;
-        stepAmpEnvelopes(r.ampEnv);
+        stepAmpEnvelopes(r.ampEnv, r.ampSustainOut);
         r.gates[gate] = 1;
         r.gateIndex = static_cast<uint16_t>((gate + 1) % kGateCount);
         r.ringWrite = static_cast<uint16_t>((write + 1) % kRingEntries);
-        stepDcoEnvelopes(r.pwEnv, r.pitchEnv);
+        stepDcoEnvelopes(r.pwEnv, r.pitchEnv, r.pwSustainOut, r.pitchSustainOut);
         return entry;
     }
 
     // `count` ticks, each entry read as the dialog reads it, compiled for one model and algorithm.
-    template <uint32_t kModel, uint8_t kAlgorithm> void renderWordsWith(RunState& r, uint32_t count, uint16_t* words)
+    template <uint32_t kModel, uint8_t kAlgorithm>
+    void renderWordsWith(RunState& state, uint32_t count, uint16_t* words)
     {
-        for (uint32_t i = 0; i < count; ++i)
-            words[i] = static_cast<uint16_t>(tick(r, kModel, kAlgorithm) / 64);
+        RunState r = state; // a copy no pointer reaches: it can live in registers
+        uint32_t i = 0;
+        while (i < count) {
+            // Full ticks until every envelope has settled: most waves settle within their first
+            // samples, long envelopes are checked again every few hundred ticks.
+            const uint32_t end = i + std::min<uint32_t>(count - i, 256);
+            for (; i < end; ++i)
+                words[i] = static_cast<uint16_t>(tick(r, kModel, kAlgorithm) / 64);
+            if (i < count && settled(r)) {
+                const uint32_t first = i;
+                for (; i < count; ++i)
+                    words[i] = static_cast<uint16_t>(tick<true>(r, kModel, kAlgorithm) / 64);
+                finishSettled(r, count - first);
+            }
+        }
+        state = r;
     }
 
     using WordsLoop = void (*)(RunState&, uint32_t, uint16_t*);

@@ -140,6 +140,9 @@ void RunState::load()
         ampEnv[k] = g_ampEnvState[k];
         pwEnv[k] = g_pwEnvState[k];
         pitchEnv[k] = g_pitchEnvState[k];
+        ampSustainOut[k] = sustainOutput(g_ampEnvParams[k]);
+        pwSustainOut[k] = sustainOutput(g_pwEnvParams[k]);
+        pitchSustainOut[k] = sustainOutput(g_pitchEnvParams[k]);
     }
     fmFeedback = g_fmFeedback_f32;
     noiseSeed = g_noiseSeed_u32;

@@ -35,6 +35,10 @@ struct RunState {
     uint32_t gates[kGateCount]; // g_gateRing
     uint16_t gateIndex; // g_gateIndex_u16
     uint16_t ringWrite; // g_ringWrite_u16
+    // sustainOutput() of each envelope; load() works them out, store() has nothing to write back.
+    float ampSustainOut[kDcoCount];
+    float pwSustainOut[kDcoCount];
+    float pitchSustainOut[kDcoCount];
 
     void load();
     void store() const;
@@ -239,14 +243,27 @@ SYNTH_STEP float squareLaw(double numerator, uint64_t length)
     return static_cast<float>(numerator / (l * l));
 }
 
-// One step of an envelope: its counter, its stage, its level and its output.
-SYNTH_STEP void stepEnvelope(EnvelopeState& s, const EnvelopeParams& p)
+// An envelope's output in its sustain stage, the same at every step.
+SYNTH_STEP float sustainOutput(const EnvelopeParams& p)
+{
+    return static_cast<float>(p.sustain) * static_cast<float>(p.amount) / 127.0f;
+}
+
+// One step of an envelope: its counter, its stage, its level and its output. `sustainOut` is
+// sustainOutput(p), worked out once per render: a rendered wave spends nearly all its steps in
+// the sustain stage, and the division would be most of their cost.
+SYNTH_STEP void stepEnvelope(EnvelopeState& s, const EnvelopeParams& p, float sustainOut)
 {
     if (p.amount == 0) {
         s.output = 0.0f; // switched off: frozen in its stage
         return;
     }
     ++s.counter;
+    if (s.stage == StageSustain) {
+        s.level = p.sustain;
+        s.output = sustainOut;
+        return;
+    }
     switch (s.stage) {
     case StageDelay:
         if (s.counter >= s.delayLength) {
@@ -288,17 +305,18 @@ SYNTH_STEP void stepEnvelope(EnvelopeState& s, const EnvelopeParams& p)
     s.output = s.level * static_cast<float>(p.amount) / 127.0f;
 }
 
-SYNTH_STEP void stepAmpEnvelopes(EnvelopeState (&amp)[kDcoCount])
+SYNTH_STEP void stepAmpEnvelopes(EnvelopeState (&amp)[kDcoCount], const float (&sustainOut)[kDcoCount])
 {
     for (int i = 0; i < kDcoCount; ++i)
-        stepEnvelope(amp[i], g_ampEnvParams[i]);
+        stepEnvelope(amp[i], g_ampEnvParams[i], sustainOut[i]);
 }
 
-SYNTH_STEP void stepDcoEnvelopes(EnvelopeState (&pw)[kDcoCount], EnvelopeState (&pitch)[kDcoCount])
+SYNTH_STEP void stepDcoEnvelopes(EnvelopeState (&pw)[kDcoCount], EnvelopeState (&pitch)[kDcoCount],
+    const float (&pwSustainOut)[kDcoCount], const float (&pitchSustainOut)[kDcoCount])
 {
     for (int i = 0; i < kDcoCount; ++i) {
-        stepEnvelope(pw[i], g_pwEnvParams[i]);
-        stepEnvelope(pitch[i], g_pitchEnvParams[i]);
+        stepEnvelope(pw[i], g_pwEnvParams[i], pwSustainOut[i]);
+        stepEnvelope(pitch[i], g_pitchEnvParams[i], pitchSustainOut[i]);
     }
 }
 
