@@ -234,9 +234,12 @@ namespace {
 
     SYNTH_STEP void stepLfos(RunState& r)
     {
+        ++r.lfoSteps;
         for (int i = 0; i < kDcoCount; ++i) {
-            r.pwLfoOut[i] = stepModulationLfo(r.pwLfo[i], g_pwLfoParams[i], r.pwLfoOut[i], r.noiseSeed);
-            r.pitchLfoOut[i] = stepModulationLfo(r.pitchLfo[i], g_pitchLfoParams[i], r.pitchLfoOut[i], r.noiseSeed);
+            if (!(r.idleLfos & (1u << i)))
+                r.pwLfoOut[i] = stepModulationLfo(r.pwLfo[i], g_pwLfoParams[i], r.pwLfoOut[i], r.noiseSeed);
+            if (!(r.idleLfos & (16u << i)))
+                r.pitchLfoOut[i] = stepModulationLfo(r.pitchLfo[i], g_pitchLfoParams[i], r.pitchLfoOut[i], r.noiseSeed);
             const uint8_t depth = g_volLfoParams[i].level;
             if (depth != 0)
                 r.dco[i].amValue
@@ -382,6 +385,15 @@ namespace {
     void renderWordsWith(RunState& state, uint32_t count, uint16_t* words)
     {
         RunState r = state; // a copy no pointer reaches: it can live in registers
+        // A pulse-width or pitch LFO at depth 0 only advances its phase (a "Noise" one draws from
+        // the generator as well): that is done once, after the samples.
+        for (int k = 0; k < kDcoCount; ++k) {
+            if (g_pwLfoParams[k].level == 0 && g_pwLfoParams[k].wave != WaveNoise)
+                r.idleLfos |= static_cast<uint8_t>(1u << k);
+            if (g_pitchLfoParams[k].level == 0 && g_pitchLfoParams[k].wave != WaveNoise)
+                r.idleLfos |= static_cast<uint8_t>(16u << k);
+        }
+        r.lfoSteps = 0;
         uint32_t i = 0;
         while (i < count) {
             // Full ticks until every envelope has settled: most waves settle within their first
@@ -396,6 +408,13 @@ namespace {
                 finishSettled(r, count - first);
             }
         }
+        for (int k = 0; k < kDcoCount; ++k) {
+            if (r.idleLfos & (1u << k))
+                advanceLfoPhase(r.pwLfo[k], r.lfoSteps);
+            if (r.idleLfos & (16u << k))
+                advanceLfoPhase(r.pitchLfo[k], r.lfoSteps);
+        }
+        r.idleLfos = 0;
         state = r;
     }
 

@@ -144,6 +144,8 @@ void RunState::load()
         pwSustainOut[k] = sustainOutput(g_pwEnvParams[k]);
         pitchSustainOut[k] = sustainOutput(g_pitchEnvParams[k]);
     }
+    idleLfos = 0;
+    lfoSteps = 0;
     fmFeedback = g_fmFeedback_f32;
     noiseSeed = g_noiseSeed_u32;
     for (int g = 0; g < kGateCount; ++g)

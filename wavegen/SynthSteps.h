@@ -39,6 +39,10 @@ struct RunState {
     float ampSustainOut[kDcoCount];
     float pwSustainOut[kDcoCount];
     float pitchSustainOut[kDcoCount];
+    // Pulse-width (bits 0..3) and pitch (bits 4..7) LFOs a render leaves out of its samples: their
+    // output is not read, and it brings their phases up to date by lfoSteps afterwards.
+    uint8_t idleLfos;
+    uint32_t lfoSteps;
 
     void load();
     void store() const;
@@ -193,6 +197,35 @@ template <bool kCarry> SYNTH_STEP void advancePhase(OscillatorState& s)
         s.phase = wrapInto(s.phase, old);
     } else {
         s.phase -= old;
+    }
+}
+
+// `n` calls of advancePhase<false>: the advance of an LFO whose output nobody reads. While the
+// phase counts whole samples and the period lies well within the integers a float holds exactly,
+// each cycle's steps are counted at once; any other phase or period takes the steps one by one.
+inline void advanceLfoPhase(OscillatorState& s, uint32_t n)
+{
+    constexpr float kExact = 0x1p23f;
+    while (n > 0) {
+        const float p = s.phase;
+        const float t = s.period;
+        if (!(p >= 0.0f && p < kExact && p == std::trunc(p) && t > 0.0f && t < kExact)) {
+            advancePhase<false>(s);
+            --n;
+            continue;
+        }
+        // The first step k >= 1 that brings the phase to p + k >= t ends the cycle.
+        const double need = std::ceil(static_cast<double>(t) - static_cast<double>(p));
+        const uint32_t k = need < 1.0 ? 1u : static_cast<uint32_t>(need);
+        if (k > n) {
+            s.phase = p + static_cast<float>(n); // below t: exact
+            return;
+        }
+        n -= k;
+        s.cycleEnded = 1;
+        s.period = s.nextPeriod;
+        s.threshold = s.nextThreshold;
+        s.phase = 0.0f;
     }
 }
 
