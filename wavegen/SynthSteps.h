@@ -51,13 +51,23 @@ struct RunState {
 // sin() of an angle in degrees from one cycle in 4096 steps, interpolated linearly: within
 // 3e-7 of the true value (a fiftieth of a unit at full scale, far below one output step) and
 // several times faster than the library's sine, which would take most of a render's time.
+// Each point holds its value and the step to the next, the difference the interpolation would
+// otherwise work out every time (the same single-precision subtraction, so the same result).
 constexpr int kSineSteps = 4096;
 struct SineTable {
-    float values[kSineSteps + 1];
+    struct Point {
+        float value;
+        float step;
+    };
+    Point points[kSineSteps];
     SineTable()
     {
-        for (int i = 0; i <= kSineSteps; ++i)
-            values[i] = static_cast<float>(std::sin(i * (2.0 * 3.14159265358979323846 / kSineSteps)));
+        auto at = [](int i) { return static_cast<float>(std::sin(i * (2.0 * 3.14159265358979323846 / kSineSteps))); };
+        for (int i = 0; i < kSineSteps; ++i) {
+            const float value = at(i);
+            const float next = at(i + 1);
+            points[i] = { value, next - value };
+        }
     }
 };
 extern const SineTable kSine;
@@ -75,8 +85,8 @@ SYNTH_STEP float sinDegrees(float degrees)
             position = 0.0f;
     }
     const int i = static_cast<int>(position);
-    const float* v = kSine.values;
-    return v[i] + (v[i + 1] - v[i]) * (position - static_cast<float>(i));
+    const SineTable::Point& point = kSine.points[i];
+    return point.value + point.step * (position - static_cast<float>(i));
 }
 // Wrap loops that run more passes than this fall back to fmod: only phases far outside the cycle
 // (settings no control produces) get there, and a subtraction that no longer changes a large
