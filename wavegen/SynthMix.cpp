@@ -306,11 +306,13 @@ namespace {
         }
     }
 
-    SYNTH_STEP float renderSample(RunState& r, uint32_t model, uint8_t algorithm)
+    template <bool kSettled = false> SYNTH_STEP float renderSample(RunState& r, uint32_t model, uint8_t algorithm)
     {
         const float s = mix(r, model, algorithm);
-        if (model != ModelRing12)
-            hardSync(r); // "FM" raises no zero crossing, so it never syncs either
+        // "FM" raises no zero crossing, so it never syncs either; once settled, every zero-crossing
+        // flag was cleared by a sample of this render, so nothing can sync there.
+        if (model != ModelRing12 && !(kSettled && model == ModelFm))
+            hardSync(r);
         stepLfos(r);
         for (int i = 0; i < kDcoCount; ++i)
             cycleEndUpdate(r, i);
@@ -324,10 +326,12 @@ namespace {
         return p.amount == 0 || s.stage == StageSustain;
     }
 
-    // After a full tick: every gate open and every envelope settled, so the following ticks need
-    // neither.
+    // After a full tick: a sample of this render done, every gate open and every envelope settled,
+    // so the following ticks need neither the gates nor the envelope steps.
     inline bool settled(const RunState& r)
     {
+        if (r.lfoSteps == 0)
+            return false; // no sample of this render yet
         for (int g = 0; g < kGateCount; ++g)
             if (r.gates[g] == 0)
                 return false;
@@ -360,7 +364,7 @@ namespace {
             // change nothing but the counters, which finishSettled() brings up to date.
             const uint16_t write = r.ringWrite % kRingEntries;
             const int32_t entry
-                = static_cast<int32_t>(truncLow32(renderSample(r, model, algorithm)) + uint32_t(kRingCentre));
+                = static_cast<int32_t>(truncLow32(renderSample<true>(r, model, algorithm)) + uint32_t(kRingCentre));
             g_sampleRing_as32[write] = entry;
             r.gateIndex = static_cast<uint16_t>((r.gateIndex % kGateCount + 1) % kGateCount);
             r.ringWrite = static_cast<uint16_t>((write + 1) % kRingEntries);
