@@ -8,8 +8,8 @@
 #include "instrument/MidiInterface.h"
 #include "preset/MIDIKeyboardDlg.h"
 #include "preset/PresetKeyboard.h"
-#include "support/GuiTestUtil.h"
 #include "support/JackSimulator.h"
+#include "support/MainWindowFixture.h"
 #include "support/SysexFrames.h"
 
 #include <gtest/gtest.h>
@@ -17,37 +17,20 @@
 #include <wx/tglbtn.h>
 #include <wx/uiaction.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <sys/stat.h>
-
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 using Messages = std::vector<Bytes>;
 
-class PresetJack : public ::testing::Test {
+class PresetJack : public MainWindowTest {
 protected:
     void SetUp() override
     {
-        const std::string folder = ::testing::TempDir() + "/presetjack";
-        mkdir(folder.c_str(), 0777);
-        m_config = folder + "/Vestrik2012.cfg";
-        std::remove(m_config.c_str()); // defaults: MIDI ports, channel 1
-        setenv("VESTRIK_CONFIG_PATH", m_config.c_str(), 1);
-        guiHooks().showMessage = [this](wxWindow*, const wxString& caption, const wxString& text) {
-            m_boxes.push_back((caption + ": " + text).ToStdString());
-        };
-
-        m_sim.packetTimeoutMs = 300;
+        ASSERT_NO_FATAL_FAILURE(MainWindowTest::SetUp()); // no configuration file: MIDI ports, channel 1
         m_jack = std::make_unique<JackSimulator>(m_sim);
         ASSERT_TRUE(m_jack->ok()) << m_jack->error();
         // The program lists the ports when it starts, so the simulator's are there first.
-        m_frame = new MyFrame(kProgramTitle, wxSize(1015, 705), "frame");
-        m_frame->Move(0, 0);
-        m_frame->Show(true);
-        ASSERT_TRUE(pumpUntil([&] { return m_frame->IsShownOnScreen(); }));
-        m_panel = m_frame->m_panel;
+        m_frame_at = wxPoint(0, 0);
+        ASSERT_NO_FATAL_FAILURE(openFrame());
         m_dialog = m_panel->m_keyboard_dialog;
         MidiInterface* midi = m_panel->m_midi_p;
         ASSERT_EQ(midi->m_use_midi_u8, 1);
@@ -65,20 +48,16 @@ protected:
         pumpFor(300);
         midi->flushInput();
 
-        wxCommandEvent show(wxEVT_MENU, ID_MIDI_KEYBOARD);
-        m_frame->ProcessWindowEvent(show);
+        menu(ID_MIDI_KEYBOARD);
         ASSERT_TRUE(pumpUntil([&] { return m_dialog->IsShownOnScreen(); }));
         pumpFor(200);
     }
     void TearDown() override
     {
-        if (m_frame)
-            m_frame->Close(true);
-        pumpFor(20);
+        closeFrame();
         if (m_jack)
             m_jack->stop();
-        resetGuiHooks();
-        unsetenv("VESTRIK_CONFIG_PATH");
+        MainWindowTest::TearDown();
         EXPECT_TRUE(m_boxes.empty()) << ::testing::PrintToString(m_boxes);
         EXPECT_TRUE(m_sim.unexpectedFrames().empty());
     }
@@ -101,12 +80,7 @@ protected:
         return wxPoint();
     }
 
-    std::string m_config;
-    std::vector<std::string> m_boxes;
-    InstrumentSimulator m_sim;
     std::unique_ptr<JackSimulator> m_jack;
-    MyFrame* m_frame = nullptr;
-    MyPanel* m_panel = nullptr;
     MIDIKeyboardDlg* m_dialog = nullptr;
 };
 
