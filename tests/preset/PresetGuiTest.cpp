@@ -206,6 +206,20 @@ TEST_F(PresetGui, PageShowsTheClearedPresetAndEveryControlFits)
     screenshot(m_dialog, "midi-keyboard");
 }
 
+// At the largest font the configuration offers the page is larger than its place: it scrolls,
+// and still no control is cut.
+TEST_F(PresetGui, AtTheLargestFontThePageScrollsAndCutsNothing)
+{
+    writeFile(m_config, Bytes { 12 });
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    ASSERT_EQ(m_frame->m_font_size_u8, 12);
+    showPresetsPage();
+    pumpFor(300);
+    expectAllVisible(m_frame);
+    EXPECT_NE(scrollNeeded(m_panel->m_notebook->GetPage(3)), "");
+    screenshot(m_frame, "presets-page-12");
+}
+
 TEST_F(PresetGui, SelectionAndEditsReachTheInstrumentOnline)
 {
     ASSERT_NO_FATAL_FAILURE(openFrameOnSimulator());
