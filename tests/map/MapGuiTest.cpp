@@ -28,7 +28,6 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
-#include <cstdio>
 #include <cstring>
 
 std::ostream& operator<<(std::ostream& os, const Rgb& c)
