@@ -114,7 +114,16 @@ protected:
     // left or top end, 1 = the right or bottom end), through `steps` positions on the way.
     void drag(wxSlider* slider, double from, double to, int steps = 6)
     {
-        const wxRect trough = troughOnScreen(slider);
+        // A page just shown may still be moving into place on a slow machine: wait until the
+        // slider stands still before aiming at it.
+        wxRect trough = troughOnScreen(slider);
+        for (int k = 0; k < 40; ++k) {
+            pumpFor(50);
+            const wxRect now = troughOnScreen(slider);
+            if (now == trough && slider->IsShownOnScreen())
+                break;
+            trough = now;
+        }
         const bool vertical = slider->HasFlag(wxSL_VERTICAL);
         auto at = [&](double f) {
             return vertical ? wxPoint(trough.x + trough.width / 2, trough.y + int(f * trough.height))
@@ -567,7 +576,11 @@ TEST_F(SoundPages, DuringAnotherSendGetIsRefusedAndEditsFollowIt)
         sim.misbehaviour.ignoreRequests = 2;
         return 0;
     });
-    drag(synth()->m_sliders[6], 0.1, 0.6); // the VCA envelope's sustain
+    // Set rather than dragged: the send must still run after the checks below, and a drag
+    // can outlast its two time-outs on a loaded machine.
+    wxSlider* sustainSlider = synth()->m_sliders[6]; // the VCA envelope's sustain
+    sustainSlider->SetValue(100);
+    fireCommand(sustainSlider, wxEVT_SLIDER, 100);
     ASSERT_EQ(panel()->m_busy_u8.load(), 1);
     const uint8_t sustain = record(0).amp_sustain_level;
     EXPECT_LT(sustain, 255);

@@ -43,7 +43,7 @@ void writeFile(const std::string& path, const Bytes& bytes)
 {
     FILE* f = std::fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr) << path;
-    const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), f);
+    const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);
     EXPECT_EQ(std::fclose(f), 0) << path;
     EXPECT_EQ(written, bytes.size()) << path;
 }
