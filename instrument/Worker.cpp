@@ -39,8 +39,11 @@ MyThread::MyThread(InstrumentMemory* memory, const std::atomic<uint8_t>* busy, M
 
 MyThread::~MyThread()
 {
-    requestStop();
-    join();
+    // A worker already joined may outlive the link it was given.
+    if (m_thread.joinable()) {
+        requestStop();
+        join();
+    }
 }
 
 void MyThread::start()

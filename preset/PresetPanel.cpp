@@ -4,6 +4,7 @@
 
 #include <wx/checkbox.h>
 #include <wx/choice.h>
+#include <wx/gbsizer.h>
 #include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -416,7 +417,9 @@ void PresetPanel::buildArpeggiator()
     m_arp_panel = sectionPanel();
     wxPanel* p = m_arp_panel;
     auto* grid = new wxFlexGridSizer(4);
-    grid->AddSpacer(0);
+    // The labels' column is at least 55 pixels wide; a minimum size on the label itself would
+    // hold it at the width measured with the font it was made with, too narrow for a larger one.
+    grid->Add(55 + 2 * kBorder, 0);
     grid->Add(header(p, "Arpeggiator", wxALIGN_RIGHT | wxST_NO_AUTORESIZE), 0, wxEXPAND | wxLEFT | wxRIGHT, kBorder);
     grid->AddSpacer(0);
     grid->AddSpacer(0);
@@ -433,8 +436,6 @@ void PresetPanel::buildArpeggiator()
         = slider(p, 1, 0, 199, "0 synchronizes the Arpeggiator to the MIDI Clock", wxDefaultSize, wxSL_TOP);
     m_arp_enable_check = new wxCheckBox(p, wxID_ANY, " Arp enable");
 
-    wxStaticText* modeLabel = label(p, " Arp Mode");
-    modeLabel->SetMinSize(wxSize(std::max(55, modeLabel->GetBestSize().GetWidth()), -1));
     const struct {
         wxWindow* leftLabel;
         wxWindow* leftControl;
@@ -442,7 +443,7 @@ void PresetPanel::buildArpeggiator()
         wxWindow* rightControl;
         int rightBorder;
     } rows[] = {
-        { modeLabel, m_arp_mode_choice, label(p, "Split Point"), m_arp_split_text, kBorder },
+        { label(p, " Arp Mode"), m_arp_mode_choice, label(p, "Split Point"), m_arp_split_text, kBorder },
         { label(p, " Octaves"), m_arp_octaves_choice, label(p, "Split Type"), m_arp_split_type_choice, kBorder },
         { label(p, " Repeats"), m_arp_repeats_choice, label(p, "Rate"), m_arp_rate_slider, kBorder },
         { label(p, " Arp Latch"), m_arp_latch_choice, label(p, wxEmptyString), m_arp_enable_check, 4 },
@@ -464,12 +465,10 @@ void PresetPanel::buildMidi()
 {
     m_midi_panel = sectionPanel();
     wxPanel* p = m_midi_panel;
-    auto* grid = new wxFlexGridSizer(4);
-    grid->AddGrowableCol(3);
-    grid->Add(label(p, wxEmptyString));
-    grid->Add(header(p, wxEmptyString));
-    grid->Add(header(p, "MIDI"), 0, wxLEFT | wxRIGHT, kBorder);
-    grid->AddStretchSpacer();
+    auto* grid = new wxGridBagSizer();
+    grid->Add(label(p, wxEmptyString), wxGBPosition(0, 0));
+    grid->Add(header(p, wxEmptyString), wxGBPosition(0, 1));
+    grid->Add(header(p, "MIDI"), wxGBPosition(0, 2), wxDefaultSpan, wxLEFT | wxRIGHT, kBorder);
 
     m_left_channel_choice = choice(p, kChoiceWidth, "Base or Left Channel");
     m_rx_mod_wheel_check = new wxCheckBox(p, wxID_ANY, "RX Mod Wheel");
@@ -490,18 +489,22 @@ void PresetPanel::buildMidi()
         { 5, { label(p, " Left Channel"), m_left_channel_choice, m_rx_mod_wheel_check, m_tx_mod_wheel_check } },
         { 10, { label(p, " Right Channel"), m_right_channel_choice, m_rx_pitch_wheel_check, m_tx_pitch_wheel_check } },
         { 10, { label(p, " MIDI Mode"), m_midi_mode_choice, m_rx_prg_change_check, m_tx_prg_change_check } },
-        { 16, { nullptr, label(p, "Pressure as Mod Wheel"), m_rx_pressure_check, m_tx_pressure_check } },
+        { 16, { nullptr, nullptr, m_rx_pressure_check, m_tx_pressure_check } },
     };
-    for (const auto& row : rows) {
+    int row = 1;
+    for (const auto& r : rows) {
+        grid->Add(1, r.gap, wxGBPosition(row++, 0));
         for (int col = 0; col < 4; ++col)
-            grid->Add(1, row.gap);
-        for (wxWindow* cell : row.cells) {
-            if (cell)
-                grid->Add(cell, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, kBorder);
-            else
-                grid->Add(1, 8); // the blank 8 pixels high that starts the last row
-        }
+            if (r.cells[col])
+                grid->Add(r.cells[col], wxGBPosition(row, col), wxDefaultSpan,
+                    wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, kBorder);
+        ++row;
     }
+    // The last row's label reaches under the channel labels: in the choices' column alone it
+    // would widen the section by a third of a choice.
+    grid->Add(label(p, "Pressure as Mod Wheel"), wxGBPosition(row - 1, 0), wxGBSpan(1, 2),
+        wxALIGN_CENTER_VERTICAL | wxALIGN_RIGHT | wxLEFT | wxRIGHT, kBorder);
+    grid->AddGrowableCol(3);
     finishSection(p, grid);
     m_midi_menu = buildMenu();
     p->Bind(wxEVT_RIGHT_DOWN, &PresetPanel::onContextMenu6, this);
@@ -527,7 +530,8 @@ wxSizer* PresetPanel::buildMapArea()
         box->AddSpacer(1);
         side.button = darkToggle(side.panel, side.label, 60);
         side.button->SetToolTip(side.tip);
-        box->Add(side.button, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, kBorder);
+        // No border beside the button: it is as wide as the two columns of toggles below it.
+        box->Add(side.button, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP | wxBOTTOM, kBorder);
         auto* toggles = new wxFlexGridSizer(2);
         for (int i = 0; i < 8; ++i) {
             side.toggles[size_t(i)] = darkToggle(side.panel, wxString::Format("%d", side.firstSound + i), 30);

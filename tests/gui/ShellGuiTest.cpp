@@ -6,8 +6,7 @@
 #include "app/ShellRules.h"
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MidiInterface.h"
-#include "support/GuiTestUtil.h"
-#include "support/PtySimulator.h"
+#include "support/MainWindowFixture.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -22,7 +21,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <pty.h>
@@ -33,29 +31,6 @@
 #include <unistd.h>
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes readFile(const std::string& path)
-{
-    Bytes out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return out;
-    int c;
-    while ((c = std::fgetc(f)) != EOF)
-        out.push_back(uint8_t(c));
-    std::fclose(f);
-    return out;
-}
-
-void writeFile(const std::string& path, const Bytes& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
 
 // A silent instrument on the burst interface: a pseudo-terminal whose far end never answers.
 struct SilentBurstLink {
@@ -73,18 +48,6 @@ struct SilentBurstLink {
         close(slave);
     }
 };
-
-// A configuration file that selects the burst interface at the given clock divider and leaves
-// everything else at defaults.
-Bytes burstConfig(uint8_t divider = 16, uint8_t rxHandshake = 0)
-{
-    Bytes data(kConfigDataBytes, 0);
-    const uint8_t head[7] = { 8, 0, 0, 1, 0, 1, divider };
-    std::copy(head, head + 7, data.begin());
-    data[3048] = 1;
-    data[3049] = rxHandshake;
-    return encodeConfigBytes(data);
-}
 
 // A small instrument memory: test-pattern rows and three short samples (one of them a single
 // word past a packet), so that a whole-memory transfer takes a few seconds.
@@ -147,74 +110,14 @@ bool transferDialogShown()
     return false;
 }
 
-// Every test runs against its own configuration file and scripted boxes and file dialogs.
-class ShellGui : public ::testing::Test {
+class ShellGui : public MainWindowTest {
 protected:
-    void SetUp() override
-    {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_folder = ::testing::TempDir() + "/shellgui_" + info->name();
-        mkdir(m_folder.c_str(), 0777);
-        m_config = m_folder + "/Vestrik2012.cfg";
-        std::remove(m_config.c_str());
-        setenv("VESTRIK_CONFIG_PATH", m_config.c_str(), 1);
-        guiHooks().showMessage = [this](wxWindow*, const wxString& caption, const wxString& text) {
-            m_boxes.push_back((caption + ": " + text).ToStdString());
-        };
-        guiHooks().askYesNo = [](wxWindow*, const wxString&, const wxString&) { return true; };
-        guiHooks().chooseOpenPath = [this](wxWindow*, const wxString&, const wxString&) { return m_open; };
-        guiHooks().chooseSavePath = [this](wxWindow*, const wxString&, const wxString&) { return m_save; };
-    }
-    void TearDown() override
-    {
-        closeFrame();
-        resetGuiHooks();
-        unsetenv("VESTRIK_CONFIG_PATH");
-        unsetenv("VESTRIK_SERIAL_DEVICE");
-    }
-
-    MyFrame* openFrame()
-    {
-        m_frame = new MyFrame(kProgramTitle, wxSize(1015, 705), "frame");
-        m_frame->Centre(wxBOTH);
-        m_frame->Show(true);
-        EXPECT_TRUE(pumpUntil([&] { return m_frame->IsShownOnScreen(); }));
-        return m_frame;
-    }
-    void closeFrame()
-    {
-        if (!m_frame)
-            return;
-        m_frame->Close(true);
-        m_frame = nullptr;
-        pumpFor(20);
-    }
-    void menu(int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(m_frame);
-        m_frame->ProcessWindowEvent(event);
-    }
-    void checkMenu(int id, bool checked)
-    {
-        m_frame->checkMenu(id, checked);
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetInt(checked ? 1 : 0);
-        m_frame->ProcessWindowEvent(event);
-    }
     bool enabled(int id) { return m_frame->m_menu_bar->IsEnabled(id); }
 
-    // Starts the instrument simulator on a pseudo-terminal that the program opens as its serial
-    // port, and a program set up for it: burst interface at divider 4, receive handshake on.
+    // The simulator on the burst interface at divider 4, receive handshake on.
     void openFrameOnSimulator()
     {
-        m_sim.packetTimeoutMs = 300; // a loaded machine must not make the simulator run ahead
-        m_sim.headerAckTimeoutMs = 5000;
-        m_pty = std::make_unique<PtySimulator>(m_sim);
-        ASSERT_TRUE(m_pty->ok());
-        setenv("VESTRIK_SERIAL_DEVICE", m_pty->devicePath().c_str(), 1);
-        writeFile(m_config, burstConfig(4, 1));
-        openFrame();
+        ASSERT_NO_FATAL_FAILURE(MainWindowTest::openFrameOnSimulator());
         ASSERT_EQ(m_frame->m_panel->m_midi_p->m_use_midi_u8, 0);
         ASSERT_EQ(m_frame->m_panel->m_midi_p->m_divider_u8, 4);
     }
@@ -264,12 +167,6 @@ protected:
         EXPECT_TRUE(m_sim.unexpectedFrames().empty());
     }
 
-    std::string m_folder, m_config;
-    std::vector<std::string> m_boxes;
-    wxString m_open, m_save;
-    MyFrame* m_frame = nullptr;
-    InstrumentSimulator m_sim;
-    std::unique_ptr<PtySimulator> m_pty;
     bool m_saw_dialog = false;
 };
 
@@ -313,11 +210,7 @@ TEST_F(ShellGui, StartsWithItsWindowMenusAndTitle)
     EXPECT_EQ(notebook->GetSelection(), 0);
 
     // The one screenshot of the main window, kept as a test artifact.
-    pumpFor(300);
-    const std::string artifacts = std::string(VESTRIK_TEST_BINARY_DIR) + "/../artifacts";
-    mkdir(artifacts.c_str(), 0777);
-    const std::string command = "import -window root '" + artifacts + "/main-window.png' 2>/dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    screenshot(m_frame, "main-window");
 }
 
 TEST_F(ShellGui, FrameSizeSetsScrollBarsAndPanelSize)
@@ -370,7 +263,7 @@ TEST_F(ShellGui, ConfigurationSurvivesARestart)
 TEST_F(ShellGui, SilentInstrumentGivesNoResponseAndUnlocksMenus)
 {
     SilentBurstLink link;
-    writeFile(m_config, burstConfig());
+    writeFile(m_config, burstConfig({ 16, false })); // slow, no receive handshake
     openFrame();
     ASSERT_EQ(m_frame->m_panel->m_midi_p->m_use_midi_u8, 0);
 
@@ -397,7 +290,7 @@ TEST_F(ShellGui, SilentInstrumentGivesNoResponseAndUnlocksMenus)
 TEST_F(ShellGui, ClosingDuringATransferEndsPromptly)
 {
     SilentBurstLink link;
-    writeFile(m_config, burstConfig());
+    writeFile(m_config, burstConfig({ 16, false })); // slow, no receive handshake
     openFrame();
     menu(ID_TRANSFER_TO_PC);
     ASSERT_EQ(m_frame->m_panel->m_busy_u8.load(), 1);
@@ -506,33 +399,20 @@ TEST_F(ShellGui, ConfigurationDialogEditsTheLink)
     EXPECT_EQ(dialog->m_com_port_combo->GetCount(), 9u);
     EXPECT_EQ(dialog->m_font_size_combo->GetSelection(), 2);
 
-    dialog->m_burst_check->SetValue(true);
-    wxCommandEvent click(wxEVT_CHECKBOX, dialog->m_burst_check->GetId());
-    click.SetEventObject(dialog->m_burst_check);
-    dialog->m_burst_check->GetEventHandler()->ProcessEvent(click);
+    tick(dialog->m_burst_check, true);
     EXPECT_EQ(midi->m_use_midi_u8, 0);
     EXPECT_FALSE(dialog->m_midi_in_combo->IsEnabled());
     EXPECT_TRUE(dialog->m_divider_slider->IsEnabled());
     EXPECT_TRUE(dialog->m_online_burst_check->IsEnabled());
 
-    dialog->m_divider_slider->SetValue(7);
-    wxScrollEvent scroll(wxEVT_SCROLL_THUMBTRACK, dialog->m_divider_slider->GetId(), 7);
-    scroll.SetEventObject(dialog->m_divider_slider);
-    dialog->m_divider_slider->GetEventHandler()->ProcessEvent(scroll);
+    scrollSlider(dialog->m_divider_slider, 7);
     EXPECT_EQ(midi->m_divider_u8, 7);
     EXPECT_EQ(dialog->m_speed_text->GetValue(), "71428 baud (228%)");
 
-    dialog->m_com_port_combo->SetSelection(2);
-    wxCommandEvent choice(wxEVT_CHOICE, dialog->m_com_port_combo->GetId());
-    choice.SetEventObject(dialog->m_com_port_combo);
-    choice.SetInt(2);
-    dialog->m_com_port_combo->GetEventHandler()->ProcessEvent(choice);
+    choose(dialog->m_com_port_combo, 2);
     EXPECT_EQ(midi->m_com_port_u8, 3);
 
-    dialog->m_font_size_combo->SetSelection(3);
-    wxCommandEvent font(wxEVT_CHOICE, dialog->m_font_size_combo->GetId());
-    font.SetEventObject(dialog->m_font_size_combo);
-    dialog->m_font_size_combo->GetEventHandler()->ProcessEvent(font);
+    choose(dialog->m_font_size_combo, 3);
     EXPECT_EQ(m_frame->m_font_size_u8, 10);
     EXPECT_EQ(m_boxes, (std::vector<std::string> { "Remark: Please restart application to make settings active" }));
 }
@@ -596,14 +476,6 @@ void setFontEverywhere(wxWindow* window, int points)
         setFontEverywhere(child, points);
 }
 
-std::string joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const std::string& line : lines)
-        text += "\n  " + line;
-    return text;
-}
-
 // At the default font and at the largest the configuration offers.
 class ShellLayout : public ShellGui, public ::testing::WithParamInterface<int> {
 protected:
@@ -617,7 +489,7 @@ protected:
         window->Show();
         ASSERT_TRUE(pumpUntil([&] { return window->IsShownOnScreen(); }));
         pumpFor(150);
-        EXPECT_EQ(joined(controlsOutsideClientArea(window)), "") << name;
+        expectAllVisible(window, name);
         EXPECT_TRUE(saveScreenshot(window, name + "-" + std::to_string(GetParam())));
     }
 };
@@ -630,7 +502,7 @@ TEST_P(ShellLayout, EveryWindowShowsEachControlWhole)
     openFrame();
     ASSERT_EQ(m_frame->m_font_size_u8, GetParam());
     pumpFor(150);
-    EXPECT_EQ(joined(controlsOutsideClientArea(m_frame)), "") << "main window";
+    expectAllVisible(m_frame, "main window");
     EXPECT_TRUE(saveScreenshot(m_frame, "main-window-" + std::to_string(GetParam())));
 
     CfgDlg* config = m_frame->m_panel->m_config_dialog;

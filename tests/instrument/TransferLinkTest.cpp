@@ -73,10 +73,7 @@ protected:
     }
     void TearDown() override
     {
-        if (worker) {
-            worker->requestStop();
-            worker->join();
-        }
+        worker.reset(); // stops and joins; it still reaches the link while it stops
         memory.reset();
         midi.reset();
         if (driver)

@@ -12,8 +12,7 @@
 #include "map/MapPanelImpl.h"
 #include "map/MapScaledValuesDialog.h"
 #include "map/MyMapParam.h"
-#include "support/GuiTestUtil.h"
-#include "support/PtySimulator.h"
+#include "support/MainWindowFixture.h"
 #include "widgets/EnvDisp.h"
 #include "widgets/PictureDraw.h"
 
@@ -29,10 +28,7 @@
 #include <wx/textctrl.h>
 #include <wx/tglbtn.h>
 
-#include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 std::ostream& operator<<(std::ostream& os, const Rgb& c)
 {
@@ -40,67 +36,6 @@ std::ostream& operator<<(std::ostream& os, const Rgb& c)
 }
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes readFile(const std::string& path)
-{
-    Bytes out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return out;
-    int c;
-    while ((c = std::fgetc(f)) != EOF)
-        out.push_back(uint8_t(c));
-    std::fclose(f);
-    return out;
-}
-
-void writeFile(const std::string& path, const Bytes& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
-// Burst interface at divider 4, receive handshake on; everything else at defaults.
-Bytes burstConfig()
-{
-    Bytes data(kConfigDataBytes, 0);
-    const uint8_t head[7] = { 8, 0, 0, 1, 0, 1, 4 };
-    std::copy(head, head + 7, data.begin());
-    data[3048] = 1;
-    data[3049] = 1;
-    return encodeConfigBytes(data);
-}
-
-// Events as the toolkit sends them when the user works a control.
-void scroll(wxSlider* slider, int value)
-{
-    slider->SetValue(value);
-    wxScrollEvent event(wxEVT_SCROLL_THUMBTRACK, slider->GetId(), value, wxVERTICAL);
-    event.SetEventObject(slider);
-    slider->GetEventHandler()->ProcessEvent(event);
-}
-
-void click(wxToggleButton* button)
-{
-    button->SetValue(!button->GetValue());
-    wxCommandEvent event(wxEVT_TOGGLEBUTTON, button->GetId());
-    event.SetEventObject(button);
-    event.SetInt(button->GetValue());
-    button->GetEventHandler()->ProcessEvent(event);
-}
-
-void tick(wxCheckBox* box, bool on)
-{
-    box->SetValue(on);
-    wxCommandEvent event(wxEVT_CHECKBOX, box->GetId());
-    event.SetEventObject(box);
-    event.SetInt(on);
-    box->GetEventHandler()->ProcessEvent(event);
-}
 
 void leftDown(wxWindow* window, int x, int y)
 {
@@ -112,102 +47,13 @@ void leftDown(wxWindow* window, int x, int y)
     window->GetEventHandler()->ProcessEvent(event);
 }
 
-void choose(wxOwnerDrawnComboBox* combo, int index)
-{
-    combo->SetSelection(index);
-    wxCommandEvent event(wxEVT_COMBOBOX, combo->GetId());
-    event.SetEventObject(combo);
-    event.SetInt(index);
-    combo->GetEventHandler()->ProcessEvent(event);
-}
-
-// A menu command as it arrives after the user chose it from a section's context menu.
-void chooseMenuItem(wxWindow* section, int id)
-{
-    wxCommandEvent event(wxEVT_MENU, id);
-    event.SetEventObject(section);
-    section->GetEventHandler()->ProcessEvent(event);
-}
-
-std::string artifactPath(const std::string& name)
-{
-    const std::string artifacts = std::string(VESTRIK_TEST_BINARY_DIR) + "/../artifacts";
-    mkdir(artifacts.c_str(), 0777);
-    return artifacts + "/" + name;
-}
-
-void screenshot(const std::string& name)
-{
-    pumpFor(300);
-    const std::string command = "import -window root '" + artifactPath(name) + "' 2>/dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-}
-
-void expectAllVisible(wxWindow* window)
-{
-    for (const std::string& s : controlsOutsideClientArea(window))
-        ADD_FAILURE() << "clipped or squeezed: " << s;
-}
-
-class MapGui : public ::testing::Test {
+class MapGui : public MainWindowTest {
 protected:
-    void SetUp() override
+    void frameOpened() override
     {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_folder = ::testing::TempDir() + "/mapgui_" + info->name();
-        mkdir(m_folder.c_str(), 0777);
-        m_config = m_folder + "/Vestrik2012.cfg";
-        std::remove(m_config.c_str());
-        setenv("VESTRIK_CONFIG_PATH", m_config.c_str(), 1);
-        guiHooks().showMessage = [this](wxWindow*, const wxString& caption, const wxString& text) {
-            m_boxes.push_back((caption + ": " + text).ToStdString());
-        };
-        guiHooks().askYesNo = [this](wxWindow*, const wxString& caption, const wxString& text) {
-            m_questions.push_back((caption + ": " + text).ToStdString());
-            return m_answer;
-        };
-        guiHooks().chooseOpenPath = [this](wxWindow*, const wxString& message, const wxString& wildcard) {
-            m_chooser = (message + " | " + wildcard).ToStdString();
-            return m_open;
-        };
-        guiHooks().chooseSavePath = [this](wxWindow*, const wxString& message, const wxString& wildcard) {
-            m_chooser = (message + " | " + wildcard).ToStdString();
-            return m_save;
-        };
-    }
-    void TearDown() override
-    {
-        if (m_frame) {
-            m_frame->Close(true);
-            m_frame = nullptr;
-            pumpFor(20);
-        }
-        resetGuiHooks();
-        unsetenv("VESTRIK_CONFIG_PATH");
-        unsetenv("VESTRIK_SERIAL_DEVICE");
-    }
-
-    void openFrame()
-    {
-        m_frame = new MyFrame(kProgramTitle, wxSize(1015, 705), "frame");
-        m_frame->Centre(wxBOTH);
-        m_frame->Show(true);
-        ASSERT_TRUE(pumpUntil([&] { return m_frame->IsShownOnScreen(); }));
-        m_panel = m_frame->m_panel;
-        m_memory = m_panel->m_memory_p;
         m_page = m_panel->m_map_page;
         ASSERT_NE(m_page, nullptr);
         m_editor = m_page->m_map_panel;
-    }
-
-    // The instrument simulator on a pseudo-terminal that the program opens as its serial port.
-    void openFrameOnSimulator()
-    {
-        m_pty = std::make_unique<PtySimulator>(m_sim);
-        ASSERT_TRUE(m_pty->ok());
-        setenv("VESTRIK_SERIAL_DEVICE", m_pty->devicePath().c_str(), 1);
-        writeFile(m_config, burstConfig());
-        openFrame();
     }
 
     // A known map 1: sounds 1, 3 and 6 take part (hi keys 47, 60, 72); 1 and 3 hold a sample.
@@ -254,25 +100,11 @@ protected:
                     return false;
             return true;
         };
-        ASSERT_TRUE(pumpUntil([&] { return m_panel->m_busy_u8.load() == 0 && same(); }, 30000))
-            << "stored " << dumpsStored() << " dumps";
-        pumpFor(100);
-        EXPECT_EQ(m_panel->m_busy_u8.load(), 0);
-        EXPECT_TRUE(same());
+        ASSERT_NO_FATAL_FAILURE(MainWindowTest::waitForSends(same)) << "stored " << dumpsStored() << " dumps";
     }
 
-    std::string m_folder, m_config;
-    std::vector<std::string> m_boxes, m_questions;
-    std::string m_chooser;
-    bool m_answer = true;
-    wxString m_open, m_save;
-    MyFrame* m_frame = nullptr;
-    MyPanel* m_panel = nullptr;
-    InstrumentMemory* m_memory = nullptr;
     MyMapParam* m_page = nullptr;
     MapPanelImpl* m_editor = nullptr;
-    InstrumentSimulator m_sim;
-    std::unique_ptr<PtySimulator> m_pty;
 };
 
 } // namespace
@@ -286,6 +118,7 @@ TEST_F(MapGui, PageShowsTheMapAndFitsTheWindow)
     EXPECT_EQ(m_panel->m_notebook->GetSelection(), 2);
     wxWindow* page = m_panel->m_notebook->GetPage(2);
     expectAllVisible(page);
+    expectNoScrolling(page, "the maps page");
 
     EXPECT_EQ(m_editor->m_vca_decay_text->GetValue(), "50%");
     EXPECT_EQ(m_editor->m_vca_decay_slider->GetValue(), -64);
@@ -299,7 +132,7 @@ TEST_F(MapGui, PageShowsTheMapAndFitsTheWindow)
     ASSERT_EQ(m_editor->m_vca_graph->m_envelopes.size(), 2u);
     EXPECT_EQ(m_editor->m_vca_graph->m_envelopes[0].decay, 12) << "25 at 50 %";
     EXPECT_EQ(m_editor->m_vca_graph->m_envelopes[1].peak, 180);
-    screenshot("maps-page.png");
+    screenshot(m_frame, "maps-page");
 
     // Another map from outside: page, panel and keyboard follow, the graphs are rebuilt.
     m_panel->showMap(9);
@@ -325,7 +158,7 @@ TEST_F(MapGui, MapTogglesAndSoundTogglesSendNothing)
         m_memory->encodeParameters();
     }
     m_panel->showMap(0);
-    click(m_editor->m_map_button12); // "C"
+    clickToggle(m_editor->m_map_button12); // "C"
     EXPECT_EQ(m_page->m_map_u8, 11);
     EXPECT_EQ(m_editor->m_map_u8, 11);
     EXPECT_EQ(m_page->m_keyboard->m_map_u8, 11);
@@ -334,28 +167,24 @@ TEST_F(MapGui, MapTogglesAndSoundTogglesSendNothing)
     EXPECT_EQ(m_memory->m_select_first_u8, 1);
     EXPECT_EQ(m_panel->m_busy_u8.load(), 0);
 
-    click(m_editor->m_using_sound_button4);
+    clickToggle(m_editor->m_using_sound_button4);
     EXPECT_EQ(m_panel->m_notebook->GetSelection(), 1) << "sound 12 opens on the \" Sounds \" page";
     EXPECT_TRUE(m_boxes.empty());
 }
 
 TEST_F(MapGui, EditsInStereoModeReachTheInstrumentWithThePartner)
 {
-    m_sim.packetTimeoutMs = 300;
     ASSERT_NO_FATAL_FAILURE(openFrameOnSimulator());
     {
         ImageLock lock(*m_memory);
         m_memory->m_options_au8[0] = 1; // stereo mode
     }
-    wxCommandEvent online(wxEVT_MENU, ID_ONLINE);
-    online.SetInt(1);
-    m_frame->checkMenu(ID_ONLINE, true);
-    m_frame->ProcessWindowEvent(online);
+    checkMenu(ID_ONLINE, true);
     ASSERT_EQ(m_panel->m_online_u8, 1);
     m_panel->showMap(2);
 
     // A slider step, and a reverse tick while that send still runs: it is remembered and follows.
-    scroll(m_editor->m_vca_attack_slider, 64);
+    scrollSlider(m_editor->m_vca_attack_slider, 64);
     EXPECT_EQ(m_panel->m_busy_u8.load(), 1);
     EXPECT_EQ(m_editor->m_vca_attack_text->GetValue(), "150%");
     tick(m_editor->m_reverse_check, true);
@@ -385,7 +214,7 @@ TEST_F(MapGui, EditsInStereoModeReachTheInstrumentWithThePartner)
     guiHooks().showModal = [](wxDialog* dialog) {
         auto* copy = dynamic_cast<MapCopyDialog*>(dialog);
         choose(copy->m_destination_combo, 15);
-        click(copy->m_copy_button);
+        clickToggle(copy->m_copy_button);
         return wxID_OK;
     };
     m_panel->showMap(2);
@@ -420,7 +249,7 @@ TEST_F(MapGui, CopyDialogRules)
         EXPECT_EQ(copy->m_destination_combo->GetSelection(), 1) << "the source is selected";
         EXPECT_TRUE(copy->m_mappings_check->IsEnabled());
         copy->m_mappings_check->SetValue(true);
-        click(copy->m_cancel_button);
+        clickToggle(copy->m_cancel_button);
         EXPECT_EQ(copy->m_copy_u8, 0);
         EXPECT_EQ(copy->m_copy_mappings_u8, 1);
         return wxID_CANCEL;
@@ -437,7 +266,7 @@ TEST_F(MapGui, CopyDialogRules)
         EXPECT_FALSE(copy->m_mappings_check->IsEnabled());
         EXPECT_TRUE(copy->m_mappings_check->GetValue());
         EXPECT_EQ(copy->m_mappings_allowed_u8, 0);
-        click(copy->m_copy_button);
+        clickToggle(copy->m_copy_button);
         return wxID_OK;
     };
     SoundParams sounds[kSoundCount];
@@ -447,7 +276,7 @@ TEST_F(MapGui, CopyDialogRules)
     EXPECT_EQ(std::memcmp(sounds, m_memory->m_sound_ast, sizeof sounds), 0);
 
     // Within the half with "Copy Sound Mappings": "2" to "5"; a screenshot of the dialog.
-    guiHooks().showModal = [](wxDialog* dialog) {
+    guiHooks().showModal = [this](wxDialog* dialog) {
         auto* copy = dynamic_cast<MapCopyDialog*>(dialog);
         choose(copy->m_destination_combo, 4);
         EXPECT_TRUE(copy->m_mappings_check->IsEnabled());
@@ -455,8 +284,8 @@ TEST_F(MapGui, CopyDialogRules)
         dialog->Show();
         pumpUntil([dialog] { return dialog->IsShownOnScreen(); });
         expectAllVisible(dialog);
-        screenshot("map-copy-dialog.png");
-        click(copy->m_copy_button);
+        screenshot(dialog, "map-copy-dialog");
+        clickToggle(copy->m_copy_button);
         EXPECT_FALSE(dialog->IsShown());
         return wxID_OK;
     };
@@ -482,9 +311,8 @@ TEST_F(MapGui, MapFilesFromTheContextMenus)
     const MapPanel::MenuItems items = m_editor->menuItems(m_editor->m_velocity_menu);
 
     m_save = wxString::FromUTF8((m_folder + "/lead").c_str());
-    std::remove((m_folder + "/lead.vrm").c_str());
     chooseMenuItem(m_editor->m_velocity_panel, items.save);
-    EXPECT_EQ(m_chooser, "Save map file | Map files (*.vrm)|*.vrm;*.VRM");
+    EXPECT_EQ(m_file_dialogs.back(), "Save map file | Map files (*.vrm)|*.vrm;*.VRM");
     const Bytes saved = readFile(m_folder + "/lead.vrm");
     EXPECT_EQ(saved, mapRow(6));
     EXPECT_TRUE(m_questions.empty()) << "nothing to replace yet";
@@ -504,7 +332,7 @@ TEST_F(MapGui, MapFilesFromTheContextMenus)
     m_panel->showMap(0);
     m_open = wxString::FromUTF8((m_folder + "/lead.vrm").c_str());
     chooseMenuItem(m_editor->m_filter_panel, m_editor->menuItems(m_editor->m_filter_menu).load);
-    EXPECT_EQ(m_chooser, "Load map file | Map files (*.vrm)|*.vrm;*.VRM");
+    EXPECT_EQ(m_file_dialogs.back(), "Load map file | Map files (*.vrm)|*.vrm;*.VRM");
     EXPECT_EQ(mapRow(0), saved);
     EXPECT_EQ(m_editor->m_vca_release_text->GetValue(), formatScalePercent(100 - 128));
 
@@ -596,7 +424,7 @@ TEST_F(MapGui, KeyPressShowsTheScaledValues)
         for (wxTextCtrl* field : values->m_value_texts)
             EXPECT_GE(field->GetSize().GetWidth(), field->GetTextExtent(field->GetValue()).GetWidth())
                 << field->GetValue();
-        screenshot("scaled-values-dialog.png");
+        screenshot(dialog, "scaled-values-dialog");
         dialog->Hide();
         return wxID_OK;
     };

@@ -14,8 +14,7 @@
 #include "preset/PresetCopyDlg.h"
 #include "preset/PresetKeyboard.h"
 #include "preset/PresetPanelImpl.h"
-#include "support/GuiTestUtil.h"
-#include "support/PtySimulator.h"
+#include "support/MainWindowFixture.h"
 
 #include <gtest/gtest.h>
 #include <wx/checkbox.h>
@@ -30,72 +29,9 @@
 #include <wx/tglbtn.h>
 #include <wx/uiaction.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <sys/stat.h>
+#include <functional>
 
 namespace {
-
-using Bytes = std::vector<uint8_t>;
-
-Bytes readFile(const std::string& path)
-{
-    Bytes out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return out;
-    int c;
-    while ((c = std::fgetc(f)) != EOF)
-        out.push_back(uint8_t(c));
-    std::fclose(f);
-    return out;
-}
-
-void writeFile(const std::string& path, const Bytes& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
-// A configuration file that selects the burst interface at the given clock divider.
-Bytes burstConfig(uint8_t divider)
-{
-    Bytes data(kConfigDataBytes, 0);
-    const uint8_t head[7] = { 8, 0, 0, 1, 0, 1, divider };
-    std::copy(head, head + 7, data.begin());
-    return encodeConfigBytes(data);
-}
-
-// Raises a control's own event as a user's action would, after its value was set.
-void fire(wxWindow* control, wxEventType type, int intValue = 0)
-{
-    wxCommandEvent event(type, control->GetId());
-    event.SetEventObject(control);
-    event.SetInt(intValue);
-    control->GetEventHandler()->ProcessEvent(event);
-}
-
-void choose(wxChoice* choice, int selection)
-{
-    choice->SetSelection(selection);
-    fire(choice, wxEVT_CHOICE, selection);
-}
-
-void toggle(wxToggleButton* button)
-{
-    button->SetValue(!button->GetValue());
-    fire(button, wxEVT_TOGGLEBUTTON, button->GetValue());
-}
-
-void scroll(wxSlider* slider, int value, wxEventType type = wxEVT_SCROLL_THUMBTRACK)
-{
-    slider->SetValue(value);
-    wxScrollEvent event(type, slider->GetId(), value);
-    event.SetEventObject(slider);
-    slider->GetEventHandler()->ProcessEvent(event);
-}
 
 // A sound that plays in map slot `slot` up to `hiKey`.
 void putSound(InstrumentMemory& memory, int sound, int slot, uint8_t hiKey)
@@ -108,84 +44,23 @@ void putSound(InstrumentMemory& memory, int sound, int slot, uint8_t hiKey)
     memory.encodeParameters();
 }
 
-class PresetGui : public ::testing::Test {
+class PresetGui : public MainWindowTest {
 protected:
-    void SetUp() override
+    PresetGui() { m_frame_at = wxPoint(0, 0); }
+    void frameOpened() override
     {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_folder = ::testing::TempDir() + "/presetgui_" + info->name();
-        mkdir(m_folder.c_str(), 0777);
-        m_config = m_folder + "/Vestrik2012.cfg";
-        std::remove(m_config.c_str());
-        setenv("VESTRIK_CONFIG_PATH", m_config.c_str(), 1);
-        guiHooks().showMessage = [this](wxWindow*, const wxString& caption, const wxString& text) {
-            m_boxes.push_back((caption + ": " + text).ToStdString());
-        };
-        guiHooks().askYesNo = [](wxWindow*, const wxString&, const wxString&) { return true; };
-        guiHooks().chooseOpenPath = [this](wxWindow*, const wxString&, const wxString&) { return m_open; };
-        guiHooks().chooseSavePath = [this](wxWindow*, const wxString&, const wxString&) { return m_save; };
-    }
-    void TearDown() override
-    {
-        closeFrame();
-        resetGuiHooks();
-        unsetenv("VESTRIK_CONFIG_PATH");
-        unsetenv("VESTRIK_SERIAL_DEVICE");
-    }
-
-    void openFrame()
-    {
-        m_frame = new MyFrame(kProgramTitle, wxSize(1015, 705), "frame");
-        m_frame->Move(0, 0);
-        m_frame->Show(true);
-        ASSERT_TRUE(pumpUntil([&] { return m_frame->IsShownOnScreen(); }));
-        m_panel = m_frame->m_panel;
-        m_memory = m_panel->m_memory_p;
         m_page = m_panel->m_preset_page;
+        ASSERT_NE(m_page, nullptr);
         m_editor = m_page->m_preset_panel;
         m_dialog = m_panel->m_keyboard_dialog;
-        ASSERT_NE(m_page, nullptr);
         ASSERT_NE(m_dialog, nullptr);
     }
-    void closeFrame()
-    {
-        if (!m_frame)
-            return;
-        m_frame->Close(true);
-        m_frame = nullptr;
-        pumpFor(20);
-    }
-    // The instrument simulator on a pseudo-terminal that the program opens as its serial port.
-    void openFrameOnSimulator()
-    {
-        m_pty = std::make_unique<PtySimulator>(m_sim);
-        ASSERT_TRUE(m_pty->ok());
-        setenv("VESTRIK_SERIAL_DEVICE", m_pty->devicePath().c_str(), 1);
-        writeFile(m_config, burstConfig(16));
-        ASSERT_NO_FATAL_FAILURE(openFrame());
-    }
-    void menu(int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(m_frame);
-        m_frame->ProcessWindowEvent(event);
-    }
-    void setOnline()
-    {
-        m_frame->checkMenu(ID_ONLINE, true);
-        wxCommandEvent event(wxEVT_MENU, ID_ONLINE);
-        event.SetInt(1);
-        m_frame->ProcessWindowEvent(event);
-    }
+    // The simulator on the burst interface at divider 16, without the receive handshake.
+    void openFrameOnSimulator() { ASSERT_NO_FATAL_FAILURE(MainWindowTest::openFrameOnSimulator({ 16, false })); }
     void showPresetsPage()
     {
         m_panel->m_notebook->SetSelection(3);
         pumpFor(100);
-    }
-    // Waits until every online send has ended.
-    bool idle(int timeoutMs = 20000)
-    {
-        return pumpUntil([&] { return m_panel->m_busy_u8.load() == 0; }, timeoutMs);
     }
     Bytes rawRow(int preset)
     {
@@ -230,17 +105,9 @@ protected:
         return wxPoint();
     }
 
-    std::string m_folder, m_config;
-    std::vector<std::string> m_boxes;
-    wxString m_open, m_save;
-    MyFrame* m_frame = nullptr;
-    MyPanel* m_panel = nullptr;
-    InstrumentMemory* m_memory = nullptr;
     MyPresetParam* m_page = nullptr;
     PresetPanelImpl* m_editor = nullptr;
     MIDIKeyboardDlg* m_dialog = nullptr;
-    InstrumentSimulator m_sim;
-    std::unique_ptr<PtySimulator> m_pty;
 };
 
 } // namespace
@@ -303,10 +170,9 @@ TEST_F(PresetGui, PageShowsTheClearedPresetAndEveryControlFits)
     // Split mode for the screenshot: the keyboard shows both maps and the red "S".
     choose(m_editor->m_keyboard_mode_choice, Split);
     EXPECT_EQ(record(0).keyboard_mode, Split);
-    std::vector<std::string> outside = controlsOutsideClientArea(m_frame);
-    EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
-    pumpFor(300);
-    EXPECT_TRUE(saveScreenshot(m_frame, "presets-page"));
+    expectAllVisible(m_frame);
+    expectNoScrolling(m_panel->m_notebook->GetPage(3), "the presets page");
+    screenshot(m_frame, "presets-page");
 
     // Values no list holds: no selection shown, and a keyboard mode above 8 leaves the map
     // buttons as they were.
@@ -336,20 +202,32 @@ TEST_F(PresetGui, PageShowsTheClearedPresetAndEveryControlFits)
     ASSERT_TRUE(pumpUntil([&] { return m_dialog->IsShownOnScreen(); }));
     EXPECT_EQ(m_dialog->GetTitle(), "MIDI Keyboard");
     EXPECT_TRUE(m_dialog->m_preset_row->m_preset_buttons[0]->GetValue());
-    outside = controlsOutsideClientArea(m_dialog);
-    EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
+    expectAllVisible(m_dialog);
+    screenshot(m_dialog, "midi-keyboard");
+}
+
+// At the largest font the configuration offers the page is larger than its place: it scrolls,
+// and still no control is cut.
+TEST_F(PresetGui, AtTheLargestFontThePageScrollsAndCutsNothing)
+{
+    writeFile(m_config, Bytes { 12 });
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    ASSERT_EQ(m_frame->m_font_size_u8, 12);
+    showPresetsPage();
     pumpFor(300);
-    EXPECT_TRUE(saveScreenshot(m_dialog, "midi-keyboard"));
+    expectAllVisible(m_frame);
+    EXPECT_NE(scrollNeeded(m_panel->m_notebook->GetPage(3)), "");
+    screenshot(m_frame, "presets-page-12");
 }
 
 TEST_F(PresetGui, SelectionAndEditsReachTheInstrumentOnline)
 {
     ASSERT_NO_FATAL_FAILURE(openFrameOnSimulator());
-    setOnline();
+    checkMenu(ID_ONLINE, true);
     showPresetsPage();
 
     // A preset toggle on the page selects everywhere and sends the program change on every channel.
-    toggle(m_editor->m_preset_toggles[3]);
+    clickToggle(m_editor->m_preset_toggles[3]);
     EXPECT_EQ(m_page->m_preset_u8, 3);
     EXPECT_EQ(m_editor->m_preset_u8, 3);
     EXPECT_EQ(m_page->m_keyboard->m_preset_u8, 3);
@@ -367,23 +245,23 @@ TEST_F(PresetGui, SelectionAndEditsReachTheInstrumentOnline)
     // A choice: stored, refreshed, and the preset's dump reaches the instrument.
     choose(m_editor->m_keyboard_mode_choice, VelocityCrossfade);
     EXPECT_EQ(record(3).keyboard_mode, VelocityCrossfade);
-    ASSERT_TRUE(idle());
+    ASSERT_NO_FATAL_FAILURE(waitForSends());
     EXPECT_EQ(simRow(3), rawRow(3));
 
     // A slider drag: every step is stored; steps made while the send runs follow it.
     for (int value = -127; value <= 127; value += 50)
-        scroll(m_editor->m_mod_velocity_slider, value);
-    scroll(m_editor->m_mod_velocity_slider, 127, wxEVT_SCROLL_THUMBRELEASE);
+        scrollSlider(m_editor->m_mod_velocity_slider, value);
+    scrollSlider(m_editor->m_mod_velocity_slider, 127, wxEVT_SCROLL_THUMBRELEASE);
     EXPECT_EQ(record(3).velocity_amount, 255);
-    ASSERT_TRUE(idle());
+    ASSERT_NO_FATAL_FAILURE(waitForSends());
     EXPECT_EQ(simRow(3), rawRow(3));
 
     // A typed split point.
     m_editor->m_map_split_text->ChangeValue("f#2");
-    fire(m_editor->m_map_split_text, wxEVT_TEXT_ENTER);
+    fireCommand(m_editor->m_map_split_text, wxEVT_TEXT_ENTER);
     EXPECT_EQ(record(3).map_split_point, 54);
     EXPECT_EQ(m_editor->m_map_split_text->GetValue(), "F#2");
-    ASSERT_TRUE(idle());
+    ASSERT_NO_FATAL_FAILURE(waitForSends());
     EXPECT_EQ(simRow(3), rawRow(3));
     EXPECT_TRUE(m_boxes.empty());
     m_pty->withSim([](InstrumentSimulator& sim) { EXPECT_TRUE(sim.unexpectedFrames().empty()); });
@@ -398,7 +276,7 @@ TEST_F(PresetGui, CopyThroughTheDialogSendsTheDestination)
         p.lfo_frequency = 200;
         p.left_channel = 9;
     });
-    setOnline();
+    checkMenu(ID_ONLINE, true);
 
     // The dialog is driven from inside its modal run: destination 12, then "Copy".
     wxTheApp->CallAfter([] {
@@ -410,7 +288,7 @@ TEST_F(PresetGui, CopyThroughTheDialogSendsTheDestination)
             EXPECT_EQ(dialog->m_destination_spin->GetValue(), 1);
             EXPECT_TRUE(controlsOutsideClientArea(dialog).empty());
             dialog->m_destination_spin->SetValue(12);
-            toggle(dialog->m_copy_button);
+            clickToggle(dialog->m_copy_button);
         }
     });
     wxCommandEvent copy(wxEVT_MENU, 3009); // the page's own command id
@@ -419,7 +297,7 @@ TEST_F(PresetGui, CopyThroughTheDialogSendsTheDestination)
     EXPECT_EQ(rawRow(11), rawRow(2));
     EXPECT_EQ(record(11).lfo_frequency, 200);
     EXPECT_EQ(m_page->m_preset_u8, 2) << "the current preset stays current";
-    ASSERT_TRUE(idle());
+    ASSERT_NO_FATAL_FAILURE(waitForSends());
     EXPECT_EQ(simRow(11), rawRow(2));
     EXPECT_NE(simRow(2), rawRow(2)) << "the source is not sent";
 
@@ -430,7 +308,7 @@ TEST_F(PresetGui, CopyThroughTheDialogSendsTheDestination)
         for (wxWindow* window : wxTopLevelWindows)
             if (auto* dialog = dynamic_cast<PresetCopyDialog*>(window)) {
                 opened = true;
-                toggle(dialog->m_cancel_button);
+                clickToggle(dialog->m_cancel_button);
             }
     });
     wxCommandEvent sectionCopy(wxEVT_MENU, m_editor->m_midi_menu->FindItemByPosition(3)->GetId());
@@ -524,13 +402,13 @@ TEST_F(PresetGui, ReleasingAKeyOutsideTheDialogStillEndsTheNote)
     EXPECT_EQ(channelMessages().size(), 6u);
 
     // The modulation slider sends controller 1; during a transfer neither it nor the keys send.
-    scroll(m_dialog->m_modulation_slider, 100);
+    scrollSlider(m_dialog->m_modulation_slider, 100);
     ASSERT_TRUE(pumpUntil([&] { return channelMessages().size() == 7; }));
     EXPECT_EQ(channelMessages().back(), (Bytes { 0xB0, 1, 100 }));
     m_panel->beginTransfer();
     EXPECT_EQ(m_dialog->m_blocked_u8, 1);
     EXPECT_EQ(keyboard->m_blocked_u8, 1);
-    scroll(m_dialog->m_modulation_slider, 10);
+    scrollSlider(m_dialog->m_modulation_slider, 10);
     mouse.MouseMove(keyOnScreen(keyboard, 64));
     pumpFor(50);
     mouse.MouseClick();
@@ -543,16 +421,16 @@ TEST_F(PresetGui, ReleasingAKeyOutsideTheDialogStillEndsTheNote)
 TEST_F(PresetGui, AFailingLinkShowsOneBoxPerGesture)
 {
     setenv("VESTRIK_SERIAL_DEVICE", (m_folder + "/no-such-port").c_str(), 1);
-    writeFile(m_config, burstConfig(16));
+    writeFile(m_config, burstConfig({ 16, false }));
     ASSERT_NO_FATAL_FAILURE(openFrame());
     menu(ID_MIDI_KEYBOARD);
     ASSERT_TRUE(pumpUntil([&] { return m_dialog->IsShownOnScreen(); }));
     for (int value = 0; value <= 127; value += 8)
-        scroll(m_dialog->m_modulation_slider, value);
-    scroll(m_dialog->m_modulation_slider, 127, wxEVT_SCROLL_THUMBRELEASE);
-    scroll(m_dialog->m_modulation_slider, 127, wxEVT_SCROLL_CHANGED);
+        scrollSlider(m_dialog->m_modulation_slider, value);
+    scrollSlider(m_dialog->m_modulation_slider, 127, wxEVT_SCROLL_THUMBRELEASE);
+    scrollSlider(m_dialog->m_modulation_slider, 127, wxEVT_SCROLL_CHANGED);
     EXPECT_EQ(m_boxes, (std::vector<std::string> { "Error: Could not open serial device" }));
-    scroll(m_dialog->m_modulation_slider, 120, wxEVT_SCROLL_LINEDOWN);
+    scrollSlider(m_dialog->m_modulation_slider, 120, wxEVT_SCROLL_LINEDOWN);
     EXPECT_EQ(m_boxes.size(), 2u) << "the next gesture tries again";
 }
 

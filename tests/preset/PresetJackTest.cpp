@@ -8,8 +8,8 @@
 #include "instrument/MidiInterface.h"
 #include "preset/MIDIKeyboardDlg.h"
 #include "preset/PresetKeyboard.h"
-#include "support/GuiTestUtil.h"
 #include "support/JackSimulator.h"
+#include "support/MainWindowFixture.h"
 #include "support/SysexFrames.h"
 
 #include <gtest/gtest.h>
@@ -17,37 +17,23 @@
 #include <wx/tglbtn.h>
 #include <wx/uiaction.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <sys/stat.h>
+#include <algorithm>
+#include <functional>
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 using Messages = std::vector<Bytes>;
 
-class PresetJack : public ::testing::Test {
+class PresetJack : public MainWindowTest {
 protected:
     void SetUp() override
     {
-        const std::string folder = ::testing::TempDir() + "/presetjack";
-        mkdir(folder.c_str(), 0777);
-        m_config = folder + "/Vestrik2012.cfg";
-        std::remove(m_config.c_str()); // defaults: MIDI ports, channel 1
-        setenv("VESTRIK_CONFIG_PATH", m_config.c_str(), 1);
-        guiHooks().showMessage = [this](wxWindow*, const wxString& caption, const wxString& text) {
-            m_boxes.push_back((caption + ": " + text).ToStdString());
-        };
-
-        m_sim.packetTimeoutMs = 300;
+        ASSERT_NO_FATAL_FAILURE(MainWindowTest::SetUp()); // no configuration file: MIDI ports, channel 1
         m_jack = std::make_unique<JackSimulator>(m_sim);
         ASSERT_TRUE(m_jack->ok()) << m_jack->error();
         // The program lists the ports when it starts, so the simulator's are there first.
-        m_frame = new MyFrame(kProgramTitle, wxSize(1015, 705), "frame");
-        m_frame->Move(0, 0);
-        m_frame->Show(true);
-        ASSERT_TRUE(pumpUntil([&] { return m_frame->IsShownOnScreen(); }));
-        m_panel = m_frame->m_panel;
+        m_frame_at = wxPoint(0, 0);
+        ASSERT_NO_FATAL_FAILURE(openFrame());
         m_dialog = m_panel->m_keyboard_dialog;
         MidiInterface* midi = m_panel->m_midi_p;
         ASSERT_EQ(midi->m_use_midi_u8, 1);
@@ -65,20 +51,16 @@ protected:
         pumpFor(300);
         midi->flushInput();
 
-        wxCommandEvent show(wxEVT_MENU, ID_MIDI_KEYBOARD);
-        m_frame->ProcessWindowEvent(show);
+        menu(ID_MIDI_KEYBOARD);
         ASSERT_TRUE(pumpUntil([&] { return m_dialog->IsShownOnScreen(); }));
         pumpFor(200);
     }
     void TearDown() override
     {
-        if (m_frame)
-            m_frame->Close(true);
-        pumpFor(20);
+        closeFrame();
         if (m_jack)
             m_jack->stop();
-        resetGuiHooks();
-        unsetenv("VESTRIK_CONFIG_PATH");
+        MainWindowTest::TearDown();
         EXPECT_TRUE(m_boxes.empty()) << ::testing::PrintToString(m_boxes);
         EXPECT_TRUE(m_sim.unexpectedFrames().empty());
     }
@@ -91,6 +73,34 @@ protected:
         m_jack->withSim([&](InstrumentSimulator& s) { out = s.channelMessages(); });
         return out;
     }
+    size_t heardSoFar()
+    {
+        size_t count = 0;
+        m_jack->withSim([&](InstrumentSimulator& s) { count = s.channelMessages().size(); });
+        return count;
+    }
+    // The messages one gesture makes the instrument hear. JACK without real-time scheduling can
+    // drop a cycle on a loaded machine; the link then reports that what it handed over may be
+    // lost, and the gesture is made again. A loss the link did not report fails the test.
+    Messages play(const std::function<void()>& gesture, size_t count)
+    {
+        MidiInterface* midi = m_panel->m_midi_p;
+        Messages heard;
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            const size_t before = heardSoFar();
+            midi->takeOutputFault(); // an older report is not about this gesture
+            gesture();
+            const Messages all = received(before + count);
+            heard.assign(all.begin() + std::ptrdiff_t(std::min(before, all.size())), all.end());
+            if (heard.size() == count)
+                return heard;
+            if (!midi->takeOutputFault()) {
+                ADD_FAILURE() << "messages were lost without the link noticing";
+                return heard;
+            }
+        }
+        return heard;
+    }
     wxPoint keyOnScreen(int note, int percentDown)
     {
         PresetKeyboard* keyboard = m_dialog->m_keyboard;
@@ -101,41 +111,40 @@ protected:
         return wxPoint();
     }
 
-    std::string m_config;
-    std::vector<std::string> m_boxes;
-    InstrumentSimulator m_sim;
     std::unique_ptr<JackSimulator> m_jack;
-    MyFrame* m_frame = nullptr;
-    MyPanel* m_panel = nullptr;
     MIDIKeyboardDlg* m_dialog = nullptr;
 };
 
 TEST_F(PresetJack, KeysSliderAndPresetButtonsPlayTheInstrument)
 {
     m_panel->m_midi_p->m_channel_u8 = 16;
-    wxUIActionSimulator mouse;
-    mouse.MouseMove(keyOnScreen(48, 90));
-    pumpFor(50);
-    mouse.MouseDown();
-    pumpFor(100);
-    mouse.MouseUp();
-    const Messages notes = received(2);
+    const Messages notes = play(
+        [&] {
+            wxUIActionSimulator mouse;
+            mouse.MouseMove(keyOnScreen(48, 90));
+            pumpFor(50);
+            mouse.MouseDown();
+            pumpFor(100);
+            mouse.MouseUp();
+        },
+        2);
     ASSERT_EQ(notes.size(), 2u);
     const uint8_t velocity = notes[0][2];
     EXPECT_EQ(notes, (Messages { { 0x9F, 48, velocity }, { 0x8F, 48, velocity } }));
     EXPECT_GE(velocity, 100);
 
     m_panel->m_midi_p->m_channel_u8 = 1;
-    for (int value : { 0, 64, 127 }) {
-        m_dialog->m_modulation_slider->SetValue(value);
-        wxScrollEvent event(wxEVT_SCROLL_THUMBTRACK, m_dialog->m_modulation_slider->GetId(), value);
-        event.SetEventObject(m_dialog->m_modulation_slider);
-        m_dialog->m_modulation_slider->GetEventHandler()->ProcessEvent(event);
-    }
-    Messages expected = notes;
-    for (uint8_t value : { 0, 64, 127 })
-        expected.push_back({ 0xB0, 1, value });
-    EXPECT_EQ(received(5), expected);
+    const Messages wheel = play(
+        [&] {
+            for (int value : { 0, 64, 127 }) {
+                m_dialog->m_modulation_slider->SetValue(value);
+                wxScrollEvent event(wxEVT_SCROLL_THUMBTRACK, m_dialog->m_modulation_slider->GetId(), value);
+                event.SetEventObject(m_dialog->m_modulation_slider);
+                m_dialog->m_modulation_slider->GetEventHandler()->ProcessEvent(event);
+            }
+        },
+        3);
+    EXPECT_EQ(wheel, (Messages { { 0xB0, 1, 0 }, { 0xB0, 1, 64 }, { 0xB0, 1, 127 } }));
 
     // With "Online" on, a preset button sends its program change on all sixteen channels.
     wxCommandEvent online(wxEVT_MENU, ID_ONLINE);
@@ -143,14 +152,19 @@ TEST_F(PresetJack, KeysSliderAndPresetButtonsPlayTheInstrument)
     m_frame->checkMenu(ID_ONLINE, true);
     m_frame->ProcessWindowEvent(online);
     wxToggleButton* five = m_dialog->m_preset_row->m_preset_buttons[4];
-    five->SetValue(true);
-    wxCommandEvent click(wxEVT_TOGGLEBUTTON, five->GetId());
-    click.SetEventObject(five);
-    five->GetEventHandler()->ProcessEvent(click);
+    const Messages programs = play(
+        [&] {
+            five->SetValue(true);
+            wxCommandEvent click(wxEVT_TOGGLEBUTTON, five->GetId());
+            click.SetEventObject(five);
+            five->GetEventHandler()->ProcessEvent(click);
+        },
+        16);
     EXPECT_EQ(m_dialog->m_keyboard->m_preset_u8, 4);
+    Messages expected;
     for (uint8_t c = 0; c < 16; ++c)
         expected.push_back({ uint8_t(0xC0 | c), 4 });
-    EXPECT_EQ(received(21), expected);
+    EXPECT_EQ(programs, expected);
 }
 
 } // namespace

@@ -14,8 +14,7 @@
 #include "samples/LoadSampleDlg.h"
 #include "samples/Samples.h"
 #include "samples/SamplesRules.h"
-#include "support/GuiTestUtil.h"
-#include "support/PtySimulator.h"
+#include "support/MainWindowFixture.h"
 #include "widgets/WaveDisp.h"
 
 #include <gtest/gtest.h>
@@ -38,29 +37,6 @@
 
 namespace {
 
-void writeFile(const std::string& path, const Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-Bytes readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return Bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// A configuration file for the burst interface at divider 4 with the receive handshake on.
-Bytes burstConfig()
-{
-    Bytes data(kConfigDataBytes, 0);
-    const uint8_t head[7] = { 8, 0, 0, 1, 0, 1, 4 };
-    std::copy(head, head + 7, data.begin());
-    data[3048] = 1;
-    data[3049] = 1;
-    return encodeConfigBytes(data);
-}
-
 // A 16-bit WAV of one or two channels of sine waves at the given rate.
 Bytes sineWav(uint32_t rate, uint32_t frames, int channels, double hz = 441.0)
 {
@@ -81,123 +57,21 @@ Bytes smallSoundFont()
         { { "Flute", 0, 3000, 100, 2900, 31250, 60, 1 }, { "Str\xE9ngs", 3000, 6000, 3200, 5800, 22050, 57, 1 } });
 }
 
-void click(wxButton* button)
-{
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->ProcessWindowEvent(event);
-}
-
-void choose(wxRadioBox* box, int n)
-{
-    box->SetSelection(n);
-    wxCommandEvent event(wxEVT_RADIOBOX, box->GetId());
-    event.SetInt(n);
-    event.SetEventObject(box);
-    box->ProcessWindowEvent(event);
-}
-
-void choose(wxComboBox* box, int n)
-{
-    box->SetSelection(n);
-    wxCommandEvent event(wxEVT_COMBOBOX, box->GetId());
-    event.SetInt(n);
-    event.SetEventObject(box);
-    box->ProcessWindowEvent(event);
-}
-
-void spin(wxSpinCtrl* control, int value)
-{
-    control->SetValue(value);
-    wxSpinEvent event(wxEVT_SPINCTRL, control->GetId());
-    event.SetPosition(value);
-    event.SetEventObject(control);
-    control->ProcessWindowEvent(event);
-}
-
-void screenshot(const std::string& name)
-{
-    pumpFor(300);
-    const std::string artifacts = std::string(VESTRIK_TEST_BINARY_DIR) + "/../artifacts";
-    mkdir(artifacts.c_str(), 0777);
-    const std::string command = "import -window root '" + artifacts + "/" + name + "' 2>/dev/null";
-    EXPECT_EQ(std::system(command.c_str()), 0);
-}
-
-class SamplesGui : public ::testing::Test {
+class SamplesGui : public MainWindowTest {
 protected:
     void SetUp() override
     {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_folder = ::testing::TempDir() + "/samplesgui_" + info->name();
-        std::system(("rm -rf '" + m_folder + "'").c_str());
-        mkdir(m_folder.c_str(), 0777);
-        m_config = m_folder + "/Vestrik2012.cfg";
-        setenv("VESTRIK_CONFIG_PATH", m_config.c_str(), 1);
-        guiHooks().showMessage = [this](wxWindow*, const wxString& caption, const wxString& text) {
-            m_boxes.push_back((caption + ": " + text).ToStdString());
-        };
-        guiHooks().askYesNo = [this](wxWindow*, const wxString&, const wxString& text) {
-            m_questions.push_back(text.ToStdString());
-            return m_answer;
-        };
-        guiHooks().chooseOpenPath = [this](wxWindow*, const wxString& message, const wxString& wildcard) {
-            m_open_messages.push_back((message + "|" + wildcard).ToStdString());
-            return m_open;
-        };
-        guiHooks().chooseSavePath = [this](wxWindow*, const wxString& message, const wxString&) {
-            m_save_messages.push_back(message.ToStdString());
-            return m_save;
-        };
+        MainWindowTest::SetUp();
         // The import dialog is driven by the test instead of a modal loop.
-        guiHooks().showModal = [this](wxDialog* dialog) {
-            m_opened_titles.push_back(dialog->GetTitle().ToStdString());
+        m_drive_dialog = [this](wxDialog* dialog) {
             if (m_drive)
                 m_drive(static_cast<LoadSampleDlg*>(dialog));
-            return dialog->GetReturnCode();
         };
     }
-    void TearDown() override
+    void frameOpened() override
     {
-        if (m_frame) {
-            m_frame->Close(true);
-            m_frame = nullptr;
-            pumpFor(20);
-        }
-        resetGuiHooks();
-        setAtomicWriteFailureForTest(-1);
-        unsetenv("VESTRIK_CONFIG_PATH");
-        unsetenv("VESTRIK_SERIAL_DEVICE");
-    }
-
-    void openFrame()
-    {
-        m_frame = new MyFrame(kProgramTitle, wxSize(1015, 705), "frame");
-        m_frame->Centre(wxBOTH);
-        m_frame->Show(true);
-        ASSERT_TRUE(pumpUntil([&] { return m_frame->IsShownOnScreen(); }));
         m_page = m_frame->m_panel->m_samples_page;
         ASSERT_NE(m_page, nullptr);
-        m_memory = m_frame->m_panel->m_memory_p;
-    }
-    void openFrameOnSimulator()
-    {
-        m_sim.packetTimeoutMs = 300;
-        m_sim.headerAckTimeoutMs = 5000;
-        m_pty = std::make_unique<PtySimulator>(m_sim);
-        ASSERT_TRUE(m_pty->ok());
-        setenv("VESTRIK_SERIAL_DEVICE", m_pty->devicePath().c_str(), 1);
-        writeFile(m_config, burstConfig());
-        openFrame();
-    }
-    void menu(int id, bool checked = false)
-    {
-        if (m_frame->m_menu_bar->FindItem(id)->IsCheckable())
-            m_frame->checkMenu(id, checked);
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetInt(checked ? 1 : 0);
-        event.SetEventObject(m_frame);
-        m_frame->ProcessWindowEvent(event);
     }
     std::string path(const std::string& name) const { return m_folder + "/" + name; }
 
@@ -208,26 +82,18 @@ protected:
     {
         m_open = file;
         m_drive = [&](LoadSampleDlg* dialog) {
-            click(dialog->m_load_button);
+            clickButton(dialog->m_load_button);
             if (adjust)
                 adjust(dialog);
-            click(import ? dialog->m_import_button : dialog->m_cancel_button);
+            clickButton(import ? dialog->m_import_button : dialog->m_cancel_button);
         };
-        click(m_page->m_import_button[row - 1]);
+        clickButton(m_page->m_import_button[row - 1]);
         m_drive = nullptr;
     }
     std::string text(wxTextCtrl* box) const { return std::string(box->GetValue().utf8_str()); }
 
-    std::string m_folder, m_config;
-    std::vector<std::string> m_boxes, m_questions, m_open_messages, m_save_messages, m_opened_titles;
-    bool m_answer = true;
-    wxString m_open, m_save;
     std::function<void(LoadSampleDlg*)> m_drive;
-    MyFrame* m_frame = nullptr;
     Samples* m_page = nullptr;
-    InstrumentMemory* m_memory = nullptr;
-    InstrumentSimulator m_sim;
-    std::unique_ptr<PtySimulator> m_pty;
 };
 
 TEST_F(SamplesGui, ClearedImageShowsEmptyRowsAndBanks)
@@ -276,7 +142,7 @@ TEST_F(SamplesGui, ImportsAWaveIntoASlotThroughTheDialog)
         EXPECT_EQ(dialog->m_wave_view->m_length_u32, uint32_t(length));
 
         // Play hands the trimmed words to the player.
-        click(dialog->m_play_button);
+        clickButton(dialog->m_play_button);
         AudioPlayer* player = m_frame->m_panel->m_player_p;
         EXPECT_EQ(player->m_frames_u32.load(), uint32_t(length - 1000));
         EXPECT_EQ(player->m_stereo_u8.load(), 0);
@@ -285,12 +151,12 @@ TEST_F(SamplesGui, ImportsAWaveIntoASlotThroughTheDialog)
         // The dialog as a musician sees it, laid out at its size.
         dialog->Show();
         pumpUntil([&] { return dialog->IsShownOnScreen(); });
-        EXPECT_EQ(controlsOutsideClientArea(dialog), std::vector<std::string>());
-        screenshot("import-dialog.png");
+        expectAllVisible(dialog);
+        screenshot(dialog, "import-dialog");
         dialog->Hide();
         pumpFor(50);
     });
-    EXPECT_NE(m_open_messages.at(0).find("Load sound file|Wav/SoundFont files (*.wav;*.sf2)|"), std::string::npos);
+    EXPECT_NE(m_file_dialogs.at(0).find("Load sound file | Wav/SoundFont files (*.wav;*.sf2)|"), std::string::npos);
     const int32_t length = m_memory->getSampleLength(2);
     EXPECT_EQ(m_memory->m_sound_ast[2].sample_rate, Rate31250);
     EXPECT_STREQ(m_memory->m_sound_name_au8[2], "kick.wav");
@@ -305,16 +171,16 @@ TEST_F(SamplesGui, ImportsAWaveIntoASlotThroughTheDialog)
     m_drive = [](LoadSampleDlg* dialog) {
         EXPECT_EQ(dialog->GetTitle(), "Import Sample 5");
         EXPECT_EQ(dialog->m_start_spin->GetValue(), 1000);
-        click(dialog->m_cancel_button);
+        clickButton(dialog->m_cancel_button);
     };
-    click(m_page->m_import_button[4]);
+    clickButton(m_page->m_import_button[4]);
     EXPECT_EQ(m_memory->m_sound_ast[4].sample_status, 0);
 }
 
 TEST_F(SamplesGui, ImportsASoundFontSampleIntoAStereoPair)
 {
     ASSERT_NO_FATAL_FAILURE(openFrame());
-    menu(ID_STEREO_MODE, true);
+    checkMenu(ID_STEREO_MODE, true);
     ASSERT_TRUE(stereoModeOn(*m_memory));
     const std::string font = path("band.sf2");
     writeFile(font, smallSoundFont());
@@ -341,9 +207,9 @@ TEST_F(SamplesGui, ImportsASoundFontSampleIntoAStereoPair)
         << "a SoundFont sample fills both slots of the pair alike";
 
     // Stereo Play on rows 3 and 11 plays the same pair; Delete on row 11 clears both.
-    click(m_page->m_play_button[10]);
+    clickButton(m_page->m_play_button[10]);
     EXPECT_EQ(m_frame->m_panel->m_player_p->m_stereo_u8.load(), 1);
-    click(m_page->m_delete_button[10]);
+    clickButton(m_page->m_delete_button[10]);
     for (int slot : { 2, 10 }) {
         EXPECT_EQ(m_memory->m_sound_ast[slot].sample_status, 0);
         EXPECT_EQ(text(m_page->m_name_box[slot]), "");
@@ -370,9 +236,10 @@ TEST_F(SamplesGui, ImportedSamplesFitThePageAndReachTheInstrument)
 
     m_frame->m_panel->m_notebook->SetSelection(0);
     pumpFor(100);
-    EXPECT_EQ(controlsOutsideClientArea(m_page), std::vector<std::string>());
-    EXPECT_EQ(controlsOutsideClientArea(m_page->GetParent()), std::vector<std::string>());
-    screenshot("samples-page.png");
+    expectAllVisible(m_page);
+    expectAllVisible(m_page->GetParent());
+    expectNoScrolling(m_frame->m_panel->m_notebook->GetPage(0), "the samples page");
+    screenshot(m_frame, "samples-page");
 
     // "Transfer to Vestrik" moves the imported words to the instrument.
     menu(ID_TRANSFER_TO_VESTRIK);
@@ -410,13 +277,13 @@ TEST_F(SamplesGui, OverflowingBankBlocksTheSendUntilItFitsAgain)
     EXPECT_EQ(m_frame->m_send_blocked_u8, 1);
 
     // Extended memory halves the fill at once.
-    menu(ID_EXTENDED_MEMORY, true);
+    checkMenu(ID_EXTENDED_MEMORY, true);
     EXPECT_EQ(text(m_page->m_percent_box[1]), "53%");
     EXPECT_TRUE(m_frame->m_menu_bar->IsEnabled(ID_TRANSFER_TO_VESTRIK));
-    menu(ID_EXTENDED_MEMORY, false);
+    checkMenu(ID_EXTENDED_MEMORY, false);
     EXPECT_FALSE(m_frame->m_menu_bar->IsEnabled(ID_TRANSFER_TO_VESTRIK));
 
-    click(m_page->m_delete_button[9]);
+    clickButton(m_page->m_delete_button[9]);
     EXPECT_EQ(text(m_page->m_percent_box[1]), "53%");
     EXPECT_TRUE(m_frame->m_menu_bar->IsEnabled(ID_TRANSFER_TO_VESTRIK));
     EXPECT_EQ(m_frame->m_send_blocked_u8, 0);
@@ -431,8 +298,8 @@ TEST_F(SamplesGui, ExportAndSaveAllWriteWavesThatSoxReads)
     importThroughDialog(5, wav, [](LoadSampleDlg* d) { choose(d->m_sample_rate_box, 1); });
 
     m_save = path("set.wav.bak");
-    click(m_page->m_save_all_button);
-    EXPECT_EQ(m_save_messages.back(), "Save all wave files");
+    clickButton(m_page->m_save_all_button);
+    EXPECT_EQ(m_file_dialogs.back(), "Save all wave files | Wave files (*.wav)|*.wav;*.WAV");
     EXPECT_TRUE(m_boxes.empty());
     for (const char* name : { "set_02.wav", "set_05.wav" }) {
         const std::string file = path(name);
@@ -450,31 +317,31 @@ TEST_F(SamplesGui, ExportAndSaveAllWriteWavesThatSoxReads)
 
     // Export: ".wav" appended, and an existing file is not replaced without asking.
     m_save = path("take1");
-    click(m_page->m_export_button[1]);
+    clickButton(m_page->m_export_button[1]);
     EXPECT_EQ(readFile(path("take1.wav")), readFile(path("set_02.wav")));
     m_answer = false;
     m_save = path("take1");
-    click(m_page->m_export_button[4]);
+    clickButton(m_page->m_export_button[4]);
     ASSERT_EQ(m_questions.size(), 1u);
-    EXPECT_EQ(m_questions[0], "The file take1.wav exists. Replace it?");
+    EXPECT_EQ(m_questions[0], "Save wave file: The file take1.wav exists. Replace it?");
 
     // A failed save leaves the old file and says so.
     const Bytes old = readFile(path("take1.wav"));
     setAtomicWriteFailureForTest(100);
     m_save = path("take1.wav");
-    click(m_page->m_export_button[4]);
+    clickButton(m_page->m_export_button[4]);
     EXPECT_EQ(m_boxes, std::vector<std::string> { "Error: Could not save wave file" });
     EXPECT_EQ(readFile(path("take1.wav")), old);
     m_boxes.clear();
     m_save = path("set");
-    click(m_page->m_save_all_button);
+    clickButton(m_page->m_save_all_button);
     EXPECT_EQ(m_boxes, std::vector<std::string> { "Error: Could not save wave file" }) << "once, after the loop";
     EXPECT_EQ(readFile(path("set_02.wav")), old);
 
     // Export of an empty slot asks nothing.
-    const size_t asked = m_save_messages.size();
-    click(m_page->m_export_button[0]);
-    EXPECT_EQ(m_save_messages.size(), asked);
+    const size_t asked = m_file_dialogs.size();
+    clickButton(m_page->m_export_button[0]);
+    EXPECT_EQ(m_file_dialogs.size(), asked);
 }
 
 TEST_F(SamplesGui, NamesWithAnyBytesSurviveThePageAndTheDataFile)
@@ -524,12 +391,12 @@ TEST_F(SamplesGui, PlayGenerateAndFailedLoadsInTheDialog)
         m_memory->importSample(12, words.data(), 1500, 41667);
     }
     m_frame->m_panel->updateAllViews();
-    click(m_page->m_play_button[12]);
+    clickButton(m_page->m_play_button[12]);
     EXPECT_EQ(player->m_frames_u32.load(), m_memory->sampleExtentWords(12));
     EXPECT_EQ(player->m_preview_rate_u32, 41667u);
-    click(m_page->m_play_button[0]);
+    clickButton(m_page->m_play_button[0]);
     EXPECT_EQ(player->m_frames_u32.load(), m_memory->sampleExtentWords(12)) << "an empty slot leaves the preview";
-    click(m_page->m_generate_button[3]);
+    clickButton(m_page->m_generate_button[3]);
     EXPECT_TRUE(m_boxes.empty());
 
     // A WAV, then a file that is no WAV: the dialog is cleared, the name is the new file's.
@@ -538,13 +405,13 @@ TEST_F(SamplesGui, PlayGenerateAndFailedLoadsInTheDialog)
     writeFile(bad, { 'n', 'o', 'p', 'e' });
     importThroughDialog(1, good, [&](LoadSampleDlg* d) {
         m_open = bad;
-        click(d->m_load_button);
+        clickButton(d->m_load_button);
         EXPECT_EQ(d->m_end_spin->GetMax(), 0);
         EXPECT_EQ(d->m_wave_view->m_length_u32, 0u);
         EXPECT_EQ(d->importer().name(), "bad.wav");
     });
     EXPECT_EQ(m_memory->m_sound_ast[0].sample_status, 0) << "an empty conversion stores nothing";
-    EXPECT_EQ(m_opened_titles.back(), "Import Sample 1");
+    EXPECT_EQ(m_dialog_titles.back(), "Import Sample 1");
 }
 
 } // namespace

@@ -32,22 +32,6 @@ std::vector<uint16_t> tone(size_t n, int amplitude = 600)
     return words;
 }
 
-void clickButton(wxButton* button)
-{
-    wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-    event.SetEventObject(button);
-    button->ProcessWindowEvent(event);
-}
-
-void clickToggle(wxToggleButton* button)
-{
-    button->SetValue(!button->GetValue()); // as the toolkit toggles it before the handler runs
-    wxCommandEvent event(wxEVT_TOGGLEBUTTON, button->GetId());
-    event.SetEventObject(button);
-    event.SetInt(button->GetValue());
-    button->GetEventHandler()->ProcessEvent(event);
-}
-
 class SoundPage : public SoundGui {
 protected:
     // Clicks a key of the sound keyboard with the real mouse.
@@ -66,15 +50,7 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return keyboard->m_key_u8 == note; }, 3000)) << "key " << int(note);
         pumpFor(30);
     }
-    void selectEditMode(int index)
-    {
-        wxComboBox* combo = page()->m_edit_combo;
-        combo->SetSelection(index);
-        wxCommandEvent event(wxEVT_COMBOBOX, combo->GetId());
-        event.SetEventObject(combo);
-        event.SetInt(index);
-        combo->GetEventHandler()->ProcessEvent(event);
-    }
+    void selectEditMode(int index) { choose(page()->m_edit_combo, index); }
     void chooseSound(int sound) { clickToggle(panel()->m_selection_bar->soundButton(sound)); }
     // The whole name a selection-bar button stands for (its label shows as much as fits).
     std::string barName(int sound)
@@ -87,27 +63,6 @@ protected:
         for (int s = 0; s < kSoundCount; ++s)
             pressed.push_back(panel()->m_selection_bar->soundButton(s)->GetValue());
         return pressed;
-    }
-    // The raw row the instrument holds for a sound equals the image's.
-    void expectInstrumentRow(int sound)
-    {
-        const bool same = m_pty->withSim([&](InstrumentSimulator& sim) {
-            ImageLock lock(memory());
-            return std::equal(
-                sim.soundRow(sound), sim.soundRow(sound) + kSoundRawBytes, memory().m_soundparam_au8[sound]);
-        });
-        EXPECT_TRUE(same) << "sound " << sound;
-    }
-    int dumpsOf(int sound)
-    {
-        return m_pty->withSim([&](InstrumentSimulator& sim) {
-            int n = 0;
-            for (const auto& message : sim.messagesFromPc())
-                if (message.size() == 5 + kSoundRawBytes && message[1] == 0x01 && message[2] == 0x11
-                    && message[3] == 0x30 + sound)
-                    ++n;
-            return n;
-        });
     }
 };
 
@@ -124,8 +79,8 @@ TEST_F(SoundPage, ShowsEveryControlInsideTheWindow)
     panel()->updateAllViews();
     pumpFor(200);
 
-    const std::vector<std::string> outside = controlsOutsideClientArea(m_frame);
-    EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
+    expectAllVisible(m_frame);
+    expectNoScrolling(panel()->m_notebook->GetPage(1), "the sounds page");
     MySoundParam* p = page();
     EXPECT_EQ(p->m_notebook->GetPageCount(), 3u);
     EXPECT_EQ(p->m_notebook->GetPageText(0), " Loop Editor ");
@@ -152,8 +107,7 @@ TEST_F(SoundPage, ShowsEveryControlInsideTheWindow)
     EXPECT_EQ(pressedButtons()[0], true);
     EXPECT_EQ(bar->soundButton(0)->GetBackgroundColour(), *wxWHITE) << "the pressed button shows inverted";
     EXPECT_EQ(bar->soundButton(1)->GetBackgroundColour(), *wxBLACK);
-    pumpFor(300);
-    EXPECT_TRUE(saveScreenshot(m_frame, "sound-page"));
+    screenshot(m_frame, "sound-page");
 }
 
 TEST_F(SoundPage, SelectionBarMakesItsSoundCurrent)
@@ -340,7 +294,7 @@ TEST_F(SoundPage, SoundFileRoundTripAndRefusedFiles)
     page()->saveSoundFile();
     const Bytes file = readFile(m_folder + "/strings.vrs");
     ASSERT_EQ(file.size(), 411u + 2 * 3071);
-    EXPECT_EQ(m_dialogs.back(), "Save sound file | Sound files (*.vrs)|*.vrs;*.VRS");
+    EXPECT_EQ(m_file_dialogs.back(), "Save sound file | Sound files (*.vrs)|*.vrs;*.VRS");
 
     chooseSound(1);
     m_open = wxString::FromUTF8((m_folder + "/strings.vrs").c_str());
@@ -387,10 +341,10 @@ TEST_F(SoundPage, ExportDeleteAndPurgeThroughThePage)
     // An existing file under the appended name is replaced only when the user says so.
     writeFile(m_folder + "/take.wav", Bytes { 1, 2, 3 });
     m_save = wxString::FromUTF8((m_folder + "/take").c_str());
-    m_answer_yes = false;
+    m_answer = false;
     page()->onExportWave();
     EXPECT_EQ(readFile(m_folder + "/take.wav"), (Bytes { 1, 2, 3 }));
-    m_answer_yes = true;
+    m_answer = true;
     page()->onExportWave();
     const Bytes wav = readFile(m_folder + "/take.wav");
     ASSERT_GE(wav.size(), 44u + 2 * 2047);

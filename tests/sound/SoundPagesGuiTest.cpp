@@ -114,7 +114,16 @@ protected:
     // left or top end, 1 = the right or bottom end), through `steps` positions on the way.
     void drag(wxSlider* slider, double from, double to, int steps = 6)
     {
-        const wxRect trough = troughOnScreen(slider);
+        // A page just shown may still be moving into place on a slow machine: wait until the
+        // slider stands still before aiming at it.
+        wxRect trough = troughOnScreen(slider);
+        for (int k = 0; k < 40; ++k) {
+            pumpFor(50);
+            const wxRect now = troughOnScreen(slider);
+            if (now == trough && slider->IsShownOnScreen())
+                break;
+            trough = now;
+        }
         const bool vertical = slider->HasFlag(wxSL_VERTICAL);
         auto at = [&](double f) {
             return vertical ? wxPoint(trough.x + trough.width / 2, trough.y + int(f * trough.height))
@@ -135,19 +144,7 @@ protected:
 
     void chooseMenuItem(wxWindow* page, wxMenu* menu, SoundCommand command)
     {
-        wxCommandEvent event(wxEVT_MENU, soundCommandId(menu, command));
-        event.SetEventObject(page);
-        page->GetEventHandler()->ProcessEvent(event);
-    }
-    void frameMenu(int id, int checked = -1)
-    {
-        if (checked >= 0)
-            m_frame->checkMenu(id, checked != 0);
-        wxCommandEvent event(wxEVT_MENU, id);
-        if (checked >= 0)
-            event.SetInt(checked);
-        event.SetEventObject(m_frame);
-        m_frame->ProcessWindowEvent(event);
+        ::chooseMenuItem(page, soundCommandId(menu, command));
     }
 
     // Every address spin shows what the record holds, relative to its begin address.
@@ -159,33 +156,9 @@ protected:
         for (int k = 0; k < 6; ++k)
             EXPECT_EQ(loop()->spinOf(points[k])->GetValue(), record.values[size_t(k)]) << "address " << k;
     }
-    // The raw row the instrument holds for a sound equals the image's.
-    void expectInstrumentRow(int sound)
-    {
-        const int differs = m_pty->withSim([&](InstrumentSimulator& sim) {
-            ImageLock lock(memory());
-            for (int k = 0; k < kSoundRawBytes; ++k)
-                if (sim.soundRow(sound)[k] != memory().m_soundparam_au8[sound][k])
-                    return k;
-            return -1;
-        });
-        EXPECT_EQ(differs, -1) << "sound " << sound << ": the first raw byte that differs";
-    }
     uint8_t instrumentByte(int sound, int index)
     {
         return m_pty->withSim([&](InstrumentSimulator& sim) { return sim.soundByte(sound, index); });
-    }
-    // Parameter dumps of a sound the instrument received.
-    int dumpsOf(int sound)
-    {
-        return m_pty->withSim([&](InstrumentSimulator& sim) {
-            int n = 0;
-            for (const auto& message : sim.messagesFromPc())
-                if (message.size() == 5 + kSoundRawBytes && message[1] == 0x01 && message[2] == 0x11
-                    && message[3] == 0x30 + sound)
-                    ++n;
-            return n;
-        });
     }
     SoundParams record(uint8_t sound) { return soundSnapshot(memory(), sound); }
 };
@@ -199,15 +172,10 @@ TEST_P(SoundPagesLayout, EveryPageShowsItsControlsInsideTheWindow)
     ASSERT_NO_FATAL_FAILURE(openFrame());
     ASSERT_EQ(m_frame->m_font_size_u8, GetParam());
     putSample(0, sineWords(20000), Rate31250, "DECAYING SINE");
+    setLoops(0, 4000, 8000, 9000, 15000, SustainLoopOn | ReleaseLoopOn);
     {
         ImageLock lock(memory());
         SoundParams& r = memory().m_sound_ast[0];
-        const uint32_t begin = get24(r.begin_addr);
-        set24(r.sustain_loop_start, begin + 4000);
-        set24(r.sustain_loop_end, begin + 8000);
-        set24(r.release_loop_start, begin + 9000);
-        set24(r.release_loop_end, begin + 15000);
-        r.sample_status |= SustainLoopOn | ReleaseLoopOn;
         r.transpose_map1 = 0;
         r.transpose_map3 = 0xFB;
         r.amp_attack_rate = 12;
@@ -226,10 +194,11 @@ TEST_P(SoundPagesLayout, EveryPageShowsItsControlsInsideTheWindow)
     const char* const names[3] = { "sound-loop-editor", "sound-sample-configuration", "sound-analogue-settings" };
     for (int index = 0; index < 3; ++index) {
         showPage(index);
-        const std::vector<std::string> outside = controlsOutsideClientArea(m_frame);
-        EXPECT_TRUE(outside.empty()) << names[index] << ": " << ::testing::PrintToString(outside);
-        pumpFor(200);
-        EXPECT_TRUE(saveScreenshot(m_frame, names[index] + std::string("-") + std::to_string(GetParam())));
+        expectAllVisible(m_frame, names[index]);
+        // At the default font every sub-page fits its place; a larger one may scroll.
+        if (GetParam() == 8)
+            expectNoScrolling(page()->m_notebook->GetPage(size_t(index)), names[index]);
+        screenshot(m_frame, names[index] + std::string("-") + std::to_string(GetParam()));
     }
 }
 
@@ -418,7 +387,7 @@ TEST_F(SoundPages, ApplyToAllCopiesAnAnalogueEditToEverySoundOnlyOnline)
     putSample(7, sineWords(2000), Rate31250, "EIGHT");
     panel()->showSound(7);
     showPage(2);
-    frameMenu(ID_APPLY_TO_ALL, 1);
+    checkMenu(ID_APPLY_TO_ALL, true);
     ASSERT_EQ(synth()->m_apply_to_all_u8, 1);
 
     wxSlider* attack = synth()->m_sliders[4]; // the VCA envelope's attack
@@ -434,7 +403,7 @@ TEST_F(SoundPages, ApplyToAllCopiesAnAnalogueEditToEverySoundOnlyOnline)
     EXPECT_STREQ(memory().m_sound_name_au8[0], "ONE") << "names stay";
 
     // Offline the option has no effect: only the current sound changes.
-    frameMenu(ID_ONLINE, 0);
+    checkMenu(ID_ONLINE, false);
     ASSERT_EQ(panel()->m_online_u8, 0);
     drag(attack, 0.5, 0.2);
     ASSERT_TRUE(pumpUntil([&] { return record(7).amp_attack_rate != value; }));
@@ -472,11 +441,8 @@ TEST_F(SoundPages, SpinsShowTheRecordAfterAnImportAndAReceivedSample)
     m_open = wxString::FromUTF8(file.c_str());
     guiHooks().showModal = [](wxDialog* d) {
         auto* dialog = static_cast<LoadSampleDlg*>(d);
-        for (wxButton* button : { dialog->m_load_button, dialog->m_import_button }) {
-            wxCommandEvent event(wxEVT_BUTTON, button->GetId());
-            event.SetEventObject(button);
-            button->ProcessWindowEvent(event);
-        }
+        clickButton(dialog->m_load_button);
+        clickButton(dialog->m_import_button);
         return dialog->GetReturnCode();
     };
     chooseMenuItem(sample(), sample()->m_map_menu, SoundCommand::ImportWav);
@@ -517,7 +483,7 @@ TEST_F(SoundPages, SpinsShowTheRecordAfterAnImportAndAReceivedSample)
         sim.setSoundAddress(4, kReleaseEndByte, 0x800 + 4500);
         return 0;
     });
-    frameMenu(ID_GET_ALL_PARAMETER);
+    menu(ID_GET_ALL_PARAMETER);
     ASSERT_NO_FATAL_FAILURE(waitForSends());
     ASSERT_EQ(memory().getReleaseLoopEnd(4), 4500);
     expectSpinsShowRecord(4);
@@ -545,9 +511,9 @@ TEST_F(SoundPages, ContextMenusReachTheSoundPagesCommands)
     // Every menu of every page reaches the page's commands.
     for (const Page& p : pages)
         for (wxMenu* menu : p.menus) {
-            m_dialogs.clear();
+            m_file_dialogs.clear();
             chooseMenuItem(p.window, menu, SoundCommand::Save);
-            EXPECT_EQ(m_dialogs, std::vector<std::string> { "Save sound file | Sound files (*.vrs)|*.vrs;*.VRS" });
+            EXPECT_EQ(m_file_dialogs, std::vector<std::string> { "Save sound file | Sound files (*.vrs)|*.vrs;*.VRS" });
         }
 
     std::vector<wxDialog*> shown;
@@ -558,10 +524,10 @@ TEST_F(SoundPages, ContextMenusReachTheSoundPagesCommands)
     uint8_t marker = 40;
     for (const Page& p : pages) {
         wxMenu* menu = p.menus.back();
-        m_dialogs.clear();
+        m_file_dialogs.clear();
         chooseMenuItem(p.window, menu, SoundCommand::Load);
         chooseMenuItem(p.window, menu, SoundCommand::ExportWav);
-        EXPECT_EQ(m_dialogs,
+        EXPECT_EQ(m_file_dialogs,
             (std::vector<std::string> { "Load Sound File | Sound Files (*.vrs)|*.vrs;*.VRS",
                 "Save Wave File | Wave Files (*.wav)|*.wav;*.WAV" }));
 
@@ -610,7 +576,11 @@ TEST_F(SoundPages, DuringAnotherSendGetIsRefusedAndEditsFollowIt)
         sim.misbehaviour.ignoreRequests = 2;
         return 0;
     });
-    drag(synth()->m_sliders[6], 0.1, 0.6); // the VCA envelope's sustain
+    // Set rather than dragged: the send must still run after the checks below, and a drag
+    // can outlast its two time-outs on a loaded machine.
+    wxSlider* sustainSlider = synth()->m_sliders[6]; // the VCA envelope's sustain
+    sustainSlider->SetValue(100);
+    fireCommand(sustainSlider, wxEVT_SLIDER, 100);
     ASSERT_EQ(panel()->m_busy_u8.load(), 1);
     const uint8_t sustain = record(0).amp_sustain_level;
     EXPECT_LT(sustain, 255);
@@ -625,10 +595,7 @@ TEST_F(SoundPages, DuringAnotherSendGetIsRefusedAndEditsFollowIt)
     panel()->showSound(3);
     wxSlider* release = synth()->m_sliders[1]; // velocity release
     release->SetValue(90);
-    wxCommandEvent moved(wxEVT_SLIDER, release->GetId());
-    moved.SetEventObject(release);
-    moved.SetInt(90);
-    release->GetEventHandler()->ProcessEvent(moved);
+    fireCommand(release, wxEVT_SLIDER, 90);
     EXPECT_EQ(record(3).release_vel_sensitivity, 90 + 128);
     {
         ImageLock lock(memory());
@@ -662,7 +629,7 @@ TEST_F(SoundPages, IntelligentLoopPointsFromTheMenuMatchTheLoopEndToItsStart)
     panel()->showSound(1);
     showPage(0);
     auto searchFrom1010 = [&](bool intelligent) {
-        frameMenu(ID_INTELLIGENT_LOOP_POINTS, intelligent ? 1 : 0);
+        checkMenu(ID_INTELLIGENT_LOOP_POINTS, intelligent);
         EXPECT_EQ(page()->m_intelligent_loop_points_u8, intelligent ? 1 : 0);
         type(loop()->m_sustain_end_spin, "1010", true);
         EXPECT_EQ(memory().getSustainLoopEnd(1), 1010);

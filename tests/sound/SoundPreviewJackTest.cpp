@@ -97,17 +97,7 @@ TEST_F(SoundGui, LoopEditorPlaysItsLoopAndFollowsItsEdits)
     ASSERT_FALSE(player->m_devices.empty());
     selectSystemDevice(player);
     putSample(0, tone(8000), Rate31250, "TONE");
-    {
-        ImageLock lock(memory());
-        SoundParams& r = memory().m_sound_ast[0];
-        const uint32_t begin = get24(r.begin_addr);
-        set24(r.sustain_loop_start, begin + 100);
-        set24(r.sustain_loop_end, begin + 199);
-        set24(r.release_loop_start, begin + 1000);
-        set24(r.release_loop_end, begin + 2999);
-        r.sample_status |= ReleaseLoopOn;
-        memory().encodeParameters();
-    }
+    setLoops(0, 100, 199, 1000, 2999, ReleaseLoopOn);
     SoundLoopPanelImpl* loop = page()->m_loop_panel;
     page()->updateLoopPoints();
 

@@ -10,7 +10,7 @@
 #include "app/ShellRules.h"
 #include "samples/Samples.h"
 #include "sound/SoundSelectionPanelImpl.h"
-#include "support/GuiTestUtil.h"
+#include "support/MainWindowFixture.h"
 #include "wavegen/WaveGen.h"
 #include "wavegen/WaveGenPages.h"
 #include "widgets/WaveDisp.h"
@@ -23,105 +23,17 @@
 #include <wx/slider.h>
 #include <wx/tglbtn.h>
 
-#include <cstdio>
-#include <cstdlib>
-#include <sys/stat.h>
-
 using namespace synth;
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
-
-void writeFile(const std::string& path, const Bytes& bytes)
-{
-    FILE* f = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
-Bytes readFile(const std::string& path)
-{
-    Bytes out;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
-        return out;
-    int c;
-    while ((c = std::fgetc(f)) != EOF)
-        out.push_back(uint8_t(c));
-    std::fclose(f);
-    return out;
-}
-
-// Sends a control's own event to it, as a user's change would.
-void radioSelect(wxRadioBox* radio, int selection)
-{
-    radio->SetSelection(selection);
-    wxCommandEvent event(wxEVT_RADIOBOX, radio->GetId());
-    event.SetInt(selection);
-    event.SetEventObject(radio);
-    radio->GetEventHandler()->ProcessEvent(event);
-}
-
-void sliderMove(wxSlider* slider, int value)
-{
-    slider->SetValue(value);
-    wxScrollEvent event(wxEVT_SCROLL_THUMBTRACK, slider->GetId(), value);
-    event.SetEventObject(slider);
-    slider->GetEventHandler()->ProcessEvent(event);
-}
-
-void click(wxWindow* control, wxEventType type)
-{
-    wxCommandEvent event(type, control->GetId());
-    event.SetEventObject(control);
-    control->GetEventHandler()->ProcessEvent(event);
-}
-
-class WaveGenGui : public ::testing::Test {
+class WaveGenGui : public MainWindowTest {
 protected:
-    void SetUp() override
+    void frameOpened() override
     {
-        const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_folder = ::testing::TempDir() + "/wavegengui_" + info->name();
-        mkdir(m_folder.c_str(), 0777);
-        m_config = m_folder + "/Vestrik2012.cfg";
-        std::remove(m_config.c_str());
-        setenv("VESTRIK_CONFIG_PATH", m_config.c_str(), 1);
-        guiHooks().showMessage = [this](wxWindow*, const wxString& caption, const wxString& text) {
-            m_boxes.push_back((caption + ": " + text).ToStdString());
-        };
-    }
-    void TearDown() override
-    {
-        closeFrame();
-        resetGuiHooks();
-        unsetenv("VESTRIK_CONFIG_PATH");
-    }
-    void openFrame()
-    {
-        m_frame = new MyFrame(kProgramTitle, wxSize(1015, 705), "frame");
-        m_frame->Centre(wxBOTH);
-        m_frame->Show(true);
-        ASSERT_TRUE(pumpUntil([&] { return m_frame->IsShownOnScreen(); }));
-        m_gen = m_frame->m_panel->m_wave_gen;
+        m_gen = m_panel->m_wave_gen;
         ASSERT_NE(m_gen, nullptr);
         m_gen->usePreview(&m_preview);
-    }
-    void closeFrame()
-    {
-        if (!m_frame)
-            return;
-        m_frame->Close(true);
-        m_frame = nullptr;
-        m_gen = nullptr;
-        pumpFor(20);
-    }
-    void screenshot(const std::string& name)
-    {
-        pumpFor(300);
-        EXPECT_TRUE(saveScreenshot(m_gen, name));
     }
     // Every page of the dialog shown in turn: no control clipped or squeezed. wxGTK gives a
     // notebook page's position in the dialog's coordinates, so a page itself is checked by its
@@ -146,9 +58,6 @@ protected:
         book->SetSelection(0);
     }
 
-    std::string m_folder, m_config;
-    std::vector<std::string> m_boxes;
-    MyFrame* m_frame = nullptr;
     WaveGen* m_gen = nullptr;
     RecordingPreview m_preview;
 };
@@ -189,7 +98,7 @@ TEST_F(WaveGenGui, OpenEditPreviewAndExportIntoASound)
         EXPECT_EQ(m_gen->m_keyboard->m_upper_colours[43], Rgb(255, 210, 210));
         EXPECT_EQ(m_gen->m_keyboard->m_upper_colours[45], Rgb(255, 255, 255));
         expectEveryPageFits();
-        screenshot("wavegen-dialog");
+        screenshot(m_gen, "wavegen-dialog");
 
         // A note from the keyboard, then DCO 1 to "Sine" and DCO 2 mixed in.
         const std::vector<uint16_t> before(m_gen->m_wave_au16.get(), m_gen->m_wave_au16.get() + 1000);
@@ -200,28 +109,28 @@ TEST_F(WaveGenGui, OpenEditPreviewAndExportIntoASound)
         EXPECT_EQ(m_gen->m_note_u8, 60);
         EXPECT_EQ(m_gen->m_keyboard->m_upper_colours[60], Rgb(255, 0, 0));
         m_gen->m_notebook->SetSelection(1);
-        radioSelect(m_gen->m_dco_pages[0]->m_wave_radio, 3);
+        choose(m_gen->m_dco_pages[0]->m_wave_radio, 3);
         EXPECT_EQ(g_dcoParams[0].wave, static_cast<uint32_t>(WaveSine));
-        sliderMove(m_gen->m_dco_pages[1]->m_volume_slider, 64);
+        scrollSlider(m_gen->m_dco_pages[1]->m_volume_slider, 64);
         EXPECT_EQ(g_dcoParams[1].level, 64);
         const std::vector<uint16_t> after(m_gen->m_wave_au16.get(), m_gen->m_wave_au16.get() + 1000);
         EXPECT_NE(after, before);
         m_gen->m_notebook->SetSelection(2);
-        screenshot("wavegen-dialog-dco2");
+        screenshot(m_gen, "wavegen-dialog-dco2");
 
         // Play: the wave loops at the dialog's rate; a change while it sounds restarts it.
         m_gen->m_play_button->SetValue(true);
-        click(m_gen->m_play_button, wxEVT_TOGGLEBUTTON);
+        fireCommand(m_gen->m_play_button, wxEVT_TOGGLEBUTTON);
         EXPECT_EQ(m_preview.calls, (std::vector<std::string> { "data 1000", "loop 41667" }));
         m_preview.calls.clear();
-        radioSelect(m_gen->m_model_page->m_rate_radio, 1);
+        choose(m_gen->m_model_page->m_rate_radio, 1);
         EXPECT_EQ(m_preview.calls, (std::vector<std::string> { "data 1000", "loop 31250" }));
 
         // Export stops the preview, releases the toggle and closes the dialog.
         m_preview.calls.clear();
         m_gen->UpdateWindowUI(wxUPDATE_UI_RECURSE);
         EXPECT_TRUE(m_gen->m_export_button->IsEnabled());
-        click(m_gen->m_export_button, wxEVT_BUTTON);
+        clickButton(m_gen->m_export_button);
         EXPECT_EQ(m_preview.calls, (std::vector<std::string> { "stop" }));
         EXPECT_FALSE(m_gen->m_play_button->GetValue());
         EXPECT_FALSE(m_gen->IsShown());
@@ -229,7 +138,7 @@ TEST_F(WaveGenGui, OpenEditPreviewAndExportIntoASound)
     };
     // The samples page's "Generate" of the third slot.
     ASSERT_NE(panel->m_samples_page, nullptr);
-    click(panel->m_samples_page->m_generate_button[2], wxEVT_BUTTON);
+    clickButton(panel->m_samples_page->m_generate_button[2]);
     EXPECT_EQ(shown, 1);
 
     // The samples page and the sound selection bar show the new sample and its name.
@@ -259,7 +168,7 @@ TEST_F(WaveGenGui, ExportWaitsWhileATransferRuns)
     panel->m_busy_u8 = 1;
     m_gen->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     EXPECT_FALSE(m_gen->m_export_button->IsEnabled());
-    click(m_gen->m_export_button, wxEVT_BUTTON); // a click that got through anyway
+    clickButton(m_gen->m_export_button); // a click that got through anyway
     {
         ImageLock lock(*panel->m_memory_p);
         EXPECT_EQ(panel->m_memory_p->m_sound_ast[0].sample_status, 0);
@@ -283,13 +192,9 @@ TEST_F(WaveGenGui, SettingsBlockInTheConfigurationFile)
     EXPECT_EQ(data[12 + 3030], 2) << "the rate index";
 
     openFrame();
-    sliderMove(m_gen->m_dco_pages[2]->m_tune_slider, 10); // the byte 0x0A
-    radioSelect(m_gen->m_model_page->m_model_radio, 5);
-    m_gen->m_model_page->m_length_mode_combo->SetSelection(3);
-    wxCommandEvent mode(wxEVT_COMBOBOX, m_gen->m_model_page->m_length_mode_combo->GetId());
-    mode.SetInt(3);
-    mode.SetEventObject(m_gen->m_model_page->m_length_mode_combo);
-    m_gen->m_model_page->m_length_mode_combo->GetEventHandler()->ProcessEvent(mode);
+    scrollSlider(m_gen->m_dco_pages[2]->m_tune_slider, 10); // the byte 0x0A
+    choose(m_gen->m_model_page->m_model_radio, 5);
+    choose(m_gen->m_model_page->m_length_mode_combo, 3);
     EXPECT_FALSE(m_gen->m_model_page->m_sample_length_slider->IsEnabled());
     closeFrame();
 
