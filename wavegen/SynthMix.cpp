@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 namespace synth {
@@ -319,15 +320,21 @@ namespace {
         return s;
     }
 
-    // An envelope that is switched off or sustaining outputs the same at every further step, and
-    // after one step in that state its output and level already hold those values.
-    inline bool envelopeSettled(const EnvelopeState& s, const EnvelopeParams& p)
+    inline bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+    // A switched-off or sustaining envelope whose step would write back the level and output it
+    // already holds: from here on a step changes its counter only. (The step that enters the
+    // sustain stage still leaves the level of the stage before.)
+    inline bool envelopeSettled(const EnvelopeState& s, const EnvelopeParams& p, float sustainOut)
     {
-        return p.amount == 0 || s.stage == StageSustain;
+        if (p.amount == 0)
+            return sameBits(s.output, 0.0f);
+        return s.stage == StageSustain && sameBits(s.level, static_cast<float>(p.sustain))
+            && sameBits(s.output, sustainOut);
     }
 
-    // After a full tick: a sample of this render done, every gate open and every envelope settled,
-    // so the following ticks need neither the gates nor the envelope steps.
+    // A sample of this render done, every gate open and every envelope settled: the following
+    // ticks need neither the gates nor the envelope steps.
     inline bool settled(const RunState& r)
     {
         if (r.lfoSteps == 0)
@@ -336,8 +343,9 @@ namespace {
             if (r.gates[g] == 0)
                 return false;
         for (int k = 0; k < kDcoCount; ++k)
-            if (!envelopeSettled(r.ampEnv[k], g_ampEnvParams[k]) || !envelopeSettled(r.pwEnv[k], g_pwEnvParams[k])
-                || !envelopeSettled(r.pitchEnv[k], g_pitchEnvParams[k]))
+            if (!envelopeSettled(r.ampEnv[k], g_ampEnvParams[k], r.ampSustainOut[k])
+                || !envelopeSettled(r.pwEnv[k], g_pwEnvParams[k], r.pwSustainOut[k])
+                || !envelopeSettled(r.pitchEnv[k], g_pitchEnvParams[k], r.pitchSustainOut[k]))
                 return false;
         return true;
     }

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 using namespace synth;
 
@@ -420,6 +421,64 @@ TEST_F(EngineTest, ExtremePeriodsStayBounded)
         }
     }
     EXPECT_LT(g_dcoState[0].nextPeriod, 1.0f);
+}
+
+// The render of a wave against the same ticks one by one through the public tick, for envelopes
+// that reach their sustain on different ticks (attack 4 reaches it on the 257th step, with a level
+// still that of the attack's end): the words and every envelope's state agree.
+TEST_F(EngineTest, RenderAgreesWithSingleTicksWhereverEnvelopesSettle)
+{
+    auto byTicks = [](uint8_t note, uint32_t length) {
+        std::vector<uint16_t> words(length);
+        synthResetRunState();
+        synthNoteOn(note);
+        synthTick();
+        g_ringWrite_u16 = 0;
+        g_ringRead_u16 = 0;
+        for (uint32_t i = 0; i < length; ++i) {
+            synthTick();
+            words[i] = static_cast<uint16_t>(g_sampleRing_as32[g_ringRead_u16] / 64);
+            g_ringRead_u16 = static_cast<uint16_t>((g_ringRead_u16 + 1) % kRingEntries);
+        }
+        return words;
+    };
+    auto setEnvelope = [](EnvelopeParams& p, uint64_t attack, uint64_t decay, uint16_t sustain, uint8_t amount) {
+        p.attack = attack;
+        p.decay = decay;
+        p.sustain = sustain;
+        p.amount = amount;
+    };
+    // Words, then the envelopes' states and DCO 2's next period and threshold.
+    auto run = [&](uint64_t attack, uint64_t decay, bool tickByTick) {
+        SetUp();
+        g_synthModel_u32 = ModelAdditive;
+        g_dcoParams[0].wave = WaveSaw;
+        g_dcoParams[1].wave = WavePwm;
+        g_dcoParams[1].level = 90;
+        g_dcoParams[1].pitchEnvMode = 2;
+        g_dcoParams[1].pwEnvMode = 1;
+        setEnvelope(g_ampEnvParams[0], attack, decay, 10000, 127);
+        setEnvelope(g_pitchEnvParams[1], attack, decay, 5000, 100);
+        setEnvelope(g_pwEnvParams[1], attack, decay, 20000, 60);
+        const std::vector<uint16_t> words = tickByTick ? byTicks(60, 2000) : render(60, 2000);
+        std::vector<float> state;
+        for (const EnvelopeState* e : { &g_ampEnvState[0], &g_pitchEnvState[1], &g_pwEnvState[1] }) {
+            state.push_back(static_cast<float>(e->stage));
+            state.push_back(static_cast<float>(e->counter));
+            state.push_back(e->level);
+            state.push_back(e->output);
+        }
+        state.push_back(g_dcoState[1].nextPeriod);
+        state.push_back(g_dcoState[1].nextThreshold);
+        return std::make_pair(words, state);
+    };
+    const std::pair<uint64_t, uint64_t> envelopes[] = { { 4, 0 }, { 3, 2 }, { 1, 4 }, { 0, 4 }, { 5, 3 }, { 2, 0 } };
+    for (const auto& [attack, decay] : envelopes) {
+        const auto whole = run(attack, decay, false);
+        const auto single = run(attack, decay, true);
+        EXPECT_EQ(whole.first, single.first) << "attack " << attack << ", decay " << decay;
+        EXPECT_EQ(whole.second, single.second) << "attack " << attack << ", decay " << decay;
+    }
 }
 
 } // namespace
