@@ -320,6 +320,35 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t ma
     return ok;
 }
 
+bool readFileHead(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes)
+{
+    out.clear();
+    const int fd = openRegularFile(path);
+    if (fd < 0)
+        return false;
+    std::vector<uint8_t> data(maxBytes);
+    size_t have = 0;
+    bool ok = true;
+    while (have < maxBytes) {
+        const ssize_t n = ::read(fd, data.data() + have, maxBytes - have);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        have += size_t(n);
+    }
+    ::close(fd);
+    if (ok) {
+        data.resize(have);
+        out.swap(data);
+    }
+    return ok;
+}
+
 void setAtomicWriteFailureForTest(long bytes) { g_failAfterBytes = bytes; }
 
 void setAtomicWriteHookForTest(void (*hook)()) { g_hook = hook; }

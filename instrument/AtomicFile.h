@@ -50,6 +50,10 @@ int openRegularFile(const std::string& path);
 // larger than maxBytes.
 bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes);
 
+// Reads at most maxBytes from the start of a regular file, so a huge file is never read whole;
+// a shorter file gives what it holds. False when it cannot be opened or read; `out` is then empty.
+bool readFileHead(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes);
+
 // Test seams: makes the next atomic writes fail after `bytes` bytes (negative: never fail); calls
 // `hook` (null: none) once the temporary exists and is locked, before the bytes are written.
 void setAtomicWriteFailureForTest(long bytes);

@@ -6,9 +6,7 @@
 #include "map/MapScaling.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 bool stereoModeOn(const InstrumentMemory& memory) { return memory.m_options_au8[0] == 1; }
 
@@ -95,29 +93,7 @@ void applyMapFileBytes(InstrumentMemory& memory, uint8_t map, const uint8_t* dat
 
 bool readMapFile(const std::string& path, std::vector<uint8_t>& out)
 {
-    out.clear();
-    const int fd = openRegularFile(path);
-    if (fd < 0)
-        return false;
-    uint8_t buffer[kMapFileBytes];
-    size_t done = 0;
-    bool ok = true;
-    while (done < kMapFileBytes) {
-        const ssize_t n = ::read(fd, buffer + done, kMapFileBytes - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        done += size_t(n);
-    }
-    ::close(fd);
-    if (ok)
-        out.assign(buffer, buffer + done);
-    return ok;
+    return readFileHead(path, out, kMapFileBytes);
 }
 
 MapSavePath mapSavePath(const std::string& chosen)

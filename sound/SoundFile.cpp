@@ -6,9 +6,7 @@
 #include "sound/SoundPageEdits.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
-#include <unistd.h>
 
 namespace {
 
@@ -75,27 +73,7 @@ bool parseSoundFileBytes(const uint8_t* data, size_t size, SoundFileImage& out, 
 
 bool readSoundFileBytes(const std::string& path, std::vector<uint8_t>& out)
 {
-    const int fd = openRegularFile(path);
-    if (fd < 0)
-        return false;
-    out.assign(kSoundFileMaxBytes, 0);
-    size_t got = 0;
-    bool ok = true;
-    while (got < out.size()) {
-        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        got += size_t(n);
-    }
-    ::close(fd);
-    out.resize(got);
-    return ok;
+    return readFileHead(path, out, kSoundFileMaxBytes);
 }
 
 void commitSoundFile(InstrumentMemory& memory, uint8_t sound, const SoundFileImage& file)
