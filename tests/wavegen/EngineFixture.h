@@ -31,6 +31,20 @@ protected:
         renderWave(note, length, words.data());
         return words;
     }
+    // The same render step by step through the public tick, as the dialog's ring reader takes it.
+    static void renderByTicks(uint8_t note, uint32_t length, uint16_t* words)
+    {
+        synthResetRunState();
+        synth::synthNoteOn(note);
+        synth::synthTick();
+        synth::g_ringWrite_u16 = 0;
+        synth::g_ringRead_u16 = 0;
+        for (uint32_t i = 0; i < length; ++i) {
+            synth::synthTick();
+            words[i] = static_cast<uint16_t>(synth::g_sampleRing_as32[synth::g_ringRead_u16] / 64);
+            synth::g_ringRead_u16 = static_cast<uint16_t>((synth::g_ringRead_u16 + 1) % synth::kRingEntries);
+        }
+    }
     // DCO k (0..3) at a fixed frequency in hertz, whatever the note.
     static void fixFrequency(int k, uint32_t hz, uint32_t wave, uint8_t level)
     {

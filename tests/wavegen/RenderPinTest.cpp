@@ -232,21 +232,6 @@ void noise()
     g_fmFeedback_u8 = 60;
 }
 
-// The whole-buffer render step by step through the public tick, as the dialog's ring reader.
-void renderByTicks(uint8_t note, uint32_t length, uint16_t* words)
-{
-    synthResetRunState();
-    synthNoteOn(note);
-    synthTick();
-    g_ringWrite_u16 = 0;
-    g_ringRead_u16 = 0;
-    for (uint32_t i = 0; i < length; ++i) {
-        synthTick();
-        words[i] = static_cast<uint16_t>(g_sampleRing_as32[g_ringRead_u16] / 64);
-        g_ringRead_u16 = static_cast<uint16_t>((g_ringRead_u16 + 1) % kRingEntries);
-    }
-}
-
 struct PinCase {
     const char* name;
     std::function<void()> setUp;

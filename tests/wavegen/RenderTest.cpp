@@ -428,18 +428,9 @@ TEST_F(EngineTest, ExtremePeriodsStayBounded)
 // still that of the attack's end): the words and every envelope's state agree.
 TEST_F(EngineTest, RenderAgreesWithSingleTicksWhereverEnvelopesSettle)
 {
-    auto byTicks = [](uint8_t note, uint32_t length) {
+    auto ticks = [](uint8_t note, uint32_t length) {
         std::vector<uint16_t> words(length);
-        synthResetRunState();
-        synthNoteOn(note);
-        synthTick();
-        g_ringWrite_u16 = 0;
-        g_ringRead_u16 = 0;
-        for (uint32_t i = 0; i < length; ++i) {
-            synthTick();
-            words[i] = static_cast<uint16_t>(g_sampleRing_as32[g_ringRead_u16] / 64);
-            g_ringRead_u16 = static_cast<uint16_t>((g_ringRead_u16 + 1) % kRingEntries);
-        }
+        renderByTicks(note, length, words.data());
         return words;
     };
     auto setEnvelope = [](EnvelopeParams& p, uint64_t attack, uint64_t decay, uint16_t sustain, uint8_t amount) {
@@ -460,7 +451,7 @@ TEST_F(EngineTest, RenderAgreesWithSingleTicksWhereverEnvelopesSettle)
         setEnvelope(g_ampEnvParams[0], attack, decay, 10000, 127);
         setEnvelope(g_pitchEnvParams[1], attack, decay, 5000, 100);
         setEnvelope(g_pwEnvParams[1], attack, decay, 20000, 60);
-        const std::vector<uint16_t> words = tickByTick ? byTicks(60, 2000) : render(60, 2000);
+        const std::vector<uint16_t> words = tickByTick ? ticks(60, 2000) : render(60, 2000);
         std::vector<float> state;
         for (const EnvelopeState* e : { &g_ampEnvState[0], &g_pitchEnvState[1], &g_pwEnvState[1] }) {
             state.push_back(static_cast<float>(e->stage));
