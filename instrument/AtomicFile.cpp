@@ -50,6 +50,16 @@ bool writeAll(int fd, const uint8_t* data, size_t size)
     return true;
 }
 
+// Reads up to size bytes, retrying interruptions: the count read (0 at the end), -1 on an error.
+ssize_t readSome(int fd, uint8_t* data, size_t size)
+{
+    for (;;) {
+        const ssize_t n = ::read(fd, data, size);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
 // Folder and name of a path; "a" lies in ".", "/a" in "/".
 void splitPath(const std::string& path, std::string& folder, std::string& name)
 {
@@ -299,10 +309,8 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t ma
     uint8_t buffer[65536];
     bool ok = true;
     for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const ssize_t n = readSome(fd, buffer, sizeof buffer);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
             ok = false;
             break;
         }
@@ -330,10 +338,8 @@ bool readFileHead(const std::string& path, std::vector<uint8_t>& out, size_t max
     size_t have = 0;
     bool ok = true;
     while (have < maxBytes) {
-        const ssize_t n = ::read(fd, data.data() + have, maxBytes - have);
+        const ssize_t n = readSome(fd, data.data() + have, maxBytes - have);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
             ok = false;
             break;
         }
