@@ -58,6 +58,15 @@ bool ConfigWriter::write(const void* data, size_t n)
     return true;
 }
 
+bool RecordingConfigReader::read(void* data, size_t n)
+{
+    if (!m_source.read(data, n))
+        return false;
+    const uint8_t* bytes = static_cast<const uint8_t*>(data);
+    m_recorded.insert(m_recorded.end(), bytes, bytes + n);
+    return true;
+}
+
 std::vector<uint8_t> encodeConfigBytes(const std::vector<uint8_t>& data)
 {
     ConfigWriter writer;

@@ -49,6 +49,25 @@ private:
     std::vector<uint8_t> m_file;
 };
 
+// Passes reads on to another stream and keeps the data of every read that succeeded, so that a
+// block read at start-up can be read again later, with the same outcome, from
+// ConfigReader(encodeConfigBytes(recorded())): the same fields come back, and the first read that
+// failed fails again.
+class RecordingConfigReader : public ConfigStream {
+public:
+    explicit RecordingConfigReader(ConfigStream& source)
+        : m_source(source)
+    {
+    }
+    bool read(void* data, size_t n) override;
+    bool write(const void*, size_t) override { return false; }
+    const std::vector<uint8_t>& recorded() const { return m_recorded; }
+
+private:
+    ConfigStream& m_source;
+    std::vector<uint8_t> m_recorded;
+};
+
 // Translation of a whole buffer, both ways.
 std::vector<uint8_t> encodeConfigBytes(const std::vector<uint8_t>& data);
 std::vector<uint8_t> decodeConfigBytes(const std::vector<uint8_t>& file);

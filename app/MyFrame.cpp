@@ -79,7 +79,7 @@ wxEND_EVENT_TABLE()
     g_configFile = nullptr;
 
     CreateStatusBar(1);
-    m_about_dialog = new About(this);
+    // The About dialog is built when first shown (aboutDialog).
     if (!g_commandLineFile.empty())
         m_panel->loadDataFileByPath(g_commandLineFile);
     m_panel->updateAllViews();
@@ -161,7 +161,14 @@ void MyFrame::onSave(wxCommandEvent&) { m_panel->saveDataFile(); }
 
 void MyFrame::onDiscard(wxCommandEvent&) { m_panel->discardAll(); }
 
-void MyFrame::onAbout(wxCommandEvent&) { m_about_dialog->ShowModal(); }
+About* MyFrame::aboutDialog()
+{
+    if (!m_about_dialog)
+        m_about_dialog = new About(this);
+    return m_about_dialog;
+}
+
+void MyFrame::onAbout(wxCommandEvent&) { aboutDialog()->ShowModal(); }
 
 void MyFrame::onTransferToPC(wxCommandEvent&) { m_panel->m_controller->startTransfer(ShellController::Transfer::ToPC); }
 
@@ -194,7 +201,7 @@ void MyFrame::onStereoMode(wxCommandEvent& event) { m_panel->m_controller->setSt
 
 void MyFrame::onConfig(wxCommandEvent&)
 {
-    m_panel->m_config_dialog->ShowModal();
+    m_panel->configDialog()->ShowModal();
     m_panel->m_controller->setSelectFirst();
 }
 

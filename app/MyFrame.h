@@ -31,6 +31,8 @@ public:
     void unlockMenus();
     bool isMenuChecked(int id) const;
     void checkMenu(int id, bool checked);
+    // The About dialog, built at the first call (null in m_about_dialog until then).
+    About* aboutDialog();
 
     MyPanel* m_panel;
     wxMenuBar* m_menu_bar;

@@ -24,6 +24,7 @@
 #include "sound/SoundSelectionPanelImpl.h"
 #include "sound/SoundSynthPanelImpl.h"
 #include "wavegen/WaveGen.h"
+#include "wavegen/WaveSettings.h"
 
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -31,6 +32,7 @@
 
 // clang-format off
 wxBEGIN_EVENT_TABLE(MyPanel, wxScrolledWindow)
+    EVT_NOTEBOOK_PAGE_CHANGING(ID_NOTEBOOK, MyPanel::onNotebookChanging)
     EVT_NOTEBOOK_PAGE_CHANGED(ID_NOTEBOOK, MyPanel::onNotebookChanged)
 wxEND_EVENT_TABLE()
     // clang-format on
@@ -39,6 +41,24 @@ wxEND_EVENT_TABLE()
 {
     std::string toPath(const wxString& text) { return std::string(text.fn_str()); }
     wxString fromPath(const std::string& path) { return wxString(path.c_str(), *wxConvFileName); }
+
+    wxPanel* pagePanel(wxNotebook* notebook)
+    {
+        auto* panel = new wxPanel(
+            notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
+        panel->SetSizer(new wxBoxSizer(wxVERTICAL));
+        return panel;
+    }
+
+    // Scrolls when a larger font makes the " Presets " page taller or wider than the notebook.
+    wxScrolledWindow* scrolledPagePanel(wxNotebook* notebook)
+    {
+        auto* panel = new wxScrolledWindow(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+            wxTAB_TRAVERSAL | wxNO_BORDER | wxHSCROLL | wxVSCROLL, "panel");
+        panel->SetScrollRate(10, 10);
+        panel->SetSizer(new wxBoxSizer(wxVERTICAL));
+        return panel;
+    }
 } // namespace
 
 MyPanel::MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFrame* frame)
@@ -83,27 +103,33 @@ MyPanel::MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFra
     m_memory_p->setBusyFlag(&m_busy_u8);
     m_controller = std::make_unique<ShellController>(m_memory_p, m_midi_p, this, &m_busy_u8, &m_online_u8);
 
-    m_config_dialog = new CfgDlg(this, m_midi_p, m_player_p, m_frame_p, m_memory_p);
-    m_wave_gen = new WaveGen(this, m_memory_p, this, m_player_p, wxSize(1024, 690), "frame");
+    // The configuration dialog and the wave generator are built when first shown (configDialog,
+    // waveGenerator); the dialog's lists then show the ports and devices of that moment.
 
     m_notebook = new wxNotebook(this, ID_NOTEBOOK, wxDefaultPosition, size, wxNB_NOPAGETHEME, " Vestrik2012 ");
-    m_notebook->AddPage(createSamplesPage(m_notebook), " Samples ", false);
-    m_notebook->AddPage(createSoundsPage(m_notebook), " Sounds ", false);
-    m_notebook->AddPage(createMapsPage(m_notebook), " Maps ", false);
-    m_notebook->AddPage(createPresetsPage(m_notebook), " Presets ", false);
+    m_tabs[kSamplesPage] = pagePanel(m_notebook);
+    m_tabs[kSoundsPage] = pagePanel(m_notebook);
+    m_tabs[kMapsPage] = pagePanel(m_notebook);
+    m_tabs[kPresetsPage] = scrolledPagePanel(m_notebook);
+    // The first tab is the one shown: its page is built now, the others when first shown.
+    ensurePage(kSamplesPage);
+    m_notebook->AddPage(m_tabs[kSamplesPage], " Samples ", false);
+    m_notebook->AddPage(m_tabs[kSoundsPage], " Sounds ", false);
+    m_notebook->AddPage(m_tabs[kMapsPage], " Maps ", false);
+    m_notebook->AddPage(m_tabs[kPresetsPage], " Presets ", false);
     sizer->Add(m_notebook, 0, 0, 0);
     SetSizer(sizer);
 
-    m_keyboard_dialog = new MIDIKeyboardDlg("MIDI Keyboard", this, m_midi_p, m_memory_p);
     readFlagByte(m_keyboard_shown_u8);
     if (m_keyboard_shown_u8)
         showKeyboardDialog();
-    m_wave_gen->loadSettings();
+    keepWaveGenSettings();
 
     startWorker();
 
     const wxSize maxSize = GetMaxSize();
     m_max_size = { maxSize.GetWidth(), maxSize.GetHeight() };
+    m_constructed = true;
     Thaw();
 }
 
@@ -180,7 +206,8 @@ void MyPanel::saveConfig()
 {
     OptionFlags options;
     options.online_u8 = m_online_u8;
-    options.intelligent_loop_points_u8 = m_sound_page ? m_sound_page->m_intelligent_loop_points_u8 : 1;
+    options.intelligent_loop_points_u8
+        = m_sound_page ? m_sound_page->m_intelligent_loop_points_u8 : m_intelligent_loop_points_u8;
     {
         ImageLock lock(*m_memory_p);
         options.extended_memory_u8 = m_memory_p->m_extended_memory_u8;
@@ -195,7 +222,14 @@ void MyPanel::saveConfig()
         writeAudioDevice(m_player_p->m_device_i32);
         m_keyboard_shown_u8 = (m_keyboard_dialog && m_keyboard_dialog->IsShown()) ? 1 : 0;
         writeFlagByte(m_keyboard_shown_u8);
-        complete = m_wave_gen->saveSettings();
+        if (m_wave_gen) {
+            complete = m_wave_gen->saveSettings();
+        } else {
+            // Never shown: the block exactly as a wave generator that read it at start-up writes it.
+            WaveGenModel model(m_memory_p, nullptr);
+            loadKeptWaveGenSettings(model);
+            complete = model.saveSettings();
+        }
         options.save();
     }
     // A file without the wave generator's whole block would shift every field after it.
@@ -206,33 +240,135 @@ void MyPanel::saveConfig()
     saveConfigFile(m_frame_p->m_config_path, writer);
 }
 
-// ---- pages ----
+// ---- pages and dialogs built on first use ----
 
-namespace {
-wxPanel* pagePanel(wxNotebook* notebook)
+void MyPanel::ensurePage(int page)
 {
-    auto* panel
-        = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
-    panel->SetSizer(new wxBoxSizer(wxVERTICAL));
-    return panel;
+    if (page < 0 || page >= kMainPageCount || m_page_built[page] || !m_tabs[page])
+        return;
+    m_page_built[page] = true;
+    wxWindow* tab = m_tabs[page];
+    tab->Freeze();
+    switch (page) {
+    case kSamplesPage:
+        createSamplesPage(tab);
+        break;
+    case kSoundsPage:
+        createSoundsPage(tab);
+        break;
+    case kMapsPage:
+        createMapsPage(tab);
+        break;
+    case kPresetsPage:
+        createPresetsPage(tab);
+        break;
+    }
+    tab->Thaw();
+
+    // What the hub told the page before it existed.
+    if (page == kSoundsPage) {
+        m_sound_page->m_intelligent_loop_points_u8 = m_intelligent_loop_points_u8;
+        setApplyToAll(m_apply_to_all_u8 != 0);
+    }
+    if (page == kPresetsPage && m_shown_preset >= 0)
+        m_preset_page->setPreset(uint8_t(m_shown_preset));
+    if (!m_constructed)
+        return; // the frame refreshes every view once it is built
+    // Built later, the page shows the current state as updateAllViews leaves it.
+    switch (page) {
+    case kSamplesPage:
+        m_samples_page->updatePage();
+        break;
+    case kSoundsPage:
+        refreshSelectionBar();
+        m_sound_page->updateAll();
+        if (m_busy_u8.load() != 0)
+            m_sound_page->disablePlayButtons();
+        if (!m_loop_events_enabled)
+            m_sound_page->setLoopEventsEnabled(false);
+        break;
+    case kMapsPage:
+        refreshMapPage();
+        break;
+    case kPresetsPage:
+        refreshPresetPage();
+        break;
+    }
 }
-} // namespace
 
-wxWindow* MyPanel::createSamplesPage(wxNotebook* notebook)
+void MyPanel::ensureAllWindows()
 {
-    wxPanel* panel = pagePanel(notebook);
-    m_samples_page = new Samples(panel, this, m_memory_p, m_player_p, m_wave_gen);
-    panel->GetSizer()->Add(m_samples_page, 1, wxEXPAND, 0);
-    panel->Layout();
-    return panel;
+    for (int page = 0; page < kMainPageCount; ++page)
+        ensurePage(page);
+    configDialog();
+    waveGenerator();
+    keyboardDialog();
 }
 
-wxWindow* MyPanel::createSoundsPage(wxNotebook* notebook)
+CfgDlg* MyPanel::configDialog()
 {
-    wxPanel* panel = pagePanel(notebook);
-    m_sound_page = new MySoundParam(panel, this, m_memory_p, m_player_p, m_wave_gen);
-    m_selection_bar = new SoundSelectionPanelImpl(panel, m_sound_page, m_memory_p);
-    wxSizer* sizer = panel->GetSizer();
+    if (!m_config_dialog)
+        m_config_dialog = new CfgDlg(this, m_midi_p, m_player_p, m_frame_p, m_memory_p);
+    return m_config_dialog;
+}
+
+WaveGen* MyPanel::waveGenerator()
+{
+    if (!m_wave_gen) {
+        m_wave_gen = new WaveGen(this, m_memory_p, this, m_player_p, wxSize(1024, 690), "frame");
+        loadKeptWaveGenSettings(*m_wave_gen);
+    }
+    return m_wave_gen;
+}
+
+MIDIKeyboardDlg* MyPanel::keyboardDialog()
+{
+    if (!m_keyboard_dialog) {
+        m_keyboard_dialog = new MIDIKeyboardDlg("MIDI Keyboard", this, m_midi_p, m_memory_p);
+        if (m_shown_preset >= 0)
+            m_keyboard_dialog->setPreset(uint8_t(m_shown_preset));
+        if (m_keyboard_blocked_u8)
+            m_keyboard_dialog->setBlocked(true);
+    }
+    return m_keyboard_dialog;
+}
+
+void MyPanel::keepWaveGenSettings()
+{
+    if (!g_configFile)
+        return;
+    // Read item by item as the wave generator reads it, so the fields after it stay in place.
+    RecordingConfigReader recorder(*g_configFile);
+    WaveSettingsBlock block {};
+    readWaveSettings(recorder, block);
+    m_wave_settings_read = true;
+    m_wave_settings = recorder.recorded();
+}
+
+void MyPanel::loadKeptWaveGenSettings(WaveGenModel& model)
+{
+    // Without a file at start-up there was nothing to read: the engine keeps its defaults.
+    if (!m_wave_settings_read)
+        return;
+    ConfigReader kept(encodeConfigBytes(m_wave_settings));
+    ConfigStream* outer = g_configFile;
+    g_configFile = &kept;
+    model.loadSettings();
+    g_configFile = outer;
+}
+
+void MyPanel::createSamplesPage(wxWindow* tab)
+{
+    m_samples_page = new Samples(tab, this, m_memory_p, m_player_p, m_wave_gen);
+    tab->GetSizer()->Add(m_samples_page, 1, wxEXPAND, 0);
+    tab->Layout();
+}
+
+void MyPanel::createSoundsPage(wxWindow* tab)
+{
+    m_sound_page = new MySoundParam(tab, this, m_memory_p, m_player_p, m_wave_gen);
+    m_selection_bar = new SoundSelectionPanelImpl(tab, m_sound_page, m_memory_p);
+    wxSizer* sizer = tab->GetSizer();
     auto* barRow = new wxBoxSizer(wxHORIZONTAL);
     barRow->Add(5, 5);
     barRow->Add(m_selection_bar, 0);
@@ -243,39 +379,30 @@ wxWindow* MyPanel::createSoundsPage(wxNotebook* notebook)
     // The page takes the height the bar leaves: its notebook stretches.
     sizer->Add(pageRow, 1);
     sizer->Add(10, 10);
-    panel->Layout();
-    return panel;
+    tab->Layout();
 }
 
-wxWindow* MyPanel::createMapsPage(wxNotebook* notebook)
+void MyPanel::createMapsPage(wxWindow* tab)
 {
-    wxPanel* panel = pagePanel(notebook);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(5, 5);
-    m_map_page = new MyMapParam(panel, this, m_memory_p);
+    m_map_page = new MyMapParam(tab, this, m_memory_p);
     // The page takes the whole notebook page, so that the editor and the keyboard get what they
     // need on this toolkit.
     row->Add(m_map_page, 1, wxEXPAND, 0);
-    panel->GetSizer()->Add(row, 1, wxEXPAND, 0);
-    panel->Layout();
-    return panel;
+    tab->GetSizer()->Add(row, 1, wxEXPAND, 0);
+    tab->Layout();
 }
 
-wxWindow* MyPanel::createPresetsPage(wxNotebook* notebook)
+void MyPanel::createPresetsPage(wxWindow* tab)
 {
-    // Scrolls when a larger font makes the page taller or wider than the notebook.
-    auto* panel = new wxScrolledWindow(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-        wxTAB_TRAVERSAL | wxNO_BORDER | wxHSCROLL | wxVSCROLL, "panel");
-    panel->SetScrollRate(10, 10);
-    panel->SetSizer(new wxBoxSizer(wxVERTICAL));
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(5, 5);
-    m_preset_page = new MyPresetParam(panel, this, m_memory_p);
+    m_preset_page = new MyPresetParam(tab, this, m_memory_p);
     row->Add(m_preset_page);
-    panel->GetSizer()->Add(row);
-    panel->FitInside();
-    panel->Layout();
-    return panel;
+    tab->GetSizer()->Add(row);
+    tab->FitInside();
+    tab->Layout();
 }
 
 // ---- hub operations ----
@@ -284,35 +411,55 @@ void MyPanel::updateAllViews()
 {
     if (m_config_dialog)
         m_config_dialog->updateSpeedLabel();
-    if (m_selection_bar) {
-        m_selection_bar->updateNames();
-        bool empty[kSoundCount];
-        {
-            ImageLock lock(*m_memory_p);
-            for (int sound = 0; sound < kSoundCount; ++sound)
-                empty[sound] = !hasSampleData(m_memory_p->m_sound_ast[sound]);
-        }
-        for (int sound = 0; sound < kSoundCount; ++sound)
-            m_selection_bar->markSound(uint8_t(sound), empty[sound]);
-    }
+    refreshSelectionBar();
     if (m_sound_page)
         m_sound_page->updateAll();
-    if (m_map_page) {
-        m_map_page->m_map_panel->updateControls();
-        m_map_page->m_map_panel->updateEnvelopeGraphs();
-        m_map_page->m_keyboard->Refresh();
-    }
-    if (m_preset_page) {
-        m_preset_page->m_preset_panel->updateSliders();
-        m_preset_page->m_preset_panel->updateControls();
-        m_preset_page->m_keyboard->Refresh(true);
-    }
+    refreshMapPage();
+    refreshPresetPage();
     if (m_samples_page)
         m_samples_page->updatePage();
-    if (m_keyboard_dialog) {
-        m_keyboard_dialog->Refresh(true);
-        m_keyboard_dialog->m_keyboard->Refresh(true);
+    refreshKeyboardDialog();
+}
+
+void MyPanel::refreshSelectionBar()
+{
+    if (!m_selection_bar)
+        return;
+    m_selection_bar->updateNames();
+    bool empty[kSoundCount];
+    {
+        ImageLock lock(*m_memory_p);
+        for (int sound = 0; sound < kSoundCount; ++sound)
+            empty[sound] = !hasSampleData(m_memory_p->m_sound_ast[sound]);
     }
+    for (int sound = 0; sound < kSoundCount; ++sound)
+        m_selection_bar->markSound(uint8_t(sound), empty[sound]);
+}
+
+void MyPanel::refreshMapPage()
+{
+    if (!m_map_page)
+        return;
+    m_map_page->m_map_panel->updateControls();
+    m_map_page->m_map_panel->updateEnvelopeGraphs();
+    m_map_page->m_keyboard->Refresh();
+}
+
+void MyPanel::refreshPresetPage()
+{
+    if (!m_preset_page)
+        return;
+    m_preset_page->m_preset_panel->updateSliders();
+    m_preset_page->m_preset_panel->updateControls();
+    m_preset_page->m_keyboard->Refresh(true);
+}
+
+void MyPanel::refreshKeyboardDialog()
+{
+    if (!m_keyboard_dialog)
+        return;
+    m_keyboard_dialog->Refresh(true);
+    m_keyboard_dialog->m_keyboard->Refresh(true);
 }
 
 void MyPanel::beginTransfer() { m_controller->beginTransfer(); }
@@ -328,8 +475,9 @@ void MyPanel::showMap(uint8_t map)
 {
     if (map >= kMapCount || !m_notebook)
         return;
+    ensurePage(kMapsPage);
     // Selecting the page runs onNotebookChanged first when it was not shown.
-    m_notebook->SetSelection(2);
+    m_notebook->SetSelection(kMapsPage);
     if (m_map_page) {
         m_map_page->m_map_u8 = map;
         m_map_page->m_map_panel->m_map_u8 = map;
@@ -347,7 +495,8 @@ void MyPanel::showSound(uint8_t sound)
 {
     if (sound >= kSoundCount || !m_notebook)
         return;
-    m_notebook->SetSelection(1);
+    ensurePage(kSoundsPage);
+    m_notebook->SetSelection(kSoundsPage);
     if (m_sound_page)
         m_sound_page->setSound(sound);
     if (m_selection_bar)
@@ -357,10 +506,11 @@ void MyPanel::showSound(uint8_t sound)
 
 void MyPanel::openWaveGenerator(uint8_t sound)
 {
-    if (sound >= kSoundCount || !m_wave_gen)
+    if (sound >= kSoundCount)
         return;
-    m_wave_gen->setSound(sound);
-    guiHooks().showModal(m_wave_gen);
+    WaveGen* generator = waveGenerator();
+    generator->setSound(sound);
+    guiHooks().showModal(generator);
 }
 
 void MyPanel::selectPreset(uint8_t preset)
@@ -390,15 +540,19 @@ void MyPanel::discardAll() { m_controller->discardAll(); }
 
 void MyPanel::dropFile(const wxString& path) { m_controller->dropFiles({ toPath(path) }); }
 
-void MyPanel::showKeyboardDialog()
+void MyPanel::showKeyboardDialog() { keyboardDialog()->Show(true); }
+
+void MyPanel::onNotebookChanging(wxBookCtrlEvent& event)
 {
-    if (m_keyboard_dialog)
-        m_keyboard_dialog->Show(true);
+    event.Skip();
+    // Built before the tab shows, so the tab never shows empty.
+    ensurePage(event.GetSelection());
 }
 
 void MyPanel::onNotebookChanged(wxBookCtrlEvent& event)
 {
     event.Skip();
+    ensurePage(event.GetSelection());
     if (!m_controller)
         return; // pages are still being added
     updateAllViews();
@@ -456,6 +610,7 @@ void MyPanel::setExtendedMemoryCheck(bool checked) { m_frame_p->checkMenu(ID_EXT
 
 void MyPanel::setIntelligentLoopPoints(bool on)
 {
+    m_intelligent_loop_points_u8 = on ? 1 : 0;
     if (m_sound_page)
         m_sound_page->m_intelligent_loop_points_u8 = on ? 1 : 0;
     m_frame_p->checkMenu(ID_INTELLIGENT_LOOP_POINTS, on);
@@ -463,12 +618,14 @@ void MyPanel::setIntelligentLoopPoints(bool on)
 
 void MyPanel::setApplyToAll(bool on)
 {
+    m_apply_to_all_u8 = on ? 1 : 0;
     if (m_sound_page && m_sound_page->m_synth_panel)
         m_sound_page->m_synth_panel->m_apply_to_all_u8 = on ? 1 : 0;
 }
 
 void MyPanel::setKeyboardBlocked(bool blocked)
 {
+    m_keyboard_blocked_u8 = blocked ? 1 : 0;
     if (m_keyboard_dialog)
         m_keyboard_dialog->setBlocked(blocked);
 }
@@ -505,12 +662,14 @@ void MyPanel::updateLoopPoints()
 
 void MyPanel::setLoopEventsEnabled(bool enabled)
 {
+    m_loop_events_enabled = enabled;
     if (m_sound_page)
         m_sound_page->setLoopEventsEnabled(enabled);
 }
 
 void MyPanel::showPresetOnPages(uint8_t preset)
 {
+    m_shown_preset = preset;
     if (m_preset_page)
         m_preset_page->setPreset(preset);
     if (m_keyboard_dialog)

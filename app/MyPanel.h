@@ -4,6 +4,15 @@
 // file at start-up and writes the whole file at shutdown; carries out the worker's window
 // requests; and offers the hub operations the pages call.
 //
+// Only what the first paint shows is built at start-up: the notebook with its four tabs and the
+// " Samples " page. The controls of the other pages are built into their tabs when a tab is first
+// shown or when code first needs the page (ensurePage); the configuration dialog, the wave
+// generator and the "MIDI Keyboard" dialog when they are first shown (or first needed). Until
+// then their pointers below are null, every hub operation skips them, and the panel keeps what
+// they would have been told (the flags, the current preset, the wave generator's settings block),
+// so that a page or dialog built later shows the current state. Nothing of this changes what the
+// configuration file holds or the order in which it is read and written.
+//
 // Threads: GUI thread only. The worker reads m_busy_u8 (atomic) and posts its requests and log
 // lines into the frame's queue.
 
@@ -16,6 +25,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class AudioPlayer;
 class CfgDlg;
@@ -30,8 +40,12 @@ class MyThread;
 class Samples;
 class SoundSelectionPanelImpl;
 class WaveGen;
+class WaveGenModel;
 class wxBookCtrlEvent;
 class wxNotebook;
+
+// The notebook's tabs, in their order.
+enum MainPage : int { kSamplesPage = 0, kSoundsPage = 1, kMapsPage = 2, kPresetsPage = 3, kMainPageCount = 4 };
 
 struct PanelSize {
     int32_t width;
@@ -62,6 +76,7 @@ public:
     bool loadDataFileByPath(const std::string& path);
     void saveDataFile();
     void discardAll();
+    void onNotebookChanging(wxBookCtrlEvent& event);
     void onNotebookChanged(wxBookCtrlEvent& event);
     void onFrameSize(int height, int width);
     void saveConfig();
@@ -78,10 +93,22 @@ public:
     // Carries out one request of a transfer step (GUI thread, from the queue).
     void handleRequest(const UiRequest& request);
 
-    wxWindow* createSamplesPage(wxNotebook* notebook);
-    wxWindow* createSoundsPage(wxNotebook* notebook);
-    wxWindow* createMapsPage(wxNotebook* notebook);
-    wxWindow* createPresetsPage(wxNotebook* notebook);
+    // ---- pages and dialogs built on first use ----
+    // Builds the controls of a tab (MainPage) into it when they do not exist yet, showing the
+    // current state; the notebook calls it before it shows a tab.
+    void ensurePage(int page);
+    // Every page and every dialog built on first use (tests of the windows reach them directly).
+    void ensureAllWindows();
+    // The dialogs, built at the first call.
+    CfgDlg* configDialog();
+    WaveGen* waveGenerator();
+    MIDIKeyboardDlg* keyboardDialog();
+
+    // Fill a tab's window with its page.
+    void createSamplesPage(wxWindow* tab);
+    void createSoundsPage(wxWindow* tab);
+    void createMapsPage(wxWindow* tab);
+    void createPresetsPage(wxWindow* tab);
 
     MyFrame* m_frame_p;
     MidiInterface* m_midi_p;
@@ -130,8 +157,30 @@ private:
     void startWorker();
     void stopWorker();
 
+    // What updateAllViews does for one page, also run when the page is built later.
+    void refreshSelectionBar();
+    void refreshMapPage();
+    void refreshPresetPage();
+    void refreshKeyboardDialog();
+    // The wave generator's block of the configuration file: kept as read at start-up, and read
+    // again from there into the dialog (or, at shutdown when it was never built, into a model
+    // without windows that writes it back).
+    void keepWaveGenSettings();
+    void loadKeptWaveGenSettings(WaveGenModel& model);
+
     std::unique_ptr<GuiTransferUi> m_transfer_ui;
     bool m_shut_down = false;
+    bool m_constructed = false;
+    wxWindow* m_tabs[kMainPageCount] = {}; // the notebook's page windows; a page's controls go in
+    bool m_page_built[kMainPageCount] = {};
+    // What the hub operations told pages and dialogs that did not exist yet.
+    uint8_t m_intelligent_loop_points_u8 = 1;
+    uint8_t m_apply_to_all_u8 = 0;
+    uint8_t m_keyboard_blocked_u8 = 0;
+    bool m_loop_events_enabled = true;
+    int m_shown_preset = -1; // the preset last shown on the pages; -1: none yet
+    bool m_wave_settings_read = false; // a configuration file was open when the block was read
+    std::vector<uint8_t> m_wave_settings; // the block's data as read then
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -75,8 +75,9 @@ struct ReadBack {
     OptionFlags options;
 };
 
-// Reads as the frame, the link, the panel and the wave generator do, in that order.
-ReadBack readAll(const Bytes& data)
+// Reads as the frame, the link, the panel and the wave generator do, in that order. With
+// `recorded`, the wave generator's block goes through a recorder, whose data is kept there.
+ReadBack readAll(const Bytes& data, Bytes* recorded = nullptr)
 {
     ConfigReader reader(encodeConfigBytes(data));
     ScopedConfigFile scope(&reader);
@@ -89,7 +90,15 @@ ReadBack readAll(const Bytes& data)
     }
     readAudioDevice(r.audio);
     readFlagByte(r.keyboard);
-    r.wave.load();
+    if (recorded) {
+        RecordingConfigReader recorder(reader);
+        g_configFile = &recorder;
+        r.wave.load();
+        g_configFile = &reader;
+        *recorded = recorder.recorded();
+    } else {
+        r.wave.load();
+    }
     r.options.load();
     return r;
 }
@@ -166,6 +175,31 @@ TEST_P(ConfigShortFile, FieldsAfterTheCutKeepDefaults)
     if (c.waveFields < 18) { // bytes of fields not read stay zero
         EXPECT_EQ(r.wave.bytes[kWaveGenBlockBytes - 1], 0);
     }
+}
+
+// The wave generator's block kept at start-up and read later, when its dialog is first built:
+// the reader gets what the file gave it, cut where the file was cut, and the fields after the
+// block are still read from the file at their place.
+TEST_P(ConfigShortFile, ARecordedBlockReadsAgainAsFromTheFile)
+{
+    Bytes data = fullFile();
+    data.resize(GetParam().length);
+    const ReadBack direct = readAll(data);
+    Bytes recorded;
+    const ReadBack throughRecorder = readAll(data, &recorded);
+    EXPECT_EQ(throughRecorder.wave.fields_read, direct.wave.fields_read);
+    EXPECT_EQ(throughRecorder.options.present_u8, direct.options.present_u8);
+    EXPECT_EQ(throughRecorder.options.intelligent_loop_points_u8, direct.options.intelligent_loop_points_u8);
+    EXPECT_EQ(throughRecorder.options.rx_handshake_u8, direct.options.rx_handshake_u8);
+
+    ConfigReader replay(encodeConfigBytes(recorded));
+    ScopedConfigFile scope(&replay);
+    RawWaveBlock again;
+    again.load();
+    EXPECT_EQ(again.fields_read, direct.wave.fields_read);
+    EXPECT_EQ(again.bytes, direct.wave.bytes);
+    uint8_t more = 0;
+    EXPECT_FALSE(replay.read(&more, 1)) << "nothing beyond the block";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cuts, ConfigShortFile,

@@ -105,6 +105,8 @@ protected:
     std::vector<std::string> m_dialog_titles; // every dialog of the program shown modally ...
     std::function<void(wxDialog*)> m_drive_dialog; // ... driven by this instead of a modal loop when set
     wxPoint m_frame_at = wxDefaultPosition;
+    // openFrame builds every page and dialog that the program builds only when first shown.
+    bool m_build_all_windows = true;
 
     MyFrame* m_frame = nullptr;
     MyPanel* m_panel = nullptr;
