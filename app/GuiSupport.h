@@ -9,11 +9,13 @@
 #include "app/Log.h"
 #include "instrument/TransferUi.h"
 
+#include <wx/log.h>
 #include <wx/string.h>
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class wxWindow;
 class wxDialog;
@@ -64,6 +66,28 @@ public:
 
 private:
     GuiQueue* m_queue;
+};
+
+// The log target until the log window is first shown: keeps every line with its time, and hands
+// them over, in order, when the window is built. Passes nothing on (that would raise message boxes).
+class KeptLog : public wxLog {
+public:
+    struct Line {
+        wxLogLevel level;
+        wxString text;
+        wxLogRecordInfo info;
+    };
+    // The lines so far, oldest first; none are kept after this.
+    std::vector<Line> takeLines() { return std::move(m_lines); }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& text, const wxLogRecordInfo& info) override
+    {
+        m_lines.push_back({ level, text, info });
+    }
+
+private:
+    std::vector<Line> m_lines;
 };
 
 // A transfer step's requests become queued calls of `handler` on the GUI thread.

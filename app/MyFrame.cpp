@@ -49,8 +49,9 @@ wxEND_EVENT_TABLE()
     , m_send_blocked_u8(0)
     , m_font_size_u8(kDefaultFontSize)
 {
-    // The lines go to this window only: passing them on would raise message boxes.
-    m_log_window = new wxLogWindow(this, "Log", false, false);
+    // The lines are kept until the log window is first shown (logWindow), which then takes them.
+    m_kept_log = new KeptLog;
+    wxLog::SetActiveTarget(m_kept_log);
     m_log_sink = std::make_unique<GuiLogSink>(&m_queue);
     m_previous_sink = setLogSink(m_log_sink.get());
     m_queue.setWake([this] { CallAfter([this] { m_queue.drain(); }); });
@@ -82,7 +83,7 @@ wxEND_EVENT_TABLE()
     // The About dialog is built when first shown (aboutDialog).
     if (!g_commandLineFile.empty())
         m_panel->loadDataFileByPath(g_commandLineFile);
-    m_panel->updateAllViews();
+    m_panel->finishStartUp();
 }
 
 MyFrame::~MyFrame()
@@ -161,6 +162,26 @@ void MyFrame::onSave(wxCommandEvent&) { m_panel->saveDataFile(); }
 
 void MyFrame::onDiscard(wxCommandEvent&) { m_panel->discardAll(); }
 
+wxLogWindow* MyFrame::logWindow()
+{
+    if (!m_log_window) {
+        // The window becomes the log target; the lines go to this window only: passing them on
+        // would raise message boxes.
+        m_log_window = new wxLogWindow(this, "Log", false, false);
+        for (const KeptLog::Line& line : m_kept_log->takeLines())
+            m_log_window->LogRecord(line.level, line.text, line.info);
+    }
+    return m_log_window;
+}
+
+void MyFrame::ensureAllWindows()
+{
+    logWindow();
+    aboutDialog();
+    if (m_panel)
+        m_panel->ensureAllWindows();
+}
+
 About* MyFrame::aboutDialog()
 {
     if (!m_about_dialog)
@@ -207,7 +228,7 @@ void MyFrame::onConfig(wxCommandEvent&)
 
 void MyFrame::onMidiKeyboard(wxCommandEvent&) { m_panel->showKeyboardDialog(); }
 
-void MyFrame::onShowLog(wxCommandEvent&) { m_log_window->Show(); }
+void MyFrame::onShowLog(wxCommandEvent&) { logWindow()->Show(); }
 
 void MyFrame::onDropFiles(wxDropFilesEvent& event)
 {

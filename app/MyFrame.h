@@ -31,8 +31,12 @@ public:
     void unlockMenus();
     bool isMenuChecked(int id) const;
     void checkMenu(int id, bool checked);
-    // The About dialog, built at the first call (null in m_about_dialog until then).
+    // The About dialog and the log window, built at the first call (null in m_about_dialog and
+    // m_log_window until then). The log window then shows every line logged before, with its time.
     About* aboutDialog();
+    wxLogWindow* logWindow();
+    // Every window that is otherwise built only when first shown (tests of the windows).
+    void ensureAllWindows();
 
     MyPanel* m_panel;
     wxMenuBar* m_menu_bar;
@@ -69,6 +73,7 @@ private:
     void onSize(wxSizeEvent& event);
     void onClose(wxCloseEvent& event);
 
+    KeptLog* m_kept_log = nullptr; // the log target until the log window exists; owned by the toolkit
     std::unique_ptr<GuiLogSink> m_log_sink;
     LogSink* m_previous_sink = nullptr;
 

@@ -4,7 +4,7 @@
 #include "app/ConfigDlg.h"
 #include "app/Log.h"
 #include "app/MyFrame.h"
-#include "app/PortAudioBackend.h"
+#include "app/DevicePrefetch.h"
 #include "app/ShellRules.h"
 #include "instrument/Clock.h"
 #include "instrument/InstrumentMemory.h"
@@ -18,6 +18,7 @@
 #include "preset/MyPresetParam.h"
 #include "preset/PresetKeyboard.h"
 #include "preset/PresetPanelImpl.h"
+#include "samples/LoadSampleDlg.h"
 #include "samples/Samples.h"
 #include "sound/MySoundParam.h"
 #include "sound/SoundPageEdits.h"
@@ -89,10 +90,10 @@ MyPanel::MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFra
     auto errorBox = [this](const std::string& caption, const std::string& text) {
         guiHooks().showMessage(this, wxString::FromUTF8(caption.c_str()), wxString::FromUTF8(text.c_str()));
     };
-    m_midi_p = new MidiInterface(createRtMidiPorts(), std::make_unique<CSerial>(), errorBox);
+    m_midi_p = new MidiInterface(takeMidiPorts(), std::make_unique<CSerial>(), errorBox);
     m_midi_p->loadSettings();
 
-    m_player_p = new AudioPlayer(createPortAudioBackend());
+    m_player_p = new AudioPlayer(takeAudioBackend());
     readAudioDevice(m_player_p->m_device_i32);
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
@@ -129,7 +130,6 @@ MyPanel::MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFra
 
     const wxSize maxSize = GetMaxSize();
     m_max_size = { maxSize.GetWidth(), maxSize.GetHeight() };
-    m_constructed = true;
     Thaw();
 }
 
@@ -272,8 +272,8 @@ void MyPanel::ensurePage(int page)
     }
     if (page == kPresetsPage && m_shown_preset >= 0)
         m_preset_page->setPreset(uint8_t(m_shown_preset));
-    if (!m_constructed)
-        return; // the frame refreshes every view once it is built
+    if (!m_views_ready)
+        return; // finishStartUp refreshes every view
     // Built later, the page shows the current state as updateAllViews leaves it.
     switch (page) {
     case kSamplesPage:
@@ -303,6 +303,7 @@ void MyPanel::ensureAllWindows()
     configDialog();
     waveGenerator();
     keyboardDialog();
+    m_samples_page->importDialog();
 }
 
 CfgDlg* MyPanel::configDialog()
@@ -407,8 +408,16 @@ void MyPanel::createPresetsPage(wxWindow* tab)
 
 // ---- hub operations ----
 
+void MyPanel::finishStartUp()
+{
+    m_views_ready = true;
+    updateAllViews();
+}
+
 void MyPanel::updateAllViews()
 {
+    if (!m_views_ready)
+        return;
     if (m_config_dialog)
         m_config_dialog->updateSpeedLabel();
     refreshSelectionBar();
@@ -644,13 +653,13 @@ void MyPanel::enablePlayButtons()
 
 void MyPanel::updateSoundPage()
 {
-    if (m_sound_page)
+    if (m_sound_page && m_views_ready)
         m_sound_page->updateAll();
 }
 
 void MyPanel::updateSamplesPage()
 {
-    if (m_samples_page)
+    if (m_samples_page && m_views_ready)
         m_samples_page->updatePage();
 }
 

@@ -57,6 +57,9 @@ public:
     MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFrame* frame);
     ~MyPanel() override;
 
+    // The main window is built: every view is refreshed, and from now on each refresh asked for.
+    void finishStartUp();
+
     // ---- hub operations ----
     void updateAllViews() override;
     void beginTransfer();
@@ -170,7 +173,9 @@ private:
 
     std::unique_ptr<GuiTransferUi> m_transfer_ui;
     bool m_shut_down = false;
-    bool m_constructed = false;
+    // False while the main window is being built: the refreshes asked for until then would all be
+    // redone by finishStartUp's.
+    bool m_views_ready = false;
     wxWindow* m_tabs[kMainPageCount] = {}; // the notebook's page windows; a page's controls go in
     bool m_page_built[kMainPageCount] = {};
     // What the hub operations told pages and dialogs that did not exist yet.

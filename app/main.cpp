@@ -1,4 +1,5 @@
 // Program entry: the toolkit's standard one, which creates MyApp and runs its event loop.
+#include "app/DevicePrefetch.h"
 #include "app/MyFrame.h"
 #include "app/MyPanel.h"
 #include "app/ShellRules.h"
@@ -52,6 +53,8 @@ public:
         for (int i = 1; i < argc; ++i)
             arguments.push_back(std::string(argv[i].fn_str()));
         g_commandLineFile = commandLineFile(arguments);
+        // The link's and the player's libraries start up while the window is being built.
+        startDevicePrefetch();
         auto* frame = new MyFrame(kProgramTitle, wxSize(1015, 705), "frame");
         reportFirstPaint(frame);
         frame->Centre(wxBOTH);

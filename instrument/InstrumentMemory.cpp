@@ -8,7 +8,90 @@
 #include "instrument/MemoryImageOps.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// The pages of slot words that operator new mapped as silence, for the constructor of the image
+// it has just made.
+struct SilentPages {
+    const void* image = nullptr;
+    uint8_t* begin = nullptr;
+    uint8_t* end = nullptr;
+};
+thread_local SilentPages t_silentPages;
+
+constexpr size_t kSilenceFileBytes = 256 * 1024; // mapped again and again over the slots
+
+std::array<uint16_t, 4096> silentBlock()
+{
+    std::array<uint16_t, 4096> block;
+    block.fill(kSilence);
+    return block;
+}
+
+size_t pageBytes() { return static_cast<size_t>(sysconf(_SC_PAGESIZE)); }
+
+uint8_t* pageUp(uint8_t* at, size_t page)
+{
+    return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(at) + page - 1) / page * page);
+}
+
+uint8_t* pageDown(uint8_t* at, size_t page)
+{
+    return reinterpret_cast<uint8_t*>(reinterpret_cast<uintptr_t>(at) / page * page);
+}
+
+// Maps a file of silent words privately over the whole pages [begin, end). Every page boundary
+// falls between two words, so every page of the file is a page of silence wherever it lies.
+bool mapSilence(uint8_t* begin, uint8_t* end, size_t page)
+{
+    if (kSilenceFileBytes % page != 0)
+        return false;
+    const int fd = memfd_create("vestrik-silence", MFD_CLOEXEC);
+    if (fd < 0)
+        return false;
+    static const std::array<uint16_t, 4096> block = silentBlock();
+    bool ok = true;
+    for (size_t at = 0; ok && at < kSilenceFileBytes; at += sizeof block)
+        ok = pwrite(fd, block.data(), sizeof block, off_t(at)) == ssize_t(sizeof block);
+    for (uint8_t* at = begin; ok && at < end; at += kSilenceFileBytes) {
+        const size_t length = std::min(kSilenceFileBytes, size_t(end - at));
+        ok = mmap(at, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_FIXED, fd, 0) != MAP_FAILED;
+    }
+    close(fd); // the mappings keep the file
+    return ok;
+}
+
+} // namespace
+
+void* InstrumentMemory::operator new(std::size_t size)
+{
+    const size_t page = pageBytes();
+    void* image = mmap(nullptr, (size + page - 1) / page * page, PROT_READ | PROT_WRITE,
+        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (image == MAP_FAILED)
+        throw std::bad_alloc();
+    // Where the slot words will lie; the constructor checks it against where they do lie.
+    uint8_t* words = static_cast<uint8_t*>(image) + offsetof(MemoryImage, m_sample_au16);
+    uint8_t* begin = pageUp(words, page);
+    uint8_t* end = pageDown(words + sizeof(MemoryImage::m_sample_au16), page);
+    t_silentPages = {};
+    if (begin < end && mapSilence(begin, end, page))
+        t_silentPages = { image, begin, end };
+    return image;
+}
+
+void InstrumentMemory::operator delete(void* image, std::size_t size) noexcept
+{
+    const size_t page = pageBytes();
+    munmap(image, (size + page - 1) / page * page);
+}
 
 InstrumentMemory::InstrumentMemory(MidiInterface* midi, TransferUi* ui, Clock* clock)
     : m_midi_p(midi)
@@ -47,7 +130,18 @@ InstrumentMemory::InstrumentMemory(MidiInterface* midi, TransferUi* ui, Clock* c
     , m_rx_handshake_u8(0)
 {
     std::memset(m_options_au8, 0, sizeof m_options_au8);
-    clearMemory(); // also empties the 16 names
+    const SilentPages silent = t_silentPages;
+    t_silentPages = {};
+    uint8_t* words = reinterpret_cast<uint8_t*>(m_sample_au16);
+    uint8_t* wordsEnd = words + sizeof m_sample_au16;
+    if (silent.image != this || silent.begin < words || silent.end > wordsEnd) {
+        clearMemory(); // also empties the 16 names
+        return;
+    }
+    // As clearMemory, writing only the slot words outside the pages that are silence already.
+    clearImage(*this, false);
+    std::fill(reinterpret_cast<uint16_t*>(words), reinterpret_cast<uint16_t*>(silent.begin), kSilence);
+    std::fill(reinterpret_cast<uint16_t*>(silent.end), reinterpret_cast<uint16_t*>(wordsEnd), kSilence);
 }
 
 // The progress dialog belongs to the GUI, which builds it from the posted requests.

@@ -17,6 +17,7 @@
 #include "instrument/TransferUi.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -89,6 +90,14 @@ public:
     ~InstrumentMemory();
     InstrumentMemory(const InstrumentMemory&) = delete;
     InstrumentMemory& operator=(const InstrumentMemory&) = delete;
+
+    // A new image is silence in every slot. Writing 16 MB of silence would touch every page of
+    // it (thousands of page faults, tens of milliseconds before the main window can show), so
+    // the slots' whole pages are mapped privately from a small file of silent words instead:
+    // they read as silence, and a page gets memory of its own only when it is first written.
+    // Where the system cannot do that, the constructor writes the silence.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* image, std::size_t size) noexcept;
 
     FairMutex& imageMutex() { return m_image_mutex; }
 

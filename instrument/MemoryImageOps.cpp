@@ -67,7 +67,7 @@ void writeDefaultPreset(PresetParams& preset)
     preset.midi_flags = 0x77;
 }
 
-void clearImage(MemoryImage& image)
+void clearImage(MemoryImage& image, bool fillSlots)
 {
     std::memset(image.m_sound_ast, 0, sizeof image.m_sound_ast);
     std::memset(image.m_map_ast, 0, sizeof image.m_map_ast);
@@ -77,8 +77,9 @@ void clearImage(MemoryImage& image)
     std::memset(image.m_presetparam_au8, 0, sizeof image.m_presetparam_au8);
     std::memset(image.m_sample_length_words_au32, 0, sizeof image.m_sample_length_words_au32);
     std::memset(image.m_sound_name_au8, 0, sizeof image.m_sound_name_au8);
-    for (auto& slot : image.m_sample_au16)
-        std::fill(std::begin(slot), std::end(slot), kSilence);
+    if (fillSlots)
+        for (auto& slot : image.m_sample_au16)
+            std::fill(std::begin(slot), std::end(slot), kSilence);
     for (auto& sound : image.m_sound_ast)
         writeDefaultSound(sound);
     for (auto& map : image.m_map_ast)

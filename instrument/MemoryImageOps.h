@@ -23,8 +23,9 @@ void encodeImage(MemoryImage& image);
 void decodeImage(MemoryImage& image);
 
 // The image part of clearMemory: zero records, rows, lengths and names, fill every slot with
-// silence, write the default records and encode them. The options block is not touched.
-void clearImage(MemoryImage& image);
+// silence (unless the caller knows the slots are silence already), write the default records
+// and encode them. The options block is not touched.
+void clearImage(MemoryImage& image, bool fillSlots = true);
 void writeDefaultSound(SoundParams& sound);
 void writeDefaultMap(MapParams& map);
 void writeDefaultPreset(PresetParams& preset);

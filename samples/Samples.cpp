@@ -47,7 +47,13 @@ Samples::Samples(wxWindow* parent, MyPanel* panel, InstrumentMemory* memory, Aud
     , m_import_dialog_p(nullptr)
     , m_player_p(player)
 {
-    m_import_dialog_p = new LoadSampleDlg(this, panel, memory, player);
+}
+
+LoadSampleDlg* Samples::importDialog()
+{
+    if (!m_import_dialog_p)
+        m_import_dialog_p = new LoadSampleDlg(this, m_panel_p, m_memory_p, m_player_p);
+    return m_import_dialog_p;
 }
 
 Samples::~Samples()
@@ -139,7 +145,7 @@ void Samples::deleteSample(uint8_t k)
 
 void Samples::importIntoSlot(uint8_t k)
 {
-    m_import_dialog_p->importSample(k);
+    importDialog()->importSample(k);
     refreshAfterChange();
 }
 

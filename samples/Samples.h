@@ -37,8 +37,12 @@ public:
     MyPanel* m_panel_p;
     InstrumentMemory* m_memory_p;
     WaveGen* m_wave_gen_p;
-    LoadSampleDlg* m_import_dialog_p;
+    LoadSampleDlg* m_import_dialog_p; // built at the first import, then kept (null until then)
     AudioPlayer* m_player_p;
+
+    // The page's import dialog, built at the first call: the page is part of the first paint,
+    // the dialog is not.
+    LoadSampleDlg* importDialog();
 
 protected:
 #define VESTRIK_ROW_OVERRIDES(n)                                                                                       \

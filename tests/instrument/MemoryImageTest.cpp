@@ -7,7 +7,9 @@
 
 #include <cstring>
 #include <memory>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -124,6 +126,46 @@ TEST(MemoryImage, ConstructionGivesAnEmptyInstrumentAndIdleTransferState)
         EXPECT_EQ(name[0], 0);
     f.clock.advance(40);
     EXPECT_EQ(m.m_reply_timer.time(), 40); // the stopwatches run on the given clock
+}
+
+// Words of the image that are not silence.
+size_t soundingWords(const MemoryImage& m)
+{
+    size_t count = 0;
+    for (const auto& slot : m.m_sample_au16)
+        for (uint16_t w : slot)
+            count += w != kSilence;
+    return count;
+}
+
+// A new image holds exactly what clearMemory leaves, silence in every word; and every word is its
+// own: a word written lands in that slot of that image only, and clearMemory silences it again.
+TEST(MemoryImage, ANewImageIsACleanOneAndItsWordsAreItsOwn)
+{
+    Fixture a, b;
+    const std::unique_ptr<MemoryImage> cleared(new MemoryImage(*a.memory));
+    clearImage(*cleared);
+    EXPECT_EQ(0, std::memcmp(cleared.get(), static_cast<MemoryImage*>(a.memory.get()), sizeof(MemoryImage)));
+    EXPECT_EQ(soundingWords(*a.memory), 0u);
+
+    // The first and last words of the slots, and words in the middle of a slot.
+    const std::pair<int, uint32_t> written[]
+        = { { 0, 0 }, { 3, 0x40000 }, { 3, 0x40001 }, { 7, kSlotWords - 1 }, { 15, kSlotWords - 1 } };
+    uint16_t value = 0x100;
+    for (const auto& [slot, word] : written)
+        a.memory->m_sample_au16[slot][word] = value++;
+    value = 0x100;
+    for (const auto& [slot, word] : written)
+        EXPECT_EQ(a.memory->m_sample_au16[slot][word], value++) << slot << " " << word;
+    EXPECT_EQ(soundingWords(*a.memory), std::size(written)) << "a word written shows nowhere else";
+    EXPECT_EQ(soundingWords(*b.memory), 0u) << "nor in another image";
+
+    a.memory->clearMemory();
+    EXPECT_EQ(soundingWords(*a.memory), 0u);
+    a.memory->m_sample_au16[5][1234] = 1;
+    a.memory.reset();
+    Fixture c; // made where the first one was, perhaps
+    EXPECT_EQ(soundingWords(*c.memory), 0u);
 }
 
 TEST(MemoryImage, ClearMemoryWritesTheDefaults)

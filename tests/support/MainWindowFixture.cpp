@@ -196,10 +196,8 @@ void MainWindowTest::openFrame()
 {
     m_frame = new MyFrame(kProgramTitle, wxSize(1015, 705), "frame");
     // Tests reach every page and dialog directly; a test of building them later says so.
-    if (m_build_all_windows) {
-        m_frame->aboutDialog();
-        m_frame->m_panel->ensureAllWindows();
-    }
+    if (m_build_all_windows)
+        m_frame->ensureAllWindows();
     if (m_frame_at == wxDefaultPosition)
         m_frame->Centre(wxBOTH);
     else
