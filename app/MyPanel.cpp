@@ -112,12 +112,12 @@ MyPanel::MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFra
     m_tabs[kSoundsPage] = pagePanel(m_notebook);
     m_tabs[kMapsPage] = pagePanel(m_notebook);
     m_tabs[kPresetsPage] = scrolledPagePanel(m_notebook);
-    // The first tab is the one shown: its page is built now, the others when first shown.
-    ensurePage(kSamplesPage);
     m_notebook->AddPage(m_tabs[kSamplesPage], " Samples ", false);
     m_notebook->AddPage(m_tabs[kSoundsPage], " Sounds ", false);
     m_notebook->AddPage(m_tabs[kMapsPage], " Maps ", false);
     m_notebook->AddPage(m_tabs[kPresetsPage], " Presets ", false);
+    // The first tab is the one shown: its page is built now, the others when first shown.
+    ensurePage(kSamplesPage);
     sizer->Add(m_notebook, 0, 0, 0);
     SetSizer(sizer);
 

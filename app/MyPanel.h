@@ -119,6 +119,9 @@ public:
     Samples* m_samples_page;
     InstrumentMemory* m_memory_p;
     MyThread* m_thread_p;
+    // Null until built (ensurePage, configDialog, waveGenerator, keyboardDialog). The pages keep
+    // the wave generator's pointer as it was when they were built; they reach the dialog through
+    // openWaveGenerator.
     MySoundParam* m_sound_page;
     MyMapParam* m_map_page;
     MyPresetParam* m_preset_page;
