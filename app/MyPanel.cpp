@@ -51,14 +51,12 @@ wxEND_EVENT_TABLE()
         return panel;
     }
 
-    // Scrolls when a larger font makes the " Presets " page taller or wider than the notebook.
+    // Scrolls when a larger font makes the " Presets " page taller or wider than the notebook
+    // (from when the page is built: createPresetsPage sets the scroll rate).
     wxScrolledWindow* scrolledPagePanel(wxNotebook* notebook)
     {
-        auto* panel = new wxScrolledWindow(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+        return new wxScrolledWindow(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
             wxTAB_TRAVERSAL | wxNO_BORDER | wxHSCROLL | wxVSCROLL, "panel");
-        panel->SetScrollRate(10, 10);
-        panel->SetSizer(new wxBoxSizer(wxVERTICAL));
-        return panel;
     }
 } // namespace
 
@@ -397,6 +395,9 @@ void MyPanel::createMapsPage(wxWindow* tab)
 
 void MyPanel::createPresetsPage(wxWindow* tab)
 {
+    if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(tab))
+        scrolled->SetScrollRate(10, 10);
+    tab->SetSizer(new wxBoxSizer(wxVERTICAL));
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(5, 5);
     m_preset_page = new MyPresetParam(tab, this, m_memory_p);

@@ -1,8 +1,9 @@
 // Start-up as a user sees it: the whole process, from exec to the end of the main window's first
 // paint, against the same for a bare frame of the same size (bench_bare_frame, built beside this).
 //
-//   bench_startup [runs=15]
+//   bench_startup [runs=15] [program] [reference]
 //
+// The program and the reference default to the vestrik and bench_bare_frame built with the bench.
 // Both programs run on one private Xvfb display (started through tests/support/with_xvfb.sh, so
 // no argument is needed) with a configuration folder of the bench's own. Each run starts the
 // program with VESTRIK_FIRST_PAINT_FD set; the program writes the monotonic clock to that pipe at
@@ -159,8 +160,8 @@ int main(int argc, char** argv)
     const std::string config = std::string(folder) + "/Vestrik2012.cfg";
     setenv("VESTRIK_CONFIG_PATH", config.c_str(), 1);
 
-    const std::string program = VESTRIK_PROGRAM;
-    const std::string bare = VESTRIK_BARE_FRAME;
+    const std::string program = argc > 2 ? argv[2] : VESTRIK_PROGRAM;
+    const std::string bare = argc > 3 ? argv[3] : VESTRIK_BARE_FRAME;
     const std::string loadBefore = loadAverage();
 
     // Warm-up: file caches, the font cache, and the program's configuration file for the runs.
@@ -190,8 +191,8 @@ int main(int argc, char** argv)
         return std::string(text);
     };
     std::printf("exec to the end of the first paint, %d runs each, alternating:\n", runs);
-    std::printf("  vestrik     median %.0f ms (%s)\n", p, range(programMs).c_str());
-    std::printf("  bare frame  median %.0f ms (%s)\n", b, range(bareMs).c_str());
+    std::printf("  %s: median %.0f ms (%s)\n", program.c_str(), p, range(programMs).c_str());
+    std::printf("  %s: median %.0f ms (%s)\n", bare.c_str(), b, range(bareMs).c_str());
     std::printf("  ratio %.2f\n", p / b);
     std::printf("load average before: %s\n", loadBefore.c_str());
     std::printf("load average after:  %s\n", loadAverage().c_str());
