@@ -24,6 +24,7 @@
 #include "sound/SoundSelectionPanelImpl.h"
 #include "sound/SoundSynthPanelImpl.h"
 #include "wavegen/WaveGen.h"
+#include "widgets/Look.h"
 
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -65,6 +66,7 @@ MyPanel::MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFra
 {
     Freeze();
     SetMaxSize(size);
+    showScrollBars(this);
 
     auto errorBox = [this](const std::string& caption, const std::string& text) {
         guiHooks().showMessage(this, wxString::FromUTF8(caption.c_str()), wxString::FromUTF8(text.c_str()));
@@ -267,6 +269,7 @@ wxWindow* MyPanel::createPresetsPage(wxNotebook* notebook)
     auto* panel = new wxScrolledWindow(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
         wxTAB_TRAVERSAL | wxNO_BORDER | wxHSCROLL | wxVSCROLL, "panel");
     panel->SetScrollRate(10, 10);
+    showScrollBars(panel);
     panel->SetSizer(new wxBoxSizer(wxVERTICAL));
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(5, 5);

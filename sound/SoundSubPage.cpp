@@ -67,6 +67,7 @@ void forgetBestSizes(wxWindow* window)
 void layOut(wxScrolledWindow* page)
 {
     page->SetScrollRate(10, 10);
+    showScrollBars(page);
     page->SetMinSize(wxSize(kSubPageMinWidth, kSubPageMinHeight));
     page->FitInside();
     page->Layout();

@@ -65,11 +65,20 @@ void makeCompact(wxWindow* control)
 
 void useDarkToggle(wxWindow* toggle) { addClass(toggle, kDarkClass); }
 
+void showScrollBars(wxWindow* window)
+{
+    GtkWidget* handle = window ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;
+    if (handle && GTK_IS_SCROLLED_WINDOW(handle))
+        gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(handle), FALSE);
+}
+
 #else
 
 void useCompactControls(wxWindow*) { }
 
 void makeCompact(wxWindow*) { }
+
+void showScrollBars(wxWindow*) { }
 
 void useDarkToggle(wxWindow* toggle)
 {

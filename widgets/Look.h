@@ -2,6 +2,8 @@
 // Looks that the default GTK theme does not give by itself:
 // - compact controls: the samples, sound and preset pages hold more controls than their notebook
 //   page has room for at the padding the theme gives buttons, choices, text fields and sliders;
+// - scroll bars that stay shown: the theme's overlay scroll bars appear only while the pointer
+//   moves over them, so nothing tells a user that a page holds more than it shows;
 // - dark toggles: black buttons with white text whose pressed state still shows (the theme draws a
 //   pressed toggle with a background colour set through the toolkit exactly like a released one).
 // Other windows keep the theme's look. On other toolkits the toggles get the toolkit's colours
@@ -18,3 +20,6 @@ void useCompactControls(wxWindow* root);
 void makeCompact(wxWindow* control);
 // A toggle button drawn white on black, highlighted while pressed.
 void useDarkToggle(wxWindow* toggle);
+// Keeps the scroll bars of a scrolled window shown wherever it can scroll, instead of overlay
+// bars that appear only while the pointer moves over them.
+void showScrollBars(wxWindow* window);

@@ -16,6 +16,11 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+#include <wx/bookctrl.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -78,12 +83,35 @@ inline int neededWidth(wxWindow* w, const wxSize& best)
     return best.GetWidth();
 }
 
+// A user scrolls a window in a direction only when it has a scroll bar there that moves.
+inline bool scrollsIn(wxWindow* window, int orientation)
+{
+    auto* helper = dynamic_cast<wxScrollHelperBase*>(window);
+    if (!helper)
+        return false;
+    int xUnit = 0, yUnit = 0;
+    helper->GetScrollPixelsPerUnit(&xUnit, &yUnit);
+    if ((orientation == wxHORIZONTAL ? xUnit : yUnit) <= 0 || !window->HasScrollbar(orientation))
+        return false;
+#ifdef __WXGTK__
+    // An overlay scroll bar shows only while the pointer moves over it: nothing tells a user that
+    // there is more to see.
+    GtkWidget* handle = window->GetHandle();
+    if (handle && GTK_IS_SCROLLED_WINDOW(handle) && gtk_scrolled_window_get_overlay_scrolling(GTK_SCROLLED_WINDOW(handle)))
+        return false;
+#endif
+    return window->GetScrollRange(orientation) > window->GetScrollThumb(orientation);
+}
+
+// Each window is checked against the area of its parent where it can be seen: the client area,
+// or in a direction where the parent shows a scroll bar, the virtual area a user can scroll into
+// view. As every ancestor is checked in turn against its own parent, a control passes only when
+// every ancestor up to the top-level window's client area shows it whole.
 inline void collectOutside(wxWindow* parent, std::vector<std::string>& out)
 {
-    // A scrolled window's children may lie anywhere inside its virtual area; elsewhere a child must
-    // lie inside its parent's client area, or it is clipped.
-    const bool scrolled = dynamic_cast<wxScrollHelperBase*>(parent) != nullptr;
-    const wxSize area = scrolled ? parent->GetVirtualSize() : parent->GetClientSize();
+    const bool scrollsX = scrollsIn(parent, wxHORIZONTAL), scrollsY = scrollsIn(parent, wxVERTICAL);
+    const wxSize client = parent->GetClientSize(), virt = parent->GetVirtualSize();
+    const wxSize area(scrollsX ? virt.GetWidth() : client.GetWidth(), scrollsY ? virt.GetHeight() : client.GetHeight());
     std::vector<std::pair<wxWindow*, wxRect>> placed;
     for (wxWindow* child : parent->GetChildren()) {
         // Status and tool bars lie outside a frame's client area by design.
@@ -91,12 +119,18 @@ inline void collectOutside(wxWindow* parent, std::vector<std::string>& out)
             || child->IsKindOf(wxCLASSINFO(wxToolBar)))
             continue;
         wxRect r = child->GetRect();
-        if (scrolled) {
+        if (dynamic_cast<wxScrollHelperBase*>(parent)) {
             int x = 0, y = 0;
             dynamic_cast<wxScrollHelperBase*>(parent)->CalcUnscrolledPosition(r.x, r.y, &x, &y);
             r.x = x;
             r.y = y;
         }
+#ifdef __WXGTK__
+        // A notebook has no window of its own on GTK: its pages report where they lie in the
+        // notebook's parent.
+        if (parent->IsKindOf(wxCLASSINFO(wxBookCtrlBase)))
+            r.Offset(-parent->GetPosition());
+#endif
         // A sizer short of room squeezes a control below the height it needs to show its content,
         // a text below the width it needs, or any window below the size its code asked for.
         const wxSize best = child->GetBestSize();
@@ -105,9 +139,12 @@ inline void collectOutside(wxWindow* parent, std::vector<std::string>& out)
         const bool squeezed = (control && r.height < best.GetHeight())
             || (showsItsLabel(child) && r.width < neededWidth(child, best)) || r.width < asked.GetWidth()
             || r.height < asked.GetHeight();
-        if (squeezed || r.width <= 0 || r.height <= 0 || r.x < 0 || r.y < 0 || r.GetRight() >= area.GetWidth()
-            || r.GetBottom() >= area.GetHeight())
-            out.push_back(describe(child));
+        const bool outside = r.x < 0 || r.y < 0 || r.GetRight() >= area.GetWidth() || r.GetBottom() >= area.GetHeight();
+        if (squeezed || r.width <= 0 || r.height <= 0 || outside)
+            out.push_back(describe(child)
+                + (outside ? " outside the " + std::to_string(area.GetWidth()) + "x" + std::to_string(area.GetHeight())
+                        + " that its parent shows" + (scrollsX || scrollsY ? " or scrolls to" : "")
+                                 : std::string()));
         // Windows placed on top of each other hide one another; a static box frames its siblings
         // by design. A shared edge pixel is not counted.
         if (!child->IsKindOf(wxCLASSINFO(wxStaticBox))) {
@@ -124,7 +161,8 @@ inline void collectOutside(wxWindow* parent, std::vector<std::string>& out)
 } // namespace gui_test_detail
 
 // Every shown window under `top` that is clipped or hidden, described with its class, label, name
-// and rectangle: one not wholly inside its parent's client area, a control squeezed below its
+// and rectangle: one not wholly inside the area its parent shows (its client area, or where a
+// visible scroll bar reaches, its virtual area), a control squeezed below its
 // best height (a text, check box or button also below its best width), a window smaller than the
 // size its code asked for, a window lying over a sibling, and a top-level `top` that reaches
 // beyond its screen. Empty when every control is visible. Call it after the window has been shown
