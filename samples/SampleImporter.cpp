@@ -306,13 +306,16 @@ void SampleImporter::storeChannel(InstrumentMemory& memory, uint8_t slot, const 
     const int64_t stored = std::min<int64_t>(n, memory.m_extended_memory_u8 == 1 ? 0x40000 : 0x20000);
     const int64_t loopStart = std::clamp<int64_t>(int64_t(m_loop_start_u32) - m_start_i32, 0, stored);
     const int64_t loopEnd = std::clamp<int64_t>(int64_t(m_loop_end_u32) - m_start_i32, 0, stored);
+    // A loop that lies wholly outside the stored part leaves nothing to loop: the release loop
+    // stays off and keeps the whole-sample addresses the import gave it, so that switching it on
+    // later on the loop page loops the sample rather than an empty range.
+    if (loopStart >= loopEnd)
+        return;
     const uint32_t begin = get24(sound.begin_addr);
     set24(sound.release_loop_start, begin + uint32_t(loopStart));
     memory.encodeParameters();
     set24(sound.release_loop_end, begin + uint32_t(loopEnd));
     memory.encodeParameters();
-    if (loopStart >= loopEnd)
-        return; // no room for a loop: the release loop stays off
     switch (WaveLoopType(m_loop_type_u32)) {
     case WaveLoopType::Forward:
         sound.sample_status = uint8_t((sound.sample_status | ReleaseLoopOn) & ~(Reverse | ReleaseLoopBackAndForth));
