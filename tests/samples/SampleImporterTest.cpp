@@ -263,6 +263,43 @@ TEST_F(Importer, LoadsThatYieldNothingClearTheConversion)
     EXPECT_FALSE(m_importer.reloadChannel(ImportChannel::Left, false));
 }
 
+TEST_F(Importer, ShorterConversionsLeaveSilenceAfterTheirEnd)
+{
+    // Each conversion replaces the one before; past its end both channels hold silence again,
+    // whether a shorter file, a refused one or a lower target rate came next.
+    const std::string longFile = file("long.wav", wav16(31250, { sineWords(3000, 30, 900), sineWords(3000, 40, 900) }));
+    const std::string shortFile = file("short.wav", wav16(31250, { sineWords(500, 30, 900), sineWords(500, 40, 900) }));
+    const std::string text = file("text.wav", { 'n', 'o', 'p', 'e' });
+    auto silentFrom = [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i)
+            if (m_importer.left()[i] != 2048 || m_importer.right()[i] != 2048)
+                return false;
+        return true;
+    };
+    const struct {
+        const char* what;
+        std::string next;
+        uint32_t rate;
+        uint32_t length;
+    } cases[] = {
+        { "a shorter file", shortFile, 31250, 500 },
+        { "a file that yields nothing", text, 31250, 0 },
+        { "a lower target rate", longFile, 15625, 1500 },
+    };
+    for (const auto& c : cases) {
+        m_importer.setTargetRate(31250);
+        ASSERT_TRUE(m_importer.loadWaveFile(longFile, ImportChannel::Right, true));
+        ASSERT_FALSE(silentFrom(400, 3000));
+        m_importer.setTargetRate(c.rate);
+        if (c.next == longFile)
+            m_importer.convert();
+        else
+            m_importer.loadWaveFile(c.next, ImportChannel::Right, true);
+        EXPECT_NEAR(m_importer.convertedLength(), c.length, 2) << c.what;
+        EXPECT_TRUE(silentFrom(m_importer.convertedLength(), 3100)) << c.what;
+    }
+}
+
 TEST_F(Importer, SoundFontSamplesCarryNameRootKeyAndNoLoopMode)
 {
     std::vector<int16_t> words(3000);
