@@ -22,11 +22,12 @@ cmake --build "$build" -j"$jobs" --target fuzz
 rm -rf "$build/seeds" "$build/findings" "$build/logs"
 mkdir -p "$build/findings" "$build/logs" "$build/corpus"
 "$build/tests/fuzz/fuzz_seeds" "$build/seeds"
-targets=$(ls "$build/seeds")
+targets=$(cd "$build/tests/fuzz" && find . -maxdepth 1 -type f -executable -name 'fuzz_*' ! -name fuzz_seeds \
+  -printf '%f\n' | sort)
 
 run() {
   local t=$1
-  mkdir -p "$build/corpus/$t"
+  mkdir -p "$build/corpus/$t" "$build/seeds/$t"
   # -timeout: an input that takes this long is a hang, and a finding.
   local status=0
   "$build/tests/fuzz/$t" -max_total_time="$seconds" -timeout=30 -print_final_stats=1 \

@@ -1,11 +1,13 @@
 // libFuzzer target: arbitrary bytes as a sound file (".vrs"). What parses is committed into a
 // sound, and then every operation of the sound page that reads or writes its slot runs on that
-// record: previews in each play mode (mono and stereo), the sound file and WAV images, a full copy
-// and a purge, and the texts, labels and curves the page shows. None may touch memory outside the
-// slots. The file's first two bytes also choose the sound (low four bits) and stereo mode (bit 0).
+// record: an operation of the loop editor, previews in each play mode (mono and stereo), the sound
+// file and WAV images, a full copy and a purge, and the texts, labels and curves the page shows.
+// None may touch memory outside the slots. The file's first bytes also choose the sound (low four
+// bits of byte 0), stereo mode (bit 0 of byte 1) and the loop editor's operation (bytes 2 and 3).
 #include "FuzzSupport.h"
 #include "sound/AnalogueTable.h"
 #include "sound/LoopControls.h"
+#include "sound/LoopPoints.h"
 #include "sound/SampleConfig.h"
 #include "sound/SoundEnvelopes.h"
 #include "sound/SoundFile.h"
@@ -39,6 +41,28 @@ void touchEnds(const uint16_t* words, uint32_t count)
     volatile uint16_t sink = words[0];
     sink = words[count - 1];
     (void)sink;
+}
+
+// One operation of the loop editor on the loaded addresses, chosen by two bytes of the file: a
+// search, a jump and a step of one of the six points, each written back as the page writes it.
+void editLoop(InstrumentMemory& m, uint8_t sound, uint8_t which, uint8_t how)
+{
+    LoopPointModel model;
+    model.load(loopRecordOf(m.m_sound_ast[sound]));
+    const LoopPoint point = LoopPoint(which % kLoopPointCount);
+    const SearchDirection direction = how & 1 ? SearchDirection::Forward : SearchDirection::Backward;
+    const LoopContext context = loopContextOf(m, sound, how & 2);
+    if (how & 4)
+        model.jump(point, direction, context);
+    else
+        model.search(point, direction, context);
+    model.spinChanged(point, model.value(point) + (how & 8 ? 1 : -1), context);
+    for (int p = 0; p < kLoopPointCount; ++p) {
+        const SpinRange range = model.spinRange(LoopPoint(p));
+        FUZZ_CHECK(range.min <= range.max);
+        FUZZ_CHECK(model.value(LoopPoint(p)) >= 0 || model.lower(LoopPoint(p)) < 0);
+    }
+    writeLoopAddresses(m, sound, model.values());
 }
 
 // The page's views of a sound: they read every byte of the record.
@@ -89,6 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     world.dirtyWords = kSlotWords; // until the extents are known
     commitSoundFile(m, sound, file);
     const uint32_t afterCommit = widest();
+    editLoop(m, sound, data[2], data[3]);
     for (uint32_t mode = 0; mode <= 3; ++mode)
         for (bool stereo : { false, true }) {
             const Preview p = buildPreview(m, sound, mode, stereo, world.preview.get());
