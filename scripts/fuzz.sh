@@ -54,12 +54,12 @@ for t in $targets; do
   log="$build/logs/$t.log"
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")
   runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2)
+  cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | cut -d' ' -f2 || true)
   printf '%-20s %10s %12s %6s\n' "$t" "${rate:--}" "${runs:--}" "${cov:--}"
   if [ "$(cat "$build/logs/$t.status")" != 0 ]; then
     failed=1
     echo "  finding in $t (log: $log):"
-    grep -E 'ERROR|SUMMARY|runtime error|does not hold|Test unit written|timeout' "$log" | head -6 | sed 's/^/    /'
+    grep -E 'ERROR|SUMMARY|runtime error|does not hold|Test unit written|timeout' "$log" | head -6 | sed 's/^/    /' || true
   fi
 done
 if [ "$failed" -ne 0 ]; then
