@@ -7,6 +7,7 @@ packages=(
   libwxgtk3.2-dev portaudio19-dev librtmidi-dev libsamplerate0-dev
   xvfb xauth x11-utils jackd2 sox imagemagick
   libgtk-3-dev timgm6mb-soundfont
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do
