@@ -71,7 +71,8 @@ SoundLoopPanel::SoundLoopPanel(wxWindow* parent, const wxSize& size)
     grid->Add(0, 0);
     grid->Add(m_controls_panel, 0, wxEXPAND | wxALL, kBorder);
     SetSizer(grid);
-    fitSubPage(this);
+    fitSubPage(this, [this] { arrangeAddressRows(); });
+    Bind(wxEVT_SIZE, &SoundLoopPanel::onPageSize, this);
 
     m_page_menu = buildSoundCommandMenu();
     for (wxMenu* menu : { m_wave_menu, m_address_menu, m_controls_menu, m_page_menu })
@@ -106,8 +107,6 @@ void SoundLoopPanel::buildAddressPanel()
     m_address_panel = sunkenPanel(this);
     wxPanel* p = m_address_panel;
     useTightButtons(p);
-    auto* grid = new wxFlexGridSizer(18, 0, 0);
-    grid->SetFlexibleDirection(wxBOTH);
     struct Row {
         const char* text;
         wxSpinCtrl** spin;
@@ -122,17 +121,66 @@ void SoundLoopPanel::buildAddressPanel()
         { "Release Loop End", &m_release_end_spin, m_release_end_buttons },
     };
     const char* const buttonTexts[4] = { "<<", "<", ">", ">>" };
-    for (const Row& row : rows) {
-        grid->Add(label(p, row.text), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 3);
-        *row.spin = addressSpin(p);
-        grid->Add(*row.spin, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 2);
+    for (int r = 0; r < 6; ++r) {
+        m_address_cells[r][0] = label(p, rows[r].text);
+        *rows[r].spin = addressSpin(p);
+        m_address_cells[r][1] = *rows[r].spin;
         for (int b = 0; b < 4; ++b) {
-            row.buttons[b] = rowButton(p, buttonTexts[b]);
-            grid->Add(row.buttons[b], 0, wxALIGN_CENTER_VERTICAL | (b == 3 ? wxRIGHT : 0), b == 3 ? 6 : 0);
+            rows[r].buttons[b] = rowButton(p, buttonTexts[b]);
+            m_address_cells[r][2 + b] = rows[r].buttons[b];
         }
     }
-    p->SetSizer(grid);
+    arrangeAddressRows();
     m_address_menu = buildSoundCommandMenu();
+}
+
+bool SoundLoopPanel::arrangeAddressRows()
+{
+    // The cells' borders: a little room around the label, above and below the spin, and after the
+    // last button of a group before the next group's label.
+    auto flagOf = [](int cell) {
+        return wxALIGN_CENTER_VERTICAL | (cell == 0 ? wxLEFT | wxRIGHT : cell == 1 ? wxTOP | wxBOTTOM : cell == 5 ? wxRIGHT : 0);
+    };
+    auto borderOf = [](int cell) { return cell == 0 ? 3 : cell == 1 ? 2 : cell == 5 ? 6 : 0; };
+
+    // Width of two rows of three groups: each column as wide as the wider of its two cells.
+    int wide = m_address_panel->GetSize().GetWidth() - m_address_panel->GetClientSize().GetWidth();
+    for (int group = 0; group < 3; ++group)
+        for (int cell = 0; cell < 6; ++cell) {
+            int widest = 0;
+            for (int r : { group, group + 3 })
+                widest = std::max(widest, m_address_cells[r][cell]->GetBestSize().GetWidth());
+            const int border = borderOf(cell);
+            wide += widest + ((flagOf(cell) & wxLEFT) ? border : 0) + ((flagOf(cell) & wxRIGHT) ? border : 0);
+        }
+    // The page's room for the panel: its client width less the panel's borders in the page.
+    const int room = GetClientSize().GetWidth() - 2 * kBorder;
+    const bool narrow = GetClientSize().GetWidth() > 0 && wide > room;
+    if (m_address_panel->GetSizer() && narrow == m_address_rows_narrow)
+        return false;
+    m_address_rows_narrow = narrow;
+
+    auto* grid = new wxFlexGridSizer(narrow ? 12 : 18, 0, 0);
+    grid->SetFlexibleDirection(wxBOTH);
+    // Two rows: the starts, then the ends. Three rows: each loop's start beside its end.
+    const int wideOrder[6] = { 0, 1, 2, 3, 4, 5 };
+    const int narrowOrder[6] = { 0, 3, 1, 4, 2, 5 };
+    for (int k = 0; k < 6; ++k) {
+        const int r = narrow ? narrowOrder[k] : wideOrder[k];
+        for (int cell = 0; cell < 6; ++cell)
+            grid->Add(m_address_cells[r][cell], 0, flagOf(cell), borderOf(cell));
+    }
+    m_address_panel->SetSizer(grid, true); // the windows stay; the old sizer goes
+    return true;
+}
+
+void SoundLoopPanel::onPageSize(wxSizeEvent& event)
+{
+    event.Skip();
+    if (arrangeAddressRows()) {
+        FitInside();
+        Layout();
+    }
 }
 
 void SoundLoopPanel::buildControlsPanel()

@@ -9,6 +9,7 @@
 #include <wx/display.h>
 #include <wx/radiobut.h>
 #include <wx/scrolwin.h>
+#include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
@@ -62,10 +63,13 @@ inline std::string describe(wxWindow* w)
         + std::to_string(asked.GetHeight()) + ")";
 }
 
-// Controls whose own text is cut when they are narrower than they ask to be. Lists and spin
-// controls are left out: a narrower list still shows its entries, shortened.
+// Controls whose own text is cut when they are narrower than they ask to be, and spin controls,
+// whose buttons are cut then. Lists are left out: a narrower list still shows its entries,
+// shortened.
 inline bool showsItsLabel(wxWindow* w)
 {
+    if (dynamic_cast<wxSpinCtrl*>(w) || dynamic_cast<wxSpinCtrlDouble*>(w))
+        return true;
     // dynamic_cast, not IsKindOf: wxAnyButton has no class information of its own.
     if (dynamic_cast<wxStaticText*>(w))
         return !w->HasFlag(wxST_ELLIPSIZE_MASK);
