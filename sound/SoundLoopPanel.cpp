@@ -20,8 +20,8 @@ namespace {
 
 constexpr int kBorder = 5;
 constexpr int kWaveWidth = 950;
-// The view's height at the design's page height; on this toolkit the controls below take more
-// room, and the view gets what they leave, down to kWaveMinHeight.
+// The view is made at this height; the address and control rows below keep the height they need,
+// and the view takes what they leave, down to kWaveMinHeight.
 constexpr int kWaveHeight = 185;
 constexpr int kWaveMinHeight = 90;
 constexpr int kSpinWidth = 80;
@@ -33,8 +33,8 @@ wxPanel* sunkenPanel(wxWindow* parent)
 
 wxStaticText* label(wxWindow* parent, const wxString& text) { return new wxStaticText(parent, wxID_ANY, text); }
 
-// As narrow as its text allows: with spins wider than the design's on this toolkit, the row of
-// six spins and their buttons fits the page only with buttons narrower than the design's 30 pixels.
+// As narrow as its text allows: a row of three address groups, each a spin and four buttons, then
+// fits the page's width at the default font.
 wxButton* rowButton(wxWindow* parent, const wxString& text)
 {
     return new wxButton(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
@@ -191,8 +191,6 @@ void SoundLoopPanel::buildControlsPanel()
 
     auto* grid = new wxFlexGridSizer(4, 0, 0);
     const int cell = wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL;
-    for (int k = 0; k < 4; ++k)
-        grid->Add(0, 0); // the design's empty first row
 
     wxStaticText* sizeLabel = label(p, "Sample Size");
     sizeLabel->SetToolTip("Size of Sample in WORDS");
@@ -217,7 +215,7 @@ void SoundLoopPanel::buildControlsPanel()
     m_back_forward_check->SetToolTip(
         "This is only available in conjunction with the Release Loop and will disable the Sustain Loop");
     grid->Add(m_play_button, 0, cell, kBorder);
-    grid->Add(0, 0); // the design's empty label
+    grid->Add(0, 0); // of this row only "Back/Forward" shows
     grid->Add(0, 0);
     grid->Add(m_back_forward_check, 0, cell | wxALIGN_RIGHT, kBorder);
 
@@ -254,8 +252,6 @@ void SoundLoopPanel::buildControlsPanel()
     row->Add(grid, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 2);
     row->Add(sliders, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 20);
     row->AddStretchSpacer(1);
-    row->Add(320, 0);
-    row->SetItemMinSize(size_t(3), wxSize(0, 0)); // the design's spacer gives way on a narrow page
     p->SetSizer(row);
     m_controls_menu = buildSoundCommandMenu();
 }

@@ -85,7 +85,7 @@ private:
 // by the page's width.
 void fitSubPage(wxScrolledWindow* page, std::function<void()> arrange = {});
 
-// Bold 8-point text in the default sans family (the design's face is not installed here).
+// Bold 8-point text in the default sans family.
 wxStaticText* soundHeading(wxWindow* parent, const wxString& text);
 // An empty label that fills a grid cell.
 wxStaticText* soundBlank(wxWindow* parent);

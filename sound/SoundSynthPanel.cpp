@@ -205,7 +205,7 @@ wxPanel* SoundSynthPanel::buildSliderSection(AnalogueSection section, const wxSt
         column->Add(m_sliders[k], 0, wxALIGN_CENTER_HORIZONTAL);
         m_min_labels[k] = new wxStaticText(p, wxID_ANY, wxString::Format("%d", field.minimum));
         addRangeLabel(column, m_min_labels[k]);
-        grid->Add(column, 0, wxALIGN_CENTER_HORIZONTAL | wxTOP | wxBOTTOM, 2);
+        grid->Add(column, 0, wxALIGN_CENTER_HORIZONTAL);
     }
     // The names stand apart: at a larger font "Sustain" and "Release" would read as one.
     for (int k : rows)
@@ -213,12 +213,12 @@ wxPanel* SoundSynthPanel::buildSliderSection(AnalogueSection section, const wxSt
             wxALIGN_CENTER_HORIZONTAL | wxLEFT | wxRIGHT, 4);
     for (int k : rows) {
         m_value_texts[k] = valueText(p);
-        grid->Add(m_value_texts[k], 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
+        grid->Add(m_value_texts[k], 0, wxALIGN_CENTER_HORIZONTAL | wxLEFT | wxRIGHT | wxBOTTOM, 2);
     }
     // The heading sits over the middle of the section as one word; split over two grid cells it
     // would show the gap between their columns.
     auto* box = new wxBoxSizer(wxVERTICAL);
-    box->Add(soundHeading(p, heading), 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 3);
+    box->Add(soundHeading(p, heading), 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 2);
     box->Add(grid, 1, wxEXPAND);
     p->SetSizer(box);
     wxMenu* menu = buildSoundCommandMenu();

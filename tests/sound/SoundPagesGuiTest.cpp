@@ -284,8 +284,8 @@ TEST_P(SoundPagesLayout, EveryPageShowsItsControlsInsideTheWindow)
         showPage(index);
         expectAllVisible(m_frame, names[index]);
         // The loop editor and the sample configuration fit their place at every font; the
-        // analogue settings' eighteen columns of sliders scroll at the larger ones.
-        if (index < 2 || GetParam() <= 8)
+        // analogue settings' eighteen columns of sliders scroll at the largest.
+        if (index < 2 || GetParam() <= 10)
             expectNoScrolling(page()->m_notebook->GetPage(size_t(index)), names[index]);
         screenshot(m_frame, sized(names[index]));
     }
