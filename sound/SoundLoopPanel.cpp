@@ -160,6 +160,8 @@ bool SoundLoopPanel::arrangeAddressRows()
         return false;
     m_address_rows_narrow = narrow;
 
+    if (wxSizer* old = m_address_panel->GetSizer())
+        old->Clear(false); // the windows leave it before they join the new one
     auto* grid = new wxFlexGridSizer(narrow ? 12 : 18, 0, 0);
     grid->SetFlexibleDirection(wxBOTH);
     // Two rows: the starts, then the ends. Three rows: each loop's start beside its end.
@@ -170,7 +172,7 @@ bool SoundLoopPanel::arrangeAddressRows()
         for (int cell = 0; cell < 6; ++cell)
             grid->Add(m_address_cells[r][cell], 0, flagOf(cell), borderOf(cell));
     }
-    m_address_panel->SetSizer(grid, true); // the windows stay; the old sizer goes
+    m_address_panel->SetSizer(grid, true);
     return true;
 }
 

@@ -290,6 +290,22 @@ TEST_P(SoundPagesLayout, EveryPageShowsItsControlsInsideTheWindow)
         screenshot(m_frame, sized(names[index]));
     }
 
+    // The address rows stand either the starts over the ends, or each loop's start beside its
+    // end; the first where there is room, as at the default font.
+    auto y = [](wxWindow* w) { return w->GetPosition().y; };
+    SoundLoopPanelImpl* l = loop();
+    const bool startsOverEnds = y(l->m_start_spin) == y(l->m_sustain_start_spin)
+        && y(l->m_start_spin) == y(l->m_release_start_spin) && y(l->m_end_spin) == y(l->m_sustain_end_spin)
+        && y(l->m_end_spin) == y(l->m_release_end_spin) && y(l->m_end_spin) > y(l->m_start_spin);
+    const bool loopsSideBySide = y(l->m_start_spin) == y(l->m_end_spin)
+        && y(l->m_sustain_start_spin) == y(l->m_sustain_end_spin)
+        && y(l->m_release_start_spin) == y(l->m_release_end_spin) && y(l->m_start_spin) < y(l->m_sustain_start_spin)
+        && y(l->m_sustain_start_spin) < y(l->m_release_start_spin);
+    EXPECT_TRUE(startsOverEnds || loopsSideBySide);
+    if (GetParam() == 8) {
+        EXPECT_TRUE(startsOverEnds);
+    }
+
     // The copy dialog, shown as the page's "Copy" shows it.
     SoundCopyDialog* dialog = page()->m_copy_dialog;
     dialog->Show();
