@@ -138,10 +138,8 @@ bool SoundLoopPanel::arrangeAddressRows()
 {
     // The cells' borders: a little room around the label, above and below the spin, and after the
     // last button of a group before the next group's label.
-    auto flagOf = [](int cell) {
-        return wxALIGN_CENTER_VERTICAL | (cell == 0 ? wxLEFT | wxRIGHT : cell == 1 ? wxTOP | wxBOTTOM : cell == 5 ? wxRIGHT : 0);
-    };
-    auto borderOf = [](int cell) { return cell == 0 ? 3 : cell == 1 ? 2 : cell == 5 ? 6 : 0; };
+    const int flags[6] = { wxLEFT | wxRIGHT, wxTOP | wxBOTTOM, 0, 0, 0, wxRIGHT };
+    const int borders[6] = { 3, 2, 0, 0, 0, 6 };
 
     // Width of two rows of three groups: each column as wide as the wider of its two cells.
     int wide = m_address_panel->GetSize().GetWidth() - m_address_panel->GetClientSize().GetWidth();
@@ -149,9 +147,9 @@ bool SoundLoopPanel::arrangeAddressRows()
         for (int cell = 0; cell < 6; ++cell) {
             int widest = 0;
             for (int r : { group, group + 3 })
-                widest = std::max(widest, m_address_cells[r][cell]->GetBestSize().GetWidth());
-            const int border = borderOf(cell);
-            wide += widest + ((flagOf(cell) & wxLEFT) ? border : 0) + ((flagOf(cell) & wxRIGHT) ? border : 0);
+                widest = std::max(widest, m_address_cells[r][cell]->GetEffectiveMinSize().GetWidth());
+            wide += widest + ((flags[cell] & wxLEFT) ? borders[cell] : 0)
+                + ((flags[cell] & wxRIGHT) ? borders[cell] : 0);
         }
     // The page's room for the panel: its client width less the panel's borders in the page.
     const int room = GetClientSize().GetWidth() - 2 * kBorder;
@@ -165,12 +163,11 @@ bool SoundLoopPanel::arrangeAddressRows()
     auto* grid = new wxFlexGridSizer(narrow ? 12 : 18, 0, 0);
     grid->SetFlexibleDirection(wxBOTH);
     // Two rows: the starts, then the ends. Three rows: each loop's start beside its end.
-    const int wideOrder[6] = { 0, 1, 2, 3, 4, 5 };
     const int narrowOrder[6] = { 0, 3, 1, 4, 2, 5 };
     for (int k = 0; k < 6; ++k) {
-        const int r = narrow ? narrowOrder[k] : wideOrder[k];
+        const int r = narrow ? narrowOrder[k] : k;
         for (int cell = 0; cell < 6; ++cell)
-            grid->Add(m_address_cells[r][cell], 0, flagOf(cell), borderOf(cell));
+            grid->Add(m_address_cells[r][cell], 0, wxALIGN_CENTER_VERTICAL | flags[cell], borders[cell]);
     }
     m_address_panel->SetSizer(grid, true);
     return true;

@@ -67,9 +67,6 @@ public:
     // Index of a row button in the arrays above.
     enum RowButton { JumpBack = 0, StepBack = 1, StepForward = 2, JumpForward = 3 };
 
-    // True while the address rows stand three rows of two.
-    bool addressRowsNarrow() const { return m_address_rows_narrow; }
-
 protected:
     virtual void onLoad(wxCommandEvent& event);
     virtual void onSave(wxCommandEvent& event);

@@ -56,7 +56,8 @@ constexpr int kTroughFromRight = 10;
 void addRangeLabel(wxSizer* column, wxStaticText* label)
 {
 #ifdef __WXGTK3__
-    auto inset = [label] { return std::max(0, kTroughFromRight - label->GetTextExtent(label->GetLabel()).GetWidth() / 2); };
+    auto inset
+        = [label] { return std::max(0, kTroughFromRight - label->GetTextExtent(label->GetLabel()).GetWidth() / 2); };
     wxSizerItem* item = column->Add(label, 0, wxALIGN_RIGHT | wxRIGHT, inset());
     // Measured before it is realized, a text at another font than the default comes out at
     // another width than it is drawn: it is placed again once realized.

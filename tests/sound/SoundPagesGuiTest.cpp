@@ -130,9 +130,9 @@ std::string thumbCut(wxSlider* slider)
         if (thumb.x < clip.x || thumb.y < clip.y || thumb.x + thumb.width > clip.x + clip.width
             || thumb.y + thumb.height > clip.y + clip.height)
             cut += "thumb " + std::to_string(thumb.x) + "," + std::to_string(thumb.y) + " "
-                + std::to_string(thumb.width) + "x" + std::to_string(thumb.height) + " beyond "
-                + G_OBJECT_TYPE_NAME(w) + " " + std::to_string(clip.x) + "," + std::to_string(clip.y) + " "
-                + std::to_string(clip.width) + "x" + std::to_string(clip.height) + "; ";
+                + std::to_string(thumb.width) + "x" + std::to_string(thumb.height) + " beyond " + G_OBJECT_TYPE_NAME(w)
+                + " " + std::to_string(clip.x) + "," + std::to_string(clip.y) + " " + std::to_string(clip.width) + "x"
+                + std::to_string(clip.height) + "; ";
         if (w == GTK_WIDGET(slider->GetHandle()))
             return cut;
     }
@@ -888,4 +888,3 @@ TEST_F(SoundPages, BadRecordsShowWithoutWritingAndKeepTheSpinsSane)
     EXPECT_EQ(sample()->m_rate_text->GetValue(), "Invalid");
     EXPECT_TRUE(m_boxes.empty()) << ::testing::PrintToString(m_boxes);
 }
-
