@@ -9,6 +9,7 @@
 #include <wx/display.h>
 #include <wx/radiobut.h>
 #include <wx/scrolwin.h>
+#include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
@@ -62,10 +63,13 @@ inline std::string describe(wxWindow* w)
         + std::to_string(asked.GetHeight()) + ")";
 }
 
-// Controls whose own text is cut when they are narrower than they ask to be. Lists and spin
-// controls are left out: a narrower list still shows its entries, shortened.
+// Controls whose own text is cut when they are narrower than they ask to be, and spin controls,
+// whose buttons are cut then. Lists are left out: a narrower list still shows its entries,
+// shortened.
 inline bool showsItsLabel(wxWindow* w)
 {
+    if (dynamic_cast<wxSpinCtrl*>(w) || dynamic_cast<wxSpinCtrlDouble*>(w))
+        return true;
     // dynamic_cast, not IsKindOf: wxAnyButton has no class information of its own.
     if (dynamic_cast<wxStaticText*>(w))
         return !w->HasFlag(wxST_ELLIPSIZE_MASK);
@@ -114,7 +118,7 @@ inline void collectOutside(wxWindow* parent, std::vector<std::string>& out)
     const wxSize area(scrollsX ? virt.GetWidth() : client.GetWidth(), scrollsY ? virt.GetHeight() : client.GetHeight());
     std::vector<std::pair<wxWindow*, wxRect>> placed;
     for (wxWindow* child : parent->GetChildren()) {
-        // Status and tool bars lie outside a frame's client area by design.
+        // Status and tool bars lie outside a frame's client area, where the toolkit places them.
         if (child->IsTopLevel() || !child->IsShown() || child->IsKindOf(wxCLASSINFO(wxStatusBar))
             || child->IsKindOf(wxCLASSINFO(wxToolBar)))
             continue;
@@ -146,7 +150,7 @@ inline void collectOutside(wxWindow* parent, std::vector<std::string>& out)
                         + " that its parent shows" + (scrollsX || scrollsY ? " or scrolls to" : "")
                                  : std::string()));
         // Windows placed on top of each other hide one another; a static box frames its siblings
-        // by design. A shared edge pixel is not counted.
+        // on purpose. A shared edge pixel is not counted.
         if (!child->IsKindOf(wxCLASSINFO(wxStaticBox))) {
             for (const auto& [other, otherRect] : placed) {
                 const wxRect both = r.Intersect(otherRect);
