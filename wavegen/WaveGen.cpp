@@ -180,6 +180,12 @@ void WaveGen::onExport(wxCommandEvent&)
 
 void WaveGen::onUpdateExport(wxUpdateUIEvent& event) { event.Enable(exportAllowed()); }
 
+void WaveGen::scheduleRender()
+{
+    // A call left when the dialog goes is dropped with it.
+    CallAfter([this] { runScheduledRender(); });
+}
+
 void WaveGen::titleChanged() { SetTitle(wxString::FromUTF8(title().c_str())); }
 
 void WaveGen::markKeys(uint8_t note, int below, int above)

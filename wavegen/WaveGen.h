@@ -42,7 +42,8 @@ public:
 
 class WaveGen : public wxDialog, public WaveGenModel {
 public:
-    // Builds the dialog (not shown) and renders the first wave at the engine's defaults.
+    // Builds the dialog (not shown) and requests the first wave at the engine's defaults; it is
+    // rendered once the event loop runs.
     WaveGen(wxWindow* parent, InstrumentMemory* memory, MyPanel* panel, AudioPlayer* player, const wxSize& size,
         const wxString& name);
     ~WaveGen() override;
@@ -65,6 +66,9 @@ public:
     DCOSet* m_dco_pages[4] = {};
 
 protected:
+    // Renders after the events already waiting (a drag's queued thumb moves write the engine
+    // first), and so at most once between two repaints of the wave.
+    void scheduleRender() override;
     void titleChanged() override;
     void markKeys(uint8_t note, int below, int above) override;
     void waveChanged() override;

@@ -14,7 +14,8 @@
 
 namespace {
 
-// Every slider renders at each of these: a drag at every thumb position.
+// Every slider edits at each of these: a drag at every thumb position (the owner's renders
+// catch up with the edits, wavegen/WaveGenModel.h).
 const wxEventType kScrollEvents[]
     = { wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,
           wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED };

@@ -3,7 +3,7 @@
 // rate, length mode and length) and "DCO 1".."DCO 4" (wave, volume, transpose, tune, sub-
 // oscillator, volume modulation and amplitude envelope of one oscillator). Each comes as a base
 // panel that builds the controls and connects them to virtual handlers that only skip the event
-// (SynthModel, DCOSetPanel), and a page that writes the engine through its owner and renders
+// (SynthModel, DCOSetPanel), and a page that writes the engine through its owner, which renders
 // again (SynModel, DCOSet).
 //
 // Threads: GUI thread only.

@@ -92,6 +92,7 @@ TEST_F(WaveGenGui, OpenEditPreviewAndExportIntoASound)
         EXPECT_EQ(m_gen->m_model_page->m_fm_feedback_slider->GetValue(), 127);
         EXPECT_EQ(m_gen->m_dco_pages[0]->m_volume_slider->GetValue(), 127);
         EXPECT_EQ(m_gen->m_dco_pages[0]->m_sustain_slider->GetValue(), 32767);
+        EXPECT_TRUE(pumpUntil([&] { return !m_gen->renderPending(); })) << "the first wave is rendered";
         EXPECT_EQ(m_gen->m_wave_disp->m_length_u32, 1000u);
         // Key 36 red, the marked keys pale, an unmarked one white.
         EXPECT_EQ(m_gen->m_keyboard->m_upper_colours[36], Rgb(255, 0, 0));
@@ -113,6 +114,9 @@ TEST_F(WaveGenGui, OpenEditPreviewAndExportIntoASound)
         EXPECT_EQ(g_dcoParams[0].wave, static_cast<uint32_t>(WaveSine));
         scrollSlider(m_gen->m_dco_pages[1]->m_volume_slider, 64);
         EXPECT_EQ(g_dcoParams[1].level, 64);
+        // The edits wrote the engine at once; their render follows from the event loop.
+        EXPECT_TRUE(m_gen->renderPending());
+        EXPECT_TRUE(pumpUntil([&] { return !m_gen->renderPending(); }));
         const std::vector<uint16_t> after(m_gen->m_wave_au16.get(), m_gen->m_wave_au16.get() + 1000);
         EXPECT_NE(after, before);
         m_gen->m_notebook->SetSelection(2);
@@ -124,6 +128,7 @@ TEST_F(WaveGenGui, OpenEditPreviewAndExportIntoASound)
         EXPECT_EQ(m_preview.calls, (std::vector<std::string> { "data 1000", "loop 41667" }));
         m_preview.calls.clear();
         choose(m_gen->m_model_page->m_rate_radio, 1);
+        EXPECT_TRUE(pumpUntil([&] { return !m_gen->renderPending(); }));
         EXPECT_EQ(m_preview.calls, (std::vector<std::string> { "data 1000", "loop 31250" }));
 
         // Export stops the preview, releases the toggle and closes the dialog.
@@ -159,6 +164,40 @@ TEST_F(WaveGenGui, OpenEditPreviewAndExportIntoASound)
     EXPECT_EQ(memory.getReleaseLoopEnd(2), 999);
     EXPECT_TRUE(std::equal(m_gen->m_wave_au16.get(), m_gen->m_wave_au16.get() + 1000, memory.m_sample_au16[2]));
     EXPECT_TRUE(m_boxes.empty());
+}
+
+// Scroll events that arrive faster than the wave renders (a drag's thumb moves queued behind a
+// render) each write the engine; the dialog then renders once, with the last value, and a
+// sounding preview restarts once with that wave.
+TEST_F(WaveGenGui, QueuedScrollEventsComeToOneRender)
+{
+    openFrame();
+    m_gen->Show();
+    ASSERT_TRUE(pumpUntil([&] { return m_gen->IsShownOnScreen() && !m_gen->renderPending(); }));
+    m_gen->m_notebook->SetSelection(1);
+    m_gen->startPreview();
+    m_preview.calls.clear();
+    const std::vector<uint16_t> before(m_gen->m_wave_au16.get(), m_gen->m_wave_au16.get() + 1000);
+
+    wxSlider* volume = m_gen->m_dco_pages[0]->m_volume_slider;
+    for (int value = 127; value >= 20; --value)
+        scrollSlider(volume, value);
+    scrollSlider(volume, 20, wxEVT_SCROLL_THUMBRELEASE);
+    scrollSlider(volume, 20, wxEVT_SCROLL_CHANGED);
+    EXPECT_EQ(g_dcoParams[0].level, 20);
+    EXPECT_TRUE(m_gen->renderPending());
+    EXPECT_TRUE(m_preview.calls.empty()) << "nothing rendered while the events came in";
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), m_gen->m_wave_au16.get()));
+
+    ASSERT_TRUE(pumpUntil([&] { return !m_gen->renderPending(); }));
+    pumpFor(100);
+    EXPECT_EQ(m_preview.calls, (std::vector<std::string> { "data 1000", "loop 41667" })) << "one render";
+    const std::vector<uint16_t> shown(m_gen->m_wave_au16.get(), m_gen->m_wave_au16.get() + 1000);
+    EXPECT_NE(shown, before);
+    // A render of the same settings made now gives the same wave: the one shown has the last value.
+    m_gen->regenerate();
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), m_gen->m_wave_au16.get()));
+    m_gen->Hide();
 }
 
 TEST_F(WaveGenGui, ExportWaitsWhileATransferRuns)
