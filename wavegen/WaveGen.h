@@ -20,6 +20,7 @@ class WaveDisp;
 class WaveGen;
 class wxButton;
 class wxNotebook;
+class wxSizeEvent;
 class wxToggleButton;
 class wxUpdateUIEvent;
 
@@ -50,6 +51,9 @@ public:
 
     // The model page and the four DCO pages from the engine.
     void updatePages();
+    // Every control measured again, the pages, the notebook and the client area grown to hold
+    // them whole: at construction and once the dialog is first shown.
+    void fitToControls();
     wxWindow* buildModelPage(wxNotebook* notebook);
     wxWindow* buildDcoPage(wxNotebook* notebook, uint32_t index);
 
@@ -78,6 +82,12 @@ protected:
 private:
     // Export waits while a transfer runs.
     void onUpdateExport(wxUpdateUIEvent& event);
+    // Keeps the client area at least as large as the controls need.
+    void onSize(wxSizeEvent& event);
+
+    wxSize m_client_asked; // the client size onSize last asked for
+    int m_built_width = 0; // the width given at construction
+    bool m_fitted_shown = false; // fitToControls ran after the first showing
 
     wxDECLARE_EVENT_TABLE();
 };
