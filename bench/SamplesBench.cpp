@@ -10,7 +10,8 @@
 //              converter, as the road uses it). The import road takes at most 0x80800 words of a
 //              source, as the dialog does; the reference takes the same words, ready as floats.
 // The two sides of a figure run alternately in each round, so that a change of the machine's load
-// reaches both; the figures are medians. Every file is in the page cache.
+// reaches both; the figures are medians of the wall time (the table's), with the CPU time of all
+// threads beside them, which a busy machine disturbs less. Every file is in the page cache.
 //
 //   bench_samples [soundfont.sf2] [rounds=7]
 //
@@ -34,6 +35,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -134,9 +136,18 @@ bool convertAlone(const std::vector<float>& in, uint32_t inputRate, uint32_t tar
     return src_simple(&data, SRC_SINC_BEST_QUALITY, 1) == 0 && data.output_frames_gen > 0;
 }
 
+// CPU time of every thread of the process, in milliseconds.
+double cpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
 struct Figure {
     std::string name;
-    std::vector<double> projectMs, referenceMs;
+    std::vector<double> projectMs, referenceMs; // wall time
+    std::vector<double> projectCpuMs, referenceCpuMs; // CPU time, which the machine's load disturbs less
     bool failed = false;
 };
 
@@ -150,8 +161,10 @@ Figure measure(
         for (int side = 0; side < 2; ++side) {
             const bool projectSide = (side == 0) == (round % 2 == 0);
             const auto start = Clock::now();
+            const double cpuStart = cpuMs();
             const bool ok = projectSide ? project() : reference();
             (projectSide ? f.projectMs : f.referenceMs).push_back(msSince(start));
+            (projectSide ? f.projectCpuMs : f.referenceCpuMs).push_back(cpuMs() - cpuStart);
             f.failed = f.failed || !ok;
         }
     }
@@ -167,6 +180,9 @@ bool report(const Figure& f)
     const double p = median(f.projectMs), r = median(f.referenceMs);
     std::printf("%s: median %.1f ms, reference %.1f ms, ratio %.2f (%.1f %% of the time outside the reference)\n",
         f.name.c_str(), p, r, p / r, 100.0 * (p - r) / p);
+    const double pc = median(f.projectCpuMs), rc = median(f.referenceCpuMs);
+    std::printf("  CPU time of all threads: median %.1f ms, reference %.1f ms, ratio %.2f (%.1f %% outside)\n", pc, rc,
+        pc / rc, 100.0 * (pc - rc) / pc);
     std::printf("ROW|%s|%.1f ms|%.1f ms|%.2f\n", f.name.c_str(), p, r, p / r);
     return true;
 }
