@@ -222,6 +222,11 @@ TEST_P(WaveGenLayout, EveryPageShowsItsControlsWhole)
     m_gen->Show();
     ASSERT_TRUE(pumpUntil([&] { return m_gen->IsShownOnScreen() && !m_gen->renderPending(); }));
     pumpFor(300);
+    // The window manager resizes the window when asked, a moment later.
+    EXPECT_TRUE(pumpUntil([&] {
+        const wxSize client = m_gen->GetClientSize(), least = m_gen->GetSizer()->GetMinSize();
+        return client.GetWidth() >= least.GetWidth() && client.GetHeight() >= least.GetHeight();
+    })) << "the client area holds the controls";
     const std::string size = std::to_string(GetParam());
     wxNotebook* book = m_gen->m_notebook;
     for (size_t index = 0; index < book->GetPageCount(); ++index) {
