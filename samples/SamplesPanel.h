@@ -60,5 +60,10 @@ private:
     enum Column { PlayColumn, DeleteColumn, ImportColumn, ExportColumn, GenerateColumn, NameColumn, ColumnCount };
     static int controlId(int row, Column column) { return wxID_HIGHEST + 100 + row * ColumnCount + column; }
     void buildBank(wxSizer* page, int bank);
+    // Makes each text box as wide as the widest text it shows, in the page's font.
+    void fitTextBoxes();
+    void onCreated(wxWindowCreateEvent& event);
     void dispatch(wxCommandEvent& event);
+
+    bool m_fitted = false;
 };
