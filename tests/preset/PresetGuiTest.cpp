@@ -232,8 +232,9 @@ TEST_P(PresetLayout, PageAndDialogsShowEveryControlWhole)
     // scrolls.
     if (GetParam() <= 8)
         expectNoScrolling(m_panel->m_notebook->GetPage(3), named("presets-page"));
-    if (GetParam() == 12)
+    if (GetParam() == 12) {
         EXPECT_NE(scrollNeeded(m_panel->m_notebook->GetPage(3)), "");
+    }
     screenshot(m_frame, named("presets-page"));
 
     bool copyShown = false;

@@ -86,14 +86,17 @@ inline int neededWidth(wxWindow* w, const wxSize& best)
     return best.GetWidth();
 }
 
-// The text a one-line box or a list shows now: the box's value, the list's chosen entry. False
-// for other windows.
+// The widest text a one-line box or a list shows: the box's value, the widest entry of a list
+// (shown shortened when chosen, were the list too narrow for it). False for other windows.
 inline bool shownText(wxWindow* w, wxString& text)
 {
     if (auto* combo = dynamic_cast<wxComboBox*>(w))
         text = combo->GetValue();
-    else if (auto* choice = dynamic_cast<wxChoice*>(w))
-        text = choice->GetStringSelection();
+    else if (auto* choice = dynamic_cast<wxChoice*>(w)) {
+        for (unsigned i = 0; i < choice->GetCount(); ++i)
+            if (w->GetTextExtent(choice->GetString(i)).GetWidth() > w->GetTextExtent(text).GetWidth())
+                text = choice->GetString(i);
+    }
     else if (auto* box = dynamic_cast<wxTextCtrl*>(w); box && !box->IsMultiLine())
         text = box->GetValue();
     else
@@ -111,14 +114,14 @@ inline bool cutsItsText(wxWindow* w, int width)
     const int textWidth = w->GetTextExtent(text).GetWidth();
 #ifdef __WXGTK__
     // A text box's own measure counts the room that centres its text as margin: its frame is its
-    // padding and border.
+    // padding and border. One pixel over is the rounding of the text's measure, not a cut.
     GtkWidget* handle = w->GetHandle();
     if (dynamic_cast<wxTextCtrl*>(w) && handle && GTK_IS_ENTRY(handle)) {
         GtkStyleContext* style = gtk_widget_get_style_context(handle);
         GtkBorder padding, border;
         gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
         gtk_style_context_get_border(style, gtk_style_context_get_state(style), &border);
-        return width < textWidth + padding.left + padding.right + border.left + border.right;
+        return width + 1 < textWidth + padding.left + padding.right + border.left + border.right;
     }
 #endif
     const int needed = static_cast<wxControl*>(w)->GetSizeFromTextSize(textWidth).GetWidth();
