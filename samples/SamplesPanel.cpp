@@ -53,17 +53,11 @@ SamplesPanel::SamplesPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
         page->Add(m_separator[bank], 0, wxLEFT | wxRIGHT, kBorder);
         page->AddSpacer(2);
     }
-    // Both banks' columns line up: every row label as wide as the widest.
-    int labelWidth = 0;
-    for (wxStaticText* label : m_row_label)
-        labelWidth = std::max(labelWidth, label->GetBestSize().x);
-    for (wxStaticText* label : m_row_label)
-        label->SetMinSize(wxSize(labelWidth, -1));
     m_save_all_button = new wxButton(this, wxID_HIGHEST + 99, "Save all");
     makeCompact(m_save_all_button);
     page->Add(m_save_all_button, 0, wxALL, kBorder);
     SetSizer(page);
-    fitTextBoxes();
+    fitToTexts();
     Layout();
 
     Bind(wxEVT_CREATE, &SamplesPanel::onCreated, this);
@@ -133,8 +127,17 @@ void SamplesPanel::buildBank(wxSizer* page, int bank)
     page->Add(grid, 1, wxLEFT | wxRIGHT, kBorder);
 }
 
-void SamplesPanel::fitTextBoxes()
+void SamplesPanel::fitToTexts()
 {
+    // Both banks' columns line up: every row label as wide as the widest.
+    int labelWidth = 0;
+    for (wxStaticText* label : m_row_label) {
+        label->SetMinSize(wxDefaultSize);
+        label->InvalidateBestSize();
+        labelWidth = std::max(labelWidth, label->GetBestSize().x);
+    }
+    for (wxStaticText* label : m_row_label)
+        label->SetMinSize(wxSize(labelWidth, -1));
     // The percent box keeps one width whatever the header row's room: at least 40 pixels.
     for (wxTextCtrl* box : m_percent_box) {
         const int width = widthFor(box, { kWidestPercent }, 40);
@@ -154,10 +157,11 @@ void SamplesPanel::onCreated(wxWindowCreateEvent& event)
     if (event.GetWindow() != this || m_fitted)
         return;
     m_fitted = true;
-    // Texts measured before the page was realized come out narrower than they are drawn at a
-    // larger font; once it is, the boxes are measured again and the page laid out anew.
+    // Texts measured before the page was realized come out narrower than they are drawn at
+    // another font; once it is, the labels and boxes are measured again and the page laid out
+    // anew.
     CallAfter([this] {
-        fitTextBoxes();
+        fitToTexts();
         GetParent()->Layout();
         Layout();
     });

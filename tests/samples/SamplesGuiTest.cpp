@@ -418,11 +418,13 @@ TEST_F(SamplesGui, PlayGenerateAndFailedLoadsInTheDialog)
 
 namespace {
 
-// The page with every row filled, at every font size the configuration offers.
+// The page with every row filled, at every font size the configuration offers, with the
+// desktop's font at the same size.
 class SamplesLayout : public SamplesGui, public ::testing::WithParamInterface<int> { };
 
 TEST_P(SamplesLayout, EveryRowShowsItsDataWhole)
 {
+    DesktopFontSize font(GetParam());
     writeFile(m_config, Bytes { uint8_t(GetParam()) });
     ASSERT_NO_FATAL_FAILURE(openFrame());
     ASSERT_EQ(m_frame->m_font_size_u8, GetParam());
