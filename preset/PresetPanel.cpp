@@ -247,8 +247,8 @@ PresetPanel::PresetPanel(wxWindow* parent, const wxSize& size)
 
 void PresetPanel::fixHeight()
 {
-    // The page keeps one height whatever its parent does: the height its controls need, which is
-    // below the design's 450 pixels with the compact look and above it with larger fonts.
+    // The editor keeps the height its controls need at the page's font whatever room its parent
+    // has: its sections are never stretched apart, and the "Edit:" row follows right below.
     SetMinSize(wxDefaultSize);
     SetMaxSize(wxDefaultSize);
     const int height = GetSizer()->GetMinSize().GetHeight();
@@ -561,7 +561,7 @@ wxSizer* PresetPanel::buildMapArea()
             toggles->AddGrowableRow(size_t(row));
         box->Add(toggles, 1, wxEXPAND);
         // At least 60 pixels wide, wider when the button and its border need it; no maximum, which
-        // would cut off themed buttons wider than the design's.
+        // would cut off a button that the theme or a larger font makes wider.
         box->SetMinSize(wxSize(60, -1));
         side.panel->SetSizer(box);
         side.panel->Layout();

@@ -159,7 +159,7 @@ inline void collectOutside(wxWindow* parent, std::vector<std::string>& out)
     const wxSize area(scrollsX ? virt.GetWidth() : client.GetWidth(), scrollsY ? virt.GetHeight() : client.GetHeight());
     std::vector<std::pair<wxWindow*, wxRect>> placed;
     for (wxWindow* child : parent->GetChildren()) {
-        // Status and tool bars lie outside a frame's client area by design.
+        // Status and tool bars always lie outside a frame's client area.
         if (child->IsTopLevel() || !child->IsShown() || child->IsKindOf(wxCLASSINFO(wxStatusBar))
             || child->IsKindOf(wxCLASSINFO(wxToolBar)))
             continue;
@@ -191,7 +191,7 @@ inline void collectOutside(wxWindow* parent, std::vector<std::string>& out)
                         + " that its parent shows" + (scrollsX || scrollsY ? " or scrolls to" : "")
                                  : std::string()));
         // Windows placed on top of each other hide one another; a static box frames its siblings
-        // by design. A shared edge pixel is not counted.
+        // on purpose. A shared edge pixel is not counted.
         if (!child->IsKindOf(wxCLASSINFO(wxStaticBox))) {
             for (const auto& [other, otherRect] : placed) {
                 const wxRect both = r.Intersect(otherRect);
