@@ -218,6 +218,18 @@ wxPanel* pagePanel(wxNotebook* notebook)
     panel->SetSizer(new wxBoxSizer(wxVERTICAL));
     return panel;
 }
+
+// A notebook page that scrolls, with bars that stay shown, when a larger font makes what it holds
+// taller or wider than the notebook.
+wxScrolledWindow* scrollingPagePanel(wxNotebook* notebook)
+{
+    auto* panel = new wxScrolledWindow(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+        wxTAB_TRAVERSAL | wxNO_BORDER | wxHSCROLL | wxVSCROLL, "panel");
+    panel->SetScrollRate(10, 10);
+    showScrollBars(panel);
+    panel->SetSizer(new wxBoxSizer(wxVERTICAL));
+    return panel;
+}
 } // namespace
 
 wxWindow* MyPanel::createSamplesPage(wxNotebook* notebook)
@@ -251,26 +263,21 @@ wxWindow* MyPanel::createSoundsPage(wxNotebook* notebook)
 
 wxWindow* MyPanel::createMapsPage(wxNotebook* notebook)
 {
-    wxPanel* panel = pagePanel(notebook);
+    wxScrolledWindow* panel = scrollingPagePanel(notebook);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(5, 5);
     m_map_page = new MyMapParam(panel, this, m_memory_p);
-    // The page takes the whole notebook page, so that the editor and the keyboard get what they
-    // need on this toolkit.
+    // The page takes at least the whole notebook page, so that the keyboard takes the spare width.
     row->Add(m_map_page, 1, wxEXPAND, 0);
     panel->GetSizer()->Add(row, 1, wxEXPAND, 0);
+    panel->FitInside();
     panel->Layout();
     return panel;
 }
 
 wxWindow* MyPanel::createPresetsPage(wxNotebook* notebook)
 {
-    // Scrolls when a larger font makes the page taller or wider than the notebook.
-    auto* panel = new wxScrolledWindow(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-        wxTAB_TRAVERSAL | wxNO_BORDER | wxHSCROLL | wxVSCROLL, "panel");
-    panel->SetScrollRate(10, 10);
-    showScrollBars(panel);
-    panel->SetSizer(new wxBoxSizer(wxVERTICAL));
+    wxScrolledWindow* panel = scrollingPagePanel(notebook);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(5, 5);
     m_preset_page = new MyPresetParam(panel, this, m_memory_p);

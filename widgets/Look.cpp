@@ -1,5 +1,6 @@
 #include "widgets/Look.h"
 
+#include <wx/textctrl.h>
 #include <wx/window.h>
 
 #ifdef __WXGTK3__
@@ -76,7 +77,25 @@ void showScrollBars(wxWindow* window)
         gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(handle), FALSE);
 }
 
+int textBoxWidthFor(wxTextCtrl* box, const wxString& text)
+{
+    const int textWidth = box->GetTextExtent(text).GetWidth();
+    GtkWidget* handle = static_cast<GtkWidget*>(box->GetHandle());
+    if (!handle || !GTK_IS_ENTRY(handle))
+        return box->GetSizeFromTextSize(textWidth).GetWidth();
+    GtkStyleContext* style = gtk_widget_get_style_context(handle);
+    GtkBorder padding, border;
+    gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
+    gtk_style_context_get_border(style, gtk_style_context_get_state(style), &border);
+    return textWidth + padding.left + padding.right + border.left + border.right;
+}
+
 #else
+
+int textBoxWidthFor(wxTextCtrl* box, const wxString& text)
+{
+    return box->GetSizeFromTextSize(box->GetTextExtent(text).GetWidth()).GetWidth();
+}
 
 void useCompactControls(wxWindow*) { }
 

@@ -11,6 +11,8 @@
 //
 // Threads: GUI thread only.
 
+class wxString;
+class wxTextCtrl;
 class wxWindow;
 
 // Tightens the padding of the descendants of `root`. Call before the window's children are
@@ -23,3 +25,7 @@ void useDarkToggle(wxWindow* toggle);
 // Keeps the scroll bars of a scrolled window shown wherever it can scroll, instead of overlay
 // bars that appear only while the pointer moves over them.
 void showScrollBars(wxWindow* window);
+// The width a one-line text box needs to show `text` whole in its font: the text and the box's
+// own padding and border. (The toolkit's own measure counts the room that centres a text as
+// margin, so it grows with the box.)
+int textBoxWidthFor(wxTextCtrl* box, const wxString& text);

@@ -504,6 +504,13 @@ TEST_P(ShellLayout, EveryWindowShowsEachControlWhole)
     pumpFor(150);
     expectAllVisible(m_frame, "main window");
     EXPECT_TRUE(saveScreenshot(m_frame, "main-window-" + std::to_string(GetParam())));
+    // Every page of the notebook, each seen whole within the main window or scrolled to.
+    for (size_t page = 1; page < m_panel->m_notebook->GetPageCount(); ++page) {
+        m_panel->m_notebook->SetSelection(page);
+        pumpFor(400);
+        expectAllVisible(m_frame, "main window, page " + m_panel->m_notebook->GetPageText(page).ToStdString());
+    }
+    m_panel->m_notebook->SetSelection(0);
 
     CfgDlg* config = m_frame->m_panel->m_config_dialog;
     expectWhole(config, "configuration-dialog");

@@ -5,6 +5,8 @@
 #include <wx/anybutton.h>
 #include <wx/app.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/control.h>
 #include <wx/display.h>
 #include <wx/radiobut.h>
@@ -13,6 +15,7 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
+#include <wx/textctrl.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 #include <wx/window.h>
@@ -87,6 +90,48 @@ inline int neededWidth(wxWindow* w, const wxSize& best)
     return best.GetWidth();
 }
 
+// The widest text a one-line box or a list shows: the box's value, the widest entry of a list
+// (shown shortened when chosen, were the list too narrow for it). False for other windows.
+inline bool shownText(wxWindow* w, wxString& text)
+{
+    if (auto* combo = dynamic_cast<wxComboBox*>(w))
+        text = combo->GetValue();
+    else if (auto* choice = dynamic_cast<wxChoice*>(w)) {
+        for (unsigned i = 0; i < choice->GetCount(); ++i)
+            if (w->GetTextExtent(choice->GetString(i)).GetWidth() > w->GetTextExtent(text).GetWidth())
+                text = choice->GetString(i);
+    }
+    else if (auto* box = dynamic_cast<wxTextCtrl*>(w); box && !box->IsMultiLine())
+        text = box->GetValue();
+    else
+        return false;
+    return true;
+}
+
+// True when a one-line box or a list is too narrow for the text it shows: the toolkit shortens
+// it ("41.667kH", "Up/Do...").
+inline bool cutsItsText(wxWindow* w, int width)
+{
+    wxString text;
+    if (!shownText(w, text) || text.empty())
+        return false;
+    const int textWidth = w->GetTextExtent(text).GetWidth();
+#ifdef __WXGTK__
+    // A text box's own measure counts the room that centres its text as margin: its frame is its
+    // padding and border. One pixel over is the rounding of the text's measure, not a cut.
+    GtkWidget* handle = w->GetHandle();
+    if (dynamic_cast<wxTextCtrl*>(w) && handle && GTK_IS_ENTRY(handle)) {
+        GtkStyleContext* style = gtk_widget_get_style_context(handle);
+        GtkBorder padding, border;
+        gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
+        gtk_style_context_get_border(style, gtk_style_context_get_state(style), &border);
+        return width + 1 < textWidth + padding.left + padding.right + border.left + border.right;
+    }
+#endif
+    const int needed = static_cast<wxControl*>(w)->GetSizeFromTextSize(textWidth).GetWidth();
+    return needed > 0 && width < needed;
+}
+
 // A user scrolls a window in a direction only when it has a scroll bar there that moves.
 inline bool scrollsIn(wxWindow* window, int orientation)
 {
@@ -141,8 +186,8 @@ inline void collectOutside(wxWindow* parent, std::vector<std::string>& out)
         const wxSize asked = child->GetMinSize();
         const bool control = child->IsKindOf(wxCLASSINFO(wxControl));
         const bool squeezed = (control && r.height < best.GetHeight())
-            || (showsItsLabel(child) && r.width < neededWidth(child, best)) || r.width < asked.GetWidth()
-            || r.height < asked.GetHeight();
+            || (showsItsLabel(child) && r.width < neededWidth(child, best)) || cutsItsText(child, r.width)
+            || r.width < asked.GetWidth() || r.height < asked.GetHeight();
         const bool outside = r.x < 0 || r.y < 0 || r.GetRight() >= area.GetWidth() || r.GetBottom() >= area.GetHeight();
         if (squeezed || r.width <= 0 || r.height <= 0 || outside)
             out.push_back(describe(child)
@@ -167,7 +212,8 @@ inline void collectOutside(wxWindow* parent, std::vector<std::string>& out)
 // Every shown window under `top` that is clipped or hidden, described with its class, label, name
 // and rectangle: one not wholly inside the area its parent shows (its client area, or where a
 // visible scroll bar reaches, its virtual area), a control squeezed below its
-// best height (a text, check box or button also below its best width), a window smaller than the
+// best height (a text, check box or button also below its best width, a one-line box or list
+// too narrow for the text it shows), a window smaller than the
 // size its code asked for, a window lying over a sibling, and a top-level `top` that reaches
 // beyond its screen. Empty when every control is visible. Call it after the window has been shown
 // and laid out.
@@ -183,6 +229,30 @@ inline std::vector<std::string> controlsOutsideClientArea(wxWindow* top)
     gui_test_detail::collectOutside(top, out);
     return out;
 }
+
+#ifdef __WXGTK__
+// The desktop's font size while it lives, as a user's theme or display settings set it: dialogs
+// and other top-level windows made meanwhile take it (the main window keeps its own font).
+class DesktopFontSize {
+public:
+    explicit DesktopFontSize(int points)
+    {
+        GtkSettings* settings = gtk_settings_get_default();
+        gchar* name = nullptr;
+        g_object_get(settings, "gtk-font-name", &name, nullptr);
+        m_old = name ? name : "Sans 10";
+        g_free(name);
+        const std::string family = m_old.substr(0, m_old.find_last_of(' '));
+        g_object_set(settings, "gtk-font-name", (family + " " + std::to_string(points)).c_str(), nullptr);
+    }
+    ~DesktopFontSize() { g_object_set(gtk_settings_get_default(), "gtk-font-name", m_old.c_str(), nullptr); }
+    DesktopFontSize(const DesktopFontSize&) = delete;
+    DesktopFontSize& operator=(const DesktopFontSize&) = delete;
+
+private:
+    std::string m_old;
+};
+#endif
 
 // Keeps what `window` shows on the screen as artifacts/<name>.png in the build folder, for a
 // person to look at. Call it after the window has been shown and laid out. True when saved.
