@@ -52,6 +52,10 @@ struct MenuState {
 std::vector<MenuState> transferMenuStates(bool locked, bool sendBlocked);
 // True for the items a transfer leaves usable.
 bool usableDuringTransfer(int id);
+// The further items that change the image ("Extended Memory (512MW)" re-lays the samples,
+// "Stereo mode" rewrites the presets), disabled while a procedure runs that the image must not
+// change under, and enabled again at its end.
+std::vector<MenuState> imageMenuStates(bool blocked);
 
 struct Size2 {
     int width;
