@@ -585,7 +585,9 @@ void InstrumentMemory::noResponse()
     const uint32_t mode = m_mode_u32.load();
     if (putBackImage()) {
         logMessage("Transfer failed: the memory image was put back as it was before the transfer");
-        // The loop editor shows the sample it had; endTransfer refreshes every other view.
+        // Every view, the loop editor's wave included, shows the bank again before the "No
+        // Response" box comes up over it.
+        postUi(UiRequest::UpdateAllViews);
         postUi(UiRequest::ResetWaveView);
         postUi(UiRequest::RefreshLoopPage);
     }

@@ -641,6 +641,14 @@ TEST_P(FailedReceiveGui, PutsBackTheBankAndShowsIt)
         before = std::make_unique<MemoryImage>(static_cast<const MemoryImage&>(*memory));
     }
 
+    // What the page shows when the "No Response" box comes up over it.
+    Samples* samples = panel->m_samples_page;
+    wxString nameUnderTheBox;
+    guiHooks().showMessage = [&, record = guiHooks().showMessage](
+                                 wxWindow* parent, const wxString& caption, const wxString& text) {
+        nameUnderTheBox = samples->m_name_box[0]->GetValue();
+        record(parent, caption, text);
+    };
     if (GetParam().silentFromTheStart)
         m_pty->withSim([](InstrumentSimulator& sim) { return sim.misbehaviour.silent = true; });
     menu(ID_TRANSFER_TO_PC);
@@ -672,7 +680,7 @@ TEST_P(FailedReceiveGui, PutsBackTheBankAndShowsIt)
             0);
     }
     EXPECT_EQ(m_frame->GetTitle(), "Vestrik 2012 - mine");
-    Samples* samples = panel->m_samples_page;
+    EXPECT_EQ(nameUnderTheBox, "MY KICK");
     EXPECT_EQ(samples->m_name_box[0]->GetValue(), "MY KICK");
     EXPECT_EQ(samples->m_length_box[9]->GetValue(), wxString::Format("%d", memory->getSampleLength(9)));
     EXPECT_NE(memory->getSampleLength(9), 0);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <iterator>
 #include <random>
 
 namespace {
@@ -724,13 +725,13 @@ TEST(FailedReceive, PutsBackTheImageItStartedFromByteForByte)
             }
             EXPECT_EQ(rig.memory->m_result_u32, 2u) << what;
             EXPECT_EQ(rig.count(kPutBack), 1) << what;
-            // The loop editor shows its sample again before the end refreshes every other view.
+            // Every view shows the bank again before the end brings up its box.
             const auto requests = rig.recorder.requests();
-            ASSERT_GE(requests.size(), 4u) << what;
-            const UiRequest::Kind last[] = { UiRequest::ResetWaveView, UiRequest::RefreshLoopPage,
-                UiRequest::EndTransfer, UiRequest::HideProgress };
-            for (size_t k = 0; k < 4; ++k)
-                EXPECT_EQ(requests[requests.size() - 4 + k].kind, last[k]) << what << " request " << k;
+            const UiRequest::Kind last[] = { UiRequest::UpdateAllViews, UiRequest::ResetWaveView,
+                UiRequest::RefreshLoopPage, UiRequest::EndTransfer, UiRequest::HideProgress };
+            ASSERT_GE(requests.size(), std::size(last)) << what;
+            for (size_t k = 0; k < std::size(last); ++k)
+                EXPECT_EQ(requests[requests.size() - std::size(last) + k].kind, last[k]) << what << " request " << k;
         }
     }
 }
