@@ -474,9 +474,9 @@ TEST_F(ShellGui, TransferToVestrikMovesTheImageIntoTheInstrument)
 
 namespace {
 
-// A press of the real mouse at the middle of `control`; true when the middle lies on the main
-// window's screen, so that the press could reach it.
-bool pressWithMouse(wxWindow* control, wxWindow* frame)
+// A press of the real mouse at the middle of `control`, made only when the middle lies on the
+// main window's screen and `still` holds just before it. True when it was made.
+bool pressWithMouse(wxWindow* control, wxWindow* frame, const std::function<bool()>& still)
 {
     const wxRect r = control->GetScreenRect();
     const wxPoint middle(r.x + r.width / 2, r.y + r.height / 2);
@@ -485,6 +485,8 @@ bool pressWithMouse(wxWindow* control, wxWindow* frame)
     wxUIActionSimulator mouse;
     mouse.MouseMove(middle);
     pumpFor(20);
+    if (!still())
+        return false;
     mouse.MouseClick();
     pumpFor(40);
     return true;
@@ -497,15 +499,19 @@ bool pressWithMouse(wxWindow* control, wxWindow* frame)
 // the image, and the image ends as the instrument holds it.
 TEST_F(ShellGui, TransferRefusesEveryEditFromItsStartToItsEnd)
 {
-    // Samples in the first and the last but one sound only: the thirteen sounds between them are
-    // looked at without the dialog, as at the end of every phase.
+    // Samples in sounds 1 and 12 only: the ten sounds between them are looked at without the
+    // dialog, as at the end of every phase. The four after the last sample keep the end of the
+    // transfer well away from the last press. Every parameter reply comes a quarter of a second
+    // late (well inside the program's wait), so that even a loaded machine makes many presses.
+    m_sim.misbehaviour.lateReplies = 100000;
+    m_sim.misbehaviour.lateReplyMs = 250;
     putSmallMemory(m_sim, 31);
     for (int n = 0; n < kSoundCount; ++n) {
         m_sim.setSoundByte(n, 44, 0);
         m_sim.setSample(n, {});
     }
     m_sim.putSample(0, std::vector<uint16_t>(700, 0x456), 0);
-    m_sim.putSample(14, std::vector<uint16_t>(400, 0x789), 0, 0x20000);
+    m_sim.putSample(11, std::vector<uint16_t>(400, 0x789), 0, 0x20000);
     ASSERT_NO_FATAL_FAILURE(openFrameOnSimulator());
     MyPanel* panel = m_frame->m_panel;
     Samples* samples = panel->m_samples_page;
@@ -546,14 +552,14 @@ TEST_F(ShellGui, TransferRefusesEveryEditFromItsStartToItsEnd)
     std::vector<int> pressed(std::size(commands), 0);
     int betweenPhases = 0;
     bool dropped = false;
-    // Pressing stops with the last sample: the presses must not meet the end of the transfer, after
-    // which every command works again.
-    auto lastSampleBegun = [&] {
-        return m_pty->withSim([](InstrumentSimulator& sim) {
+    // Pressing stops with the last sample: no press may meet the end of the transfer, after which
+    // every command works again.
+    auto pressing = [&] {
+        return panel->m_busy_u8.load() != 0 && !m_pty->withSim([](InstrumentSimulator& sim) {
             return sim.counters().samplesSent >= 2 || (sim.counters().samplesSent == 1 && sim.sendingSample());
         });
     };
-    for (size_t k = 0; panel->m_busy_u8.load() != 0 && !lastSampleBegun(); ++k) {
+    for (size_t k = 0; pressing(); ++k) {
         const Command& c = commands[k % std::size(commands)];
         if (panel->m_notebook->GetSelection() != c.page)
             panel->m_notebook->SetSelection(size_t(c.page)); // the tabs stay usable
@@ -563,15 +569,15 @@ TEST_F(ShellGui, TransferRefusesEveryEditFromItsStartToItsEnd)
         EXPECT_FALSE(control->IsEnabled()) << c.name;
         for (const MenuState& item : locked)
             EXPECT_FALSE(enabled(item.id)) << c.name << ": menu item " << item.id;
-        if (!pressWithMouse(control, m_frame))
+        if (!pressWithMouse(control, m_frame, pressing))
             continue;
-        if (c.types) {
+        if (c.types && pressing()) {
             wxUIActionSimulator keys;
             keys.Char('x');
             pumpFor(20);
         }
         ++pressed[k % std::size(commands)];
-        if (!dialogUp && panel->m_busy_u8.load() != 0) {
+        if (!dialogUp && pressing()) {
             ++betweenPhases;
             if (!dropped) {
                 // The event owns the array and deletes it.
