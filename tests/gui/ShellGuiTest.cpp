@@ -613,6 +613,28 @@ TEST_F(ShellGui, TransferRefusesEveryEditFromItsStartToItsEnd)
         EXPECT_TRUE(enabled(item.id)) << item.id;
 }
 
+// Nothing stops a transfer from its dialog: a window manager's close leaves it up, showing the
+// progress, until the procedure's phase ends and the program hides it.
+TEST_F(ShellGui, TransferDialogIgnoresTheWindowManagersClose)
+{
+    openFrame();
+    TransferProgress& progress = m_frame->m_panel->m_progress;
+    progress.update("Receiving map #3", 18, true);
+    wxTopLevelWindow* dialog = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->IsShown() && window->GetLabel() == "Transfer")
+            dialog = dynamic_cast<wxTopLevelWindow*>(window);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->Close()) << "the close was not refused";
+    pumpFor(100);
+    EXPECT_TRUE(dialog->IsShown());
+    progress.update("Receiving map #4", 25, true);
+    EXPECT_EQ(progress.text(), "Receiving map #4");
+    progress.hide();
+    pumpFor(100);
+    EXPECT_FALSE(transferDialogShown());
+}
+
 namespace {
 
 struct FailedReceiveCase {
