@@ -29,6 +29,8 @@ public:
 
     void lockMenus();
     void unlockMenus();
+    // The Options items that change the image, disabled while the image must not change.
+    void blockImageMenus(bool blocked);
     bool isMenuChecked(int id) const;
     void checkMenu(int id, bool checked);
 

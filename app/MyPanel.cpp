@@ -415,6 +415,7 @@ void MyPanel::onNotebookChanged(wxBookCtrlEvent& event)
     if (m_sound_page)
         m_sound_page->stopPlayback();
     m_controller->setSelectFirst();
+    applyEditBlock();
 }
 
 void MyPanel::onFrameSize(int height, int width)
@@ -481,6 +482,23 @@ void MyPanel::setKeyboardBlocked(bool blocked)
 {
     if (m_keyboard_dialog)
         m_keyboard_dialog->setBlocked(blocked);
+}
+
+void MyPanel::setEditsBlocked(bool blocked)
+{
+    m_edits_blocked = blocked;
+    applyEditBlock();
+    m_frame_p->blockImageMenus(blocked);
+}
+
+void MyPanel::applyEditBlock()
+{
+    if (!m_notebook)
+        return;
+    // The tabs stay usable; a disabled page takes no input in any control it holds, whatever the
+    // page's own enabling rules set meanwhile, and so opens none of its dialogs.
+    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+        m_notebook->GetPage(i)->Enable(!m_edits_blocked);
 }
 
 void MyPanel::disablePlayButtons()
