@@ -137,6 +137,14 @@ void TransferProgress::update(const std::string& text, int value, bool show)
             return;
         m_dialog = new wxDialog(
             nullptr, wxID_ANY, "Transfer", wxDefaultPosition, wxSize(400, -1), wxCAPTION | wxSTAY_ON_TOP, "progress");
+        // Nothing stops a transfer from here: a window manager's close would only hide the
+        // progress. The dialog goes when the procedure's phase ends.
+        m_dialog->Bind(wxEVT_CLOSE_WINDOW, [](wxCloseEvent& event) {
+            if (event.CanVeto())
+                event.Veto();
+            else
+                event.Skip();
+        });
         auto* sizer = new wxBoxSizer(wxVERTICAL);
         m_text = new wxStaticText(m_dialog, wxID_ANY, "");
         m_gauge = new wxGauge(m_dialog, wxID_ANY, 100, wxDefaultPosition, wxSize(380, -1));

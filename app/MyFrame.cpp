@@ -152,6 +152,12 @@ void MyFrame::unlockMenus()
         m_menu_bar->Enable(s.id, s.enabled);
 }
 
+void MyFrame::blockImageMenus(bool blocked)
+{
+    for (const MenuState& s : imageMenuStates(blocked))
+        m_menu_bar->Enable(s.id, s.enabled);
+}
+
 bool MyFrame::isMenuChecked(int id) const { return m_menu_bar->IsChecked(id); }
 
 void MyFrame::checkMenu(int id, bool checked) { m_menu_bar->Check(id, checked); }

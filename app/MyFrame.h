@@ -29,6 +29,8 @@ public:
 
     void lockMenus();
     void unlockMenus();
+    // The Options items that change the image, disabled while the image must not change.
+    void blockImageMenus(bool blocked);
     bool isMenuChecked(int id) const;
     void checkMenu(int id, bool checked);
     // The About dialog and the log window, built at the first call (null in m_about_dialog and

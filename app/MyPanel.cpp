@@ -26,6 +26,7 @@
 #include "sound/SoundSynthPanelImpl.h"
 #include "wavegen/WaveGen.h"
 #include "wavegen/WaveSettings.h"
+#include "widgets/Look.h"
 
 #include <wx/notebook.h>
 #include <wx/panel.h>
@@ -51,12 +52,22 @@ wxEND_EVENT_TABLE()
         return panel;
     }
 
-    // Scrolls when a larger font makes the " Presets " page taller or wider than the notebook
-    // (from when the page is built: createPresetsPage sets the scroll rate).
-    wxScrolledWindow* scrolledPagePanel(wxNotebook* notebook)
+    // The tab of a page that scrolls when a larger font makes what it holds taller or wider than
+    // the notebook; makeScrolling sets it up when the page is built.
+    wxScrolledWindow* scrollingTab(wxNotebook* notebook)
     {
         return new wxScrolledWindow(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
             wxTAB_TRAVERSAL | wxNO_BORDER | wxHSCROLL | wxVSCROLL, "panel");
+    }
+
+    // The scroll rate, bars that stay shown, and the sizer of a scrolling tab.
+    void makeScrolling(wxWindow* tab)
+    {
+        if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(tab)) {
+            scrolled->SetScrollRate(10, 10);
+            showScrollBars(scrolled);
+        }
+        tab->SetSizer(new wxBoxSizer(wxVERTICAL));
     }
 } // namespace
 
@@ -84,6 +95,7 @@ MyPanel::MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFra
 {
     Freeze();
     SetMaxSize(size);
+    showScrollBars(this);
 
     auto errorBox = [this](const std::string& caption, const std::string& text) {
         guiHooks().showMessage(this, wxString::FromUTF8(caption.c_str()), wxString::FromUTF8(text.c_str()));
@@ -108,8 +120,8 @@ MyPanel::MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFra
     m_notebook = new wxNotebook(this, ID_NOTEBOOK, wxDefaultPosition, size, wxNB_NOPAGETHEME, " Vestrik2012 ");
     m_tabs[kSamplesPage] = pagePanel(m_notebook);
     m_tabs[kSoundsPage] = pagePanel(m_notebook);
-    m_tabs[kMapsPage] = pagePanel(m_notebook);
-    m_tabs[kPresetsPage] = scrolledPagePanel(m_notebook);
+    m_tabs[kMapsPage] = scrollingTab(m_notebook);
+    m_tabs[kPresetsPage] = scrollingTab(m_notebook);
     m_notebook->AddPage(m_tabs[kSamplesPage], " Samples ", false);
     m_notebook->AddPage(m_tabs[kSoundsPage], " Sounds ", false);
     m_notebook->AddPage(m_tabs[kMapsPage], " Maps ", false);
@@ -383,21 +395,20 @@ void MyPanel::createSoundsPage(wxWindow* tab)
 
 void MyPanel::createMapsPage(wxWindow* tab)
 {
+    makeScrolling(tab);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(5, 5);
     m_map_page = new MyMapParam(tab, this, m_memory_p);
-    // The page takes the whole notebook page, so that the editor and the keyboard get what they
-    // need on this toolkit.
+    // The page takes at least the whole notebook page, so that the keyboard takes the spare width.
     row->Add(m_map_page, 1, wxEXPAND, 0);
     tab->GetSizer()->Add(row, 1, wxEXPAND, 0);
+    tab->FitInside();
     tab->Layout();
 }
 
 void MyPanel::createPresetsPage(wxWindow* tab)
 {
-    if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(tab))
-        scrolled->SetScrollRate(10, 10);
-    tab->SetSizer(new wxBoxSizer(wxVERTICAL));
+    makeScrolling(tab);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     row->Add(5, 5);
     m_preset_page = new MyPresetParam(tab, this, m_memory_p);
@@ -569,6 +580,7 @@ void MyPanel::onNotebookChanged(wxBookCtrlEvent& event)
     if (m_sound_page)
         m_sound_page->stopPlayback();
     m_controller->setSelectFirst();
+    applyEditBlock();
 }
 
 void MyPanel::onFrameSize(int height, int width)
@@ -638,6 +650,23 @@ void MyPanel::setKeyboardBlocked(bool blocked)
     m_keyboard_blocked_u8 = blocked ? 1 : 0;
     if (m_keyboard_dialog)
         m_keyboard_dialog->setBlocked(blocked);
+}
+
+void MyPanel::setEditsBlocked(bool blocked)
+{
+    m_edits_blocked = blocked;
+    applyEditBlock();
+    m_frame_p->blockImageMenus(blocked);
+}
+
+void MyPanel::applyEditBlock()
+{
+    if (!m_notebook)
+        return;
+    // The tabs stay usable; a disabled page takes no input in any control it holds, whatever the
+    // page's own enabling rules set meanwhile, and so opens none of its dialogs.
+    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+        m_notebook->GetPage(i)->Enable(!m_edits_blocked);
 }
 
 void MyPanel::disablePlayButtons()

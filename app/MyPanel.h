@@ -148,6 +148,9 @@ private:
     void setOnlineCheck(bool checked) override;
     void setExtendedMemoryCheck(bool checked) override;
     void setKeyboardBlocked(bool blocked) override;
+    void setEditsBlocked(bool blocked) override;
+    // Every notebook page as the block wants it: a page built later starts out right too.
+    void applyEditBlock();
     void disablePlayButtons() override;
     void enablePlayButtons() override;
     void updateSoundPage() override;
@@ -176,6 +179,7 @@ private:
 
     std::unique_ptr<GuiTransferUi> m_transfer_ui;
     bool m_shut_down = false;
+    bool m_edits_blocked = false;
     // False while the main window is being built: the refreshes asked for until then would all be
     // redone by finishStartUp's.
     bool m_views_ready = false;

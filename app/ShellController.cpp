@@ -41,8 +41,18 @@ void ShellController::setSelectFirst()
 void ShellController::beginTransfer()
 {
     // Also reached again by an online start that only counted as pending: every step is idempotent.
+    uint32_t startedMode;
+    {
+        ImageLock lock(*m_memory_p);
+        startedMode = m_memory_p->m_started_mode_u32;
+    }
     m_view->lockMenus();
     m_view->setKeyboardBlocked(true);
+    // The edits stay blocked to the procedure's end, whatever the progress dialog shows meanwhile.
+    if (procedureLocksImage(startedMode) && !m_edits_blocked) {
+        m_edits_blocked = true;
+        m_view->setEditsBlocked(true);
+    }
     m_busy->store(1);
     m_view->disablePlayButtons();
 }
@@ -52,6 +62,10 @@ void ShellController::endTransfer(bool closeLink)
     m_view->unlockMenus();
     m_busy->store(0);
     m_view->setKeyboardBlocked(false);
+    if (m_edits_blocked) {
+        m_edits_blocked = false;
+        m_view->setEditsBlocked(false);
+    }
     m_view->enablePlayButtons();
     uint32_t result;
     uint32_t startedMode;

@@ -28,6 +28,9 @@ public:
     virtual void setExtendedMemoryCheck(bool checked) = 0;
     virtual void setIntelligentLoopPoints(bool on) = 0; // the sound page's flag and its check mark
     virtual void setKeyboardBlocked(bool blocked) = 0; // the "MIDI Keyboard" dialog and its keyboard
+    // While a procedure that the image must not change under runs: every control of the pages
+    // (and so every dialog they open) and the menu commands that change the image refuse input.
+    virtual void setEditsBlocked(bool blocked) = 0;
     virtual void disablePlayButtons() = 0;
     virtual void enablePlayButtons() = 0; // only when the current sound holds sample data
     virtual void updateAllViews() = 0;
@@ -82,6 +85,8 @@ public:
 
     void setSelectFirst();
     bool busy() const { return m_busy->load() != 0; }
+    // True from the start of a procedure that the image must not change under to its end.
+    bool editsBlocked() const { return m_edits_blocked; }
 
 private:
     void applyStereoModeLocked();
@@ -93,4 +98,5 @@ private:
     ShellView* m_view;
     std::atomic<uint8_t>* m_busy;
     uint8_t* m_online;
+    bool m_edits_blocked = false;
 };

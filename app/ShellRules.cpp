@@ -48,6 +48,11 @@ bool usableDuringTransfer(int id)
     return true;
 }
 
+std::vector<MenuState> imageMenuStates(bool blocked)
+{
+    return { { ID_EXTENDED_MEMORY, !blocked }, { ID_STEREO_MODE, !blocked } };
+}
+
 FrameLayout frameLayout(int w, int h, Size2 initialPanel, Size2 maxPanel)
 {
     const bool horizontal = w < initialPanel.width;

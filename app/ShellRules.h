@@ -50,8 +50,13 @@ struct MenuState {
 // The items a transfer locks, in the order they are changed, with their states when locked
 // (all disabled) or unlocked ("Transfer to Vestrik" only while no sample bank overflows).
 std::vector<MenuState> transferMenuStates(bool locked, bool sendBlocked);
-// True for the items a transfer leaves usable.
+// True for the items that locking the menus for a transfer leaves usable (imageMenuStates may
+// disable more of them).
 bool usableDuringTransfer(int id);
+// The further items that change the image ("Extended Memory (512MW)" re-lays the samples,
+// "Stereo mode" rewrites the presets), disabled while a procedure runs that the image must not
+// change under, and enabled again at its end.
+std::vector<MenuState> imageMenuStates(bool blocked);
 
 struct Size2 {
     int width;

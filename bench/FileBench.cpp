@@ -1,191 +1,230 @@
-// Whole-memory data file and WAV reading, against the same bytes moved without the program's
-// formats: the data file write (which syncs to disk) against the same bytes written and synced
-// in this process, and reads against `cp` of the same bytes (started directly, no shell; cp does
-// not sync). Both comparisons are reported.
+// Whole-memory data file save and load, and WAV reading, each against the same bytes moved by the
+// system alone, in this process:
+//   save  InstrumentMemory::writeDataFile (the image encoded, then the atomic save: a temporary
+//         written and synced, renamed over the file, the folder synced) against the file's bytes
+//         written to a file in the same folder, synced, and the folder synced;
+//   load  InstrumentMemory::readDataFile (read, checked, decoded into the image) against a read
+//         of the whole file into memory;
+//   WAV   Wave::load of a long file (read as far as the reader takes it, converted to 12-bit
+//         words) against a read of the bytes it takes.
+// The two sides of a figure run alternately, one after the other in each round, so that a change
+// of the machine's load reaches both; the figures are medians, with the spread of the rounds.
+// Every file is in the page cache, as for a user who just saved or opened it, and the memory the
+// bytes go to is the process's own already (see main).
 //
-//   bench_files [--benchmark_filter=...]     (the files go to $TMPDIR or /tmp)
+//   bench_files [rounds=21]     (the files go to $TMPDIR or /tmp)
 //
-// The data file is a full image: all 16 slots hold as long a sample as a record can say. The
-// WAV file is 60 s of 24-bit stereo at 48 kHz made by sox when the program starts; the reader
-// takes at most its first 1,052,672 frames, as it does in the program.
+// The data file is a full image: all 16 slots hold as long a sample as a record can say. The WAV
+// file is 60 s of 24-bit stereo at 48 kHz made by sox; the reader takes at most its first
+// 1,052,672 frames, as it does in the program.
+//
+// Prints ROW lines for the bench table (scripts/bench.sh).
 
 #include "instrument/DataFile.h"
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MemoryImageOps.h"
 #include "samples/Wave.h"
 
-#include <benchmark/benchmark.h>
-
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <functional>
+#include <malloc.h>
 #include <memory>
 #include <string>
-#include <sys/wait.h>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
 
-struct Files {
-    std::string folder;
-    std::string dataFile;
-    std::string wavFile;
-    std::string wavPart; // the bytes of the WAV file that the reader takes, as a file of their own
-    std::unique_ptr<InstrumentMemory> memory;
-
-    Files()
-    {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vestrik-bench-XXXXXX";
-        if (const char* made = mkdtemp(pattern.data()))
-            folder = made;
-        dataFile = folder + "/full.vrk";
-        wavFile = folder + "/long.wav";
-        wavPart = folder + "/part.bin";
-
-        memory = std::make_unique<InstrumentMemory>(nullptr, nullptr);
-        uint32_t seed = 7;
-        for (int s = 0; s < kSoundCount; ++s) {
-            SoundParams& p = memory->m_sound_ast[s];
-            p.sample_status = SamplePresent | Sampled;
-            set24(p.end_point, 0x80000);
-            set24(p.finish_addr, 0x807FF);
-            for (uint32_t i = 0; i < kSlotWords; ++i) {
-                seed = seed * 1103515245u + 12345u;
-                memory->m_sample_au16[s][i] = uint16_t((seed >> 16) & 0xFFF);
-            }
-        }
-        memory->encodeParameters();
-        memory->writeDataFile(dataFile);
-
-        const std::string sox = "sox -n -r 48000 -b 24 -c 2 " + wavFile + " synth 60 sine 440 sine 660 gain -1";
-        if (std::system(sox.c_str()) != 0)
-            std::fprintf(stderr, "sox failed: the WAV benchmarks will read nothing\n");
-        const std::string head
-            = "head -c " + std::to_string(44 + 6 * uint64_t(Wave::kMaxFrames)) + " " + wavFile + " > " + wavPart;
-        if (std::system(head.c_str()) != 0)
-            std::fprintf(stderr, "head failed\n");
+bool writeAll(int fd, const uint8_t* data, size_t size)
+{
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += size_t(n);
     }
-    ~Files()
-    {
-        if (!folder.empty())
-            fs::remove_all(folder);
+    return true;
+}
+
+// The bytes written to `path`, synced, and the folder synced: what a durable save costs at least.
+bool writeSynced(const std::string& path, const std::string& folder, const std::vector<uint8_t>& bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ok = dir >= 0 && ::fsync(dir) == 0 && ok;
+    if (dir >= 0)
+        ::close(dir);
+    return ok;
+}
+
+// At most `limit` bytes from the start of the file into a new buffer, as any load must put them
+// somewhere.
+bool readFresh(const std::string& path, size_t limit)
+{
+    std::vector<uint8_t> out;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info { };
+    bool ok = ::fstat(fd, &info) == 0;
+    const size_t size = ok ? std::min<size_t>(size_t(info.st_size), limit) : 0;
+    out.resize(size);
+    for (size_t done = 0; ok && done < size;) {
+        const ssize_t n = ::read(fd, out.data() + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += ok ? size_t(n) : 0;
     }
+    ::close(fd);
+    return ok;
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Figure {
+    Figure(std::string n, std::function<bool()> p, std::function<bool()> r)
+        : name(std::move(n))
+        , project(std::move(p))
+        , reference(std::move(r))
+    {
+    }
+    std::string name;
+    std::function<bool()> project, reference;
+    std::vector<double> projectMs, referenceMs;
+    bool failed = false;
 };
 
-Files& files()
+double timeMs(const std::function<bool()>& run, bool& failed)
 {
-    static Files instance;
-    return instance;
+    const auto start = Clock::now();
+    failed = !run() || failed;
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
-
-// cp started directly (no shell in between).
-bool runCp(const std::string& from, const std::string& to)
-{
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execlp("cp", "cp", from.c_str(), to.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-void copyWithCp(benchmark::State& state, const std::string& from)
-{
-    const std::string to = files().folder + "/copy";
-    for (auto _ : state) {
-        if (!runCp(from, to))
-            state.SkipWithError("cp failed");
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(from)));
-}
-
-// The data file's bytes written to a new file and synced, in this process, with nothing else:
-// what the program's save does at least.
-void BM_WriteSameBytesSynced(benchmark::State& state)
-{
-    Files& f = files();
-    std::ifstream in(f.dataFile, std::ios::binary);
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::string path = f.folder + "/plain.bin";
-    for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-        bool ok = fd >= 0;
-        for (size_t done = 0; ok && done < bytes.size();) {
-            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-            ok = n > 0;
-            done += ok ? size_t(n) : 0;
-        }
-        ok = ok && fsync(fd) == 0;
-        if (fd >= 0)
-            ok = ::close(fd) == 0 && ok;
-        if (!ok)
-            state.SkipWithError("write failed");
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
-}
-
-void BM_WriteDataFile(benchmark::State& state)
-{
-    Files& f = files();
-    const std::string path = f.folder + "/written.vrk";
-    for (auto _ : state) {
-        if (!f.memory->writeDataFile(path))
-            state.SkipWithError("write failed");
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(path)));
-}
-
-void BM_ReadDataFile(benchmark::State& state)
-{
-    Files& f = files();
-    auto target = std::make_unique<InstrumentMemory>(nullptr, nullptr);
-    for (auto _ : state) {
-        if (!target->readDataFile(f.dataFile))
-            state.SkipWithError("read failed");
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(f.dataFile)));
-}
-
-void BM_CpDataFile(benchmark::State& state) { copyWithCp(state, files().dataFile); }
-
-void BM_ReadWav60s24BitStereo(benchmark::State& state)
-{
-    Files& f = files();
-    for (auto _ : state) {
-        Wave wave;
-        wave.load(f.wavFile, 0);
-        benchmark::DoNotOptimize(wave.m_count_u32);
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(fs::file_size(f.wavPart))); // bytes it reads
-}
-
-void BM_CpWav(benchmark::State& state) { copyWithCp(state, files().wavFile); }
-void BM_CpWavPartRead(benchmark::State& state) { copyWithCp(state, files().wavPart); }
 
 } // namespace
 
-BENCHMARK(BM_WriteDataFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
-BENCHMARK(BM_WriteSameBytesSynced)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(9)
-    ->ReportAggregatesOnly();
-BENCHMARK(BM_ReadDataFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
-BENCHMARK(BM_CpDataFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
-BENCHMARK(BM_ReadWav60s24BitStereo)
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime()
-    ->Repetitions(9)
-    ->ReportAggregatesOnly();
-BENCHMARK(BM_CpWav)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
-BENCHMARK(BM_CpWavPartRead)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(9)->ReportAggregatesOnly();
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 21;
+    // Blocks of a file's size come from memory the process already uses, on both sides of each
+    // figure and in every round. Left to itself the allocator maps such a block freshly from the
+    // system at first and keeps it only later, and here a fresh block's page faults cost more than
+    // the work measured, so that rounds differed many times over by that alone.
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vestrik-bench-XXXXXX";
+    if (!mkdtemp(pattern.data())) {
+        std::perror("mkdtemp");
+        return 1;
+    }
+    const std::string folder = pattern;
+    const std::string dataFile = folder + "/full.vrk";
+    const std::string saved = folder + "/saved.vrk";
+    const std::string plain = folder + "/plain.bin";
+    const std::string wavFile = folder + "/long.wav";
 
-BENCHMARK_MAIN();
+    auto memory = std::make_unique<InstrumentMemory>(nullptr, nullptr);
+    uint32_t seed = 7;
+    for (int s = 0; s < kSoundCount; ++s) {
+        SoundParams& p = memory->m_sound_ast[s];
+        p.sample_status = SamplePresent | Sampled;
+        set24(p.end_point, 0x80000);
+        set24(p.finish_addr, 0x807FF);
+        for (uint32_t i = 0; i < kSlotWords; ++i) {
+            seed = seed * 1103515245u + 12345u;
+            memory->m_sample_au16[s][i] = uint16_t((seed >> 16) & 0xFFF);
+        }
+    }
+    memory->encodeParameters();
+    if (!memory->writeDataFile(dataFile)) {
+        std::fprintf(stderr, "could not write %s\n", dataFile.c_str());
+        return 1;
+    }
+    const std::vector<uint8_t> dataBytes = buildDataFileBytes(*memory);
+    const std::string sox = "sox -n -r 48000 -b 24 -c 2 " + wavFile + " synth 60 sine 440 sine 660 gain -1";
+    const bool haveWav = std::system(sox.c_str()) == 0;
+    if (!haveWav)
+        std::fprintf(stderr, "sox failed: no WAV figure\n");
+    const size_t wavBytesTaken = 44 + 6 * size_t(Wave::kMaxFrames);
+
+    auto target = std::make_unique<InstrumentMemory>(nullptr, nullptr);
+    char mb[32];
+    std::snprintf(mb, sizeof mb, "%.1f MB", double(dataBytes.size()) / 1e6);
+    std::vector<Figure> figures;
+    figures.emplace_back(
+        std::string("data file save (") + mb + "), atomic; ref. write+fsync+folder sync",
+        [&] { return memory->writeDataFile(saved); }, [&] { return writeSynced(plain, folder, dataBytes); });
+    figures.emplace_back(
+        std::string("data file load (") + mb + "); ref. read of the file",
+        [&] { return target->readDataFile(dataFile); }, [&] { return readFresh(dataFile, dataBytes.size() + 1); });
+    if (haveWav) {
+        std::snprintf(mb, sizeof mb, "%.1f MB", double(wavBytesTaken) / 1e6);
+        figures.emplace_back(
+            std::string("WAV read, 24-bit stereo (") + mb + " taken); ref. read of those bytes",
+            [&] {
+                Wave wave;
+                return wave.load(wavFile, 0) && wave.m_count_u32 > 0;
+            },
+            [&] { return readFresh(wavFile, wavBytesTaken); });
+    }
+
+    // One round of each unmeasured, so that every file is in the cache as it is for a user who
+    // just saved or opened it.
+    for (Figure& f : figures) {
+        bool ignored = false;
+        timeMs(f.project, ignored);
+        timeMs(f.reference, ignored);
+    }
+    for (int round = 0; round < rounds; ++round) {
+        for (Figure& f : figures) {
+            // Alternate which side goes first.
+            if (round % 2 == 0) {
+                f.projectMs.push_back(timeMs(f.project, f.failed));
+                f.referenceMs.push_back(timeMs(f.reference, f.failed));
+            } else {
+                f.referenceMs.push_back(timeMs(f.reference, f.failed));
+                f.projectMs.push_back(timeMs(f.project, f.failed));
+            }
+        }
+    }
+
+    int status = 0;
+    for (const Figure& f : figures) {
+        if (f.failed) {
+            std::fprintf(stderr, "%s: a run failed\n", f.name.c_str());
+            status = 1;
+            continue;
+        }
+        const double p = median(f.projectMs), r = median(f.referenceMs);
+        const auto [pLow, pHigh] = std::minmax_element(f.projectMs.begin(), f.projectMs.end());
+        const auto [rLow, rHigh] = std::minmax_element(f.referenceMs.begin(), f.referenceMs.end());
+        std::printf("%s: median %.1f ms (%.1f..%.1f), reference %.1f ms (%.1f..%.1f), ratio %.2f over %d rounds\n",
+            f.name.c_str(), p, *pLow, *pHigh, r, *rLow, *rHigh, p / r, rounds);
+        std::printf("ROW|%s|%.1f ms|%.1f ms|%.2f\n", f.name.c_str(), p, r, p / r);
+    }
+    fs::remove_all(folder);
+    return status;
+}

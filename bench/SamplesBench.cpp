@@ -1,33 +1,52 @@
-// SoundFont loading and sample import conversion.
+// SoundFont loading and the WAV import road, each against the same work done by the system or by
+// libsamplerate alone, in this process:
+//   SoundFont  SoundFont::load and the listing of every sample name of the largest SoundFont
+//              found (the argument, else /usr/share/sounds/sf2/FluidR3_GM.sf2 when installed,
+//              else TimGM6mb.sf2) against a read of the whole file into memory;
+//   import     the whole import road of a 60-s stereo 44.1 kHz WAV (written by the program
+//              itself) at each target rate: the file read, both channels converted side by side,
+//              normalised, as the import dialog does for a stereo slot pair; against libsamplerate
+//              alone converting the same words of both channels side by side (its best sinc
+//              converter, as the road uses it). The import road takes at most 0x80800 words of a
+//              source, as the dialog does; the reference takes the same words, ready as floats.
+// The two sides of a figure run alternately in each round, so that a change of the machine's load
+// reaches both; the figures are medians of the wall time (the table's), with the CPU time of all
+// threads beside them, which a busy machine disturbs less. Every file is in the page cache.
 //
-//   bench_samples [soundfont.sf2]
+//   bench_samples [soundfont.sf2] [rounds=7]
 //
-// SoundFont: SoundFont::load and the listing of every sample name of the largest SoundFont found
-// (the argument, else /usr/share/sounds/sf2/FluidR3_GM.sf2 when installed, else TimGM6mb.sf2),
-// against `cat file > /dev/null` of the same file with a warm cache. Medians of 7 runs.
-//
-// Conversion: a 60-s stereo 44.1 kHz WAV (written by the program itself) through the import road
-// at each target rate (read, both channels converted side by side, normalised), and one channel
-// through convertRate with the time inside libsamplerate split off. The import road takes at
-// most 0x80800 words of a source, as the dialog does. Medians of 5 runs.
+// Prints ROW lines for the bench table (scripts/bench.sh).
 
 #include "samples/RateConverter.h"
 #include "samples/SampleImporter.h"
 #include "samples/SoundFont.h"
 
+#include <samplerate.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
-double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 double median(std::vector<double> v)
 {
@@ -68,69 +87,104 @@ std::string writeLongWav()
         put16(file, uint16_t(int16_t(std::lround(15000 * std::sin(2 * M_PI * 660.0 * i / rate)))));
     }
     const char* tmp = std::getenv("TMPDIR");
-    const std::string path = std::string(tmp && *tmp ? tmp : "/tmp") + "/vestrik-bench-60s.wav";
+    const std::string path
+        = std::string(tmp && *tmp ? tmp : "/tmp") + "/vestrik-bench-60s-" + std::to_string(getpid()) + ".wav";
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     return path;
 }
 
-void benchSoundFont(const std::string& path)
+// The whole file into a new buffer.
+bool readWhole(const std::string& path)
 {
-    const std::string cat = "cat '" + path + "' > /dev/null";
-    for (int i = 0; i < 2; ++i)
-        if (std::system(cat.c_str()) != 0)
-            return;
-    std::vector<double> catTimes, loadTimes;
-    size_t listed = 0, words = 0;
-    for (int run = 0; run < 7; ++run) {
-        double t = now();
-        if (std::system(cat.c_str()) != 0)
-            return;
-        catTimes.push_back(now() - t);
-        t = now();
-        SoundFont font;
-        font.load(path);
-        std::vector<std::string> names;
-        for (const SoundFontSample& s : font.m_samples)
-            names.push_back(s.m_name_str);
-        loadTimes.push_back(now() - t);
-        listed = names.size();
-        words = font.sampleDataWords();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info { };
+    bool ok = ::fstat(fd, &info) == 0;
+    std::vector<uint8_t> bytes(ok ? size_t(info.st_size) : 0);
+    for (size_t done = 0; ok && done < bytes.size();) {
+        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += ok ? size_t(n) : 0;
     }
-    const double c = median(catTimes), l = median(loadTimes);
-    std::printf("SoundFont %s: %zu samples, %zu words\n", path.c_str(), listed, words);
-    std::printf("  load and list %8.1f ms   cat > /dev/null %8.1f ms   ratio %.2f\n", l * 1e3, c * 1e3, l / c);
+    ::close(fd);
+    return ok;
 }
 
-void benchConversion()
+// One channel's words as the converter takes them: centred, scaled to -1..1.
+std::vector<float> floatsOf(const std::vector<uint16_t>& words)
 {
-    const std::string path = writeLongWav();
-    Wave wave;
-    wave.load(path, 1);
-    const std::vector<uint16_t> channel(wave.m_samples_ai16.begin(),
-        wave.m_samples_ai16.begin() + std::min<uint32_t>(wave.m_count_u32, SampleImporter::kMaxRawWords));
-    std::printf("60-s stereo 44.1 kHz WAV; the import road takes %zu words per channel\n", channel.size());
-    for (uint32_t target : SampleImporter::kTargetRates) {
-        std::vector<double> road, total, inside;
-        for (int run = 0; run < 5; ++run) {
-            SampleImporter importer;
-            importer.setTargetRate(target);
-            double t = now();
-            importer.loadWaveFile(path, ImportChannel::Right, true);
-            road.push_back(now() - t);
+    std::vector<float> in(words.size());
+    for (size_t i = 0; i < words.size(); ++i)
+        in[i] = float(int32_t(words[i]) - 2048) * (1.0f / 32768.0f);
+    return in;
+}
 
-            std::vector<uint16_t> out;
-            t = now();
-            const ConversionResult r = convertRate(channel.data(), uint32_t(channel.size()), 44100, target, out);
-            total.push_back(now() - t);
-            inside.push_back(r.converterSeconds);
+// libsamplerate alone: one channel at the best sinc quality into a buffer of the road's capacity.
+bool convertAlone(const std::vector<float>& in, uint32_t inputRate, uint32_t targetRate, std::vector<float>& out)
+{
+    SRC_DATA data {};
+    data.data_in = in.data();
+    data.data_out = out.data();
+    data.input_frames = long(in.size());
+    data.output_frames = long(out.size());
+    data.end_of_input = 1;
+    data.src_ratio = double(targetRate) / double(inputRate);
+    return src_simple(&data, SRC_SINC_BEST_QUALITY, 1) == 0 && data.output_frames_gen > 0;
+}
+
+// CPU time of every thread of the process, in milliseconds.
+double cpuMs()
+{
+    timespec t {};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct Figure {
+    std::string name;
+    std::vector<double> projectMs, referenceMs; // wall time
+    std::vector<double> projectCpuMs, referenceCpuMs; // CPU time, which the machine's load disturbs less
+    bool failed = false;
+};
+
+// `rounds` alternating runs of both sides.
+Figure measure(
+    const std::string& name, int rounds, const std::function<bool()>& project, const std::function<bool()>& reference)
+{
+    Figure f;
+    f.name = name;
+    for (int round = 0; round < rounds; ++round) {
+        for (int side = 0; side < 2; ++side) {
+            const bool projectSide = (side == 0) == (round % 2 == 0);
+            const auto start = Clock::now();
+            const double cpuStart = cpuMs();
+            const bool ok = projectSide ? project() : reference();
+            (projectSide ? f.projectMs : f.referenceMs).push_back(msSince(start));
+            (projectSide ? f.projectCpuMs : f.referenceCpuMs).push_back(cpuMs() - cpuStart);
+            f.failed = f.failed || !ok;
         }
-        const double tt = median(total), in = median(inside);
-        std::printf("  -> %5u Hz: import road (read + 2 channels + normalise) %7.1f ms; one channel %7.1f ms, "
-                    "outside libsamplerate %5.2f ms (%.2f %%)\n",
-            target, median(road) * 1e3, tt * 1e3, (tt - in) * 1e3, 100.0 * (tt - in) / tt);
     }
-    unlink(path.c_str());
+    return f;
+}
+
+bool report(const Figure& f)
+{
+    if (f.failed) {
+        std::fprintf(stderr, "%s: a run failed\n", f.name.c_str());
+        return false;
+    }
+    const double p = median(f.projectMs), r = median(f.referenceMs);
+    std::printf("%s: median %.1f ms, reference %.1f ms, ratio %.2f (%.1f %% of the time outside the reference)\n",
+        f.name.c_str(), p, r, p / r, 100.0 * (p - r) / p);
+    const double pc = median(f.projectCpuMs), rc = median(f.referenceCpuMs);
+    std::printf("  CPU time of all threads: median %.1f ms, reference %.1f ms, ratio %.2f (%.1f %% outside)\n", pc, rc,
+        pc / rc, 100.0 * (pc - rc) / pc);
+    std::printf("ROW|%s|%.1f ms|%.1f ms|%.2f\n", f.name.c_str(), p, r, p / r);
+    return true;
 }
 
 } // namespace
@@ -138,13 +192,64 @@ void benchConversion()
 int main(int argc, char** argv)
 {
     std::string font = argc > 1 ? argv[1] : "";
+    const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 7;
     for (const char* candidate : { "/usr/share/sounds/sf2/FluidR3_GM.sf2", "/usr/share/sounds/sf2/TimGM6mb.sf2" })
         if (font.empty() && access(candidate, R_OK) == 0)
             font = candidate;
-    if (font.empty())
-        std::printf("No SoundFont installed: the SoundFont benchmark is skipped\n");
-    else
-        benchSoundFont(font);
-    benchConversion();
-    return 0;
+    bool ok = true;
+
+    if (font.empty()) {
+        std::printf("No SoundFont installed: the SoundFont figure is skipped\n");
+    } else {
+        readWhole(font); // into the page cache
+        size_t listed = 0;
+        uint64_t words = 0;
+        const Figure f = measure(
+            "SoundFont load and list (" + font.substr(font.rfind('/') + 1) + "); ref. read of the file", 7,
+            [&] {
+                SoundFont soundFont;
+                if (!soundFont.load(font))
+                    return false;
+                std::vector<std::string> names;
+                for (const SoundFontSample& s : soundFont.m_samples)
+                    names.push_back(s.m_name_str);
+                listed = names.size();
+                words = soundFont.sampleDataWords();
+                return listed > 0;
+            },
+            [&] { return readWhole(font); });
+        std::printf("SoundFont %s: %zu samples, %llu words\n", font.c_str(), listed, (unsigned long long)words);
+        ok = report(f) && ok;
+    }
+
+    const std::string path = writeLongWav();
+    Wave left, right;
+    left.load(path, 1);
+    right.load(path, 2);
+    const uint32_t taken = std::min<uint32_t>(left.m_count_u32, SampleImporter::kMaxRawWords);
+    const std::vector<uint16_t> leftWords(left.m_samples_ai16.begin(), left.m_samples_ai16.begin() + taken);
+    const std::vector<uint16_t> rightWords(right.m_samples_ai16.begin(), right.m_samples_ai16.begin() + taken);
+    const std::vector<float> leftIn = floatsOf(leftWords), rightIn = floatsOf(rightWords);
+    std::printf("60-s stereo 44.1 kHz WAV; the import road takes %u words per channel\n", taken);
+    for (uint32_t target : SampleImporter::kTargetRates) {
+        std::vector<float> leftOut(kConvertCapacityWords), rightOut(kConvertCapacityWords);
+        const Figure f = measure(
+            "WAV import road, 60 s stereo 44.1 kHz to " + std::to_string(target) + " Hz; ref. libsamplerate alone",
+            rounds,
+            [&] {
+                SampleImporter importer;
+                importer.setTargetRate(target);
+                return importer.loadWaveFile(path, ImportChannel::Right, true);
+            },
+            [&] {
+                bool rightOk = false;
+                std::thread second([&] { rightOk = convertAlone(rightIn, 44100, target, rightOut); });
+                const bool leftOk = convertAlone(leftIn, 44100, target, leftOut);
+                second.join();
+                return leftOk && rightOk;
+            });
+        ok = report(f) && ok;
+    }
+    unlink(path.c_str());
+    return ok ? 0 : 1;
 }

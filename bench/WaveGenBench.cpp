@@ -4,13 +4,18 @@
 //   Plain  the four DCOs sounding ("Saw", "Triangle", "PWM", "Sine"), no modulation;
 //   Heavy  the engine's most expensive settings: four "Sine" DCOs at full level, each with a
 //          sub-oscillator and a "Sine" volume modulation.
+// Prints ROW lines for the bench table (scripts/bench.sh): the slowest median of each setting.
 
 #include "wavegen/SynthEngine.h"
 #include "wavegen/WaveRender.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <map>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -69,13 +74,50 @@ void registerAll()
     }
 }
 
+// The console's report, and the median of each benchmark kept for the table.
+class MedianKeeper : public benchmark::ConsoleReporter {
+public:
+    // Colours only on a terminal: a ROW line must start its line.
+    MedianKeeper()
+        : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular)
+    {
+    }
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians[run.run_name.function_name] = run.GetAdjustedRealTime(); // in the unit, ms
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> medians;
+};
+
+void printRows(const std::map<std::string, double>& medians)
+{
+    for (const char* kind : { "Plain", "Heavy" }) {
+        const std::string prefix = std::string("WaveRender/") + kind + "/";
+        std::string slowest;
+        double ms = 0;
+        for (const auto& [name, value] : medians)
+            if (name.rfind(prefix, 0) == 0 && value > ms) {
+                slowest = name.substr(prefix.size());
+                ms = value;
+            }
+        if (!slowest.empty())
+            std::printf("ROW|wave render, 262144 words, %s settings, slowest model (%s)|%.1f ms|-|-\n", kind,
+                slowest.c_str(), ms);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     registerAll();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    MedianKeeper reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    printRows(reporter.medians);
     benchmark::Shutdown();
     return 0;
 }

@@ -57,6 +57,16 @@ enum TransferMode : uint32_t {
     ModeSendSoundParameters = 10,
 };
 
+// True for the procedures during which the image must not change under them: the whole memory
+// and all parameters in either direction, and one sound from the instrument. The online sends of
+// one item and of every sound's parameters are not among them: the pages go on editing while they
+// run, and an edit made meanwhile is sent after them.
+inline bool procedureLocksImage(uint32_t mode)
+{
+    return mode == ModeTransfer2PC || mode == ModeTransfer2Vestrik || mode == ModeTransferParameter2PC
+        || mode == ModeGetSample || mode == ModeGetSound || mode == ModeTransferParameter2Vestrik;
+}
+
 // FrameType: the value of m_frame_type_u32.
 enum FrameType : uint32_t {
     INVALID = 0,
@@ -188,6 +198,9 @@ public:
         *deadlineMs = m_wait_until_ms;
         return m_step_waits_b;
     }
+    // The worker's stop in the middle of a procedure: ends it without sending or queueing
+    // anything; a receive puts back the image it started from. Worker thread, image lock held.
+    void abandonProcedure();
     void transfer2PC();
     void transfer2Vestrik();
     void sendPresetOnline();
@@ -282,6 +295,13 @@ private:
     // The same, but a complete frame of an accepted type wins over the time-out in this call.
     int awaitReplyFrameFirst(uint16_t again, uint32_t timeoutMs, uint32_t accept1, uint32_t accept2);
     void noResponse();
+    // A receive that writes into the image before it has everything (the whole memory, all
+    // parameters, one sound with its sample) keeps the image as it was at its start; a receive
+    // that ends in "No response" or is stopped puts it back, so a failed receive never costs the
+    // user's bank. The options are left as they are. Under the image lock.
+    void keepImageForReceive();
+    bool putBackImage();
+    void dropKeptImage() { m_kept_image_p.reset(); }
     // Send procedures: true when what was sent has passed the link (waits for that a little,
     // with the image lock released); false when the link may have lost some of it.
     bool outputReachedInstrument();
@@ -327,6 +347,7 @@ private:
     // unless the receive ring still holds bytes for the next step.
     void waitForTimer(const Stopwatch& timer, long limitMs, bool strictlyMore);
 
+    std::unique_ptr<MemoryImage> m_kept_image_p; // the image at the start of the running receive
     bool m_packet_repaired_b = false; // the last data packet was rebuilt by the receiver
     uint16_t m_checksum_errors_u16 = 0; // checksum mismatches in the current sample
     uint8_t m_receptions_u8 = 0; // receptions of the current sample so far

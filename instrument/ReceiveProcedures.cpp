@@ -433,6 +433,7 @@ void InstrumentMemory::transferParameter2PC()
         break;
     default:
         m_mode_u32 = 0;
+        dropKeptImage();
         postUi(UiRequest::EndTransfer, true);
         postUi(UiRequest::HideProgress);
         break;

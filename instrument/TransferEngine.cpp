@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <new>
 #include <string>
 
 namespace {
@@ -160,6 +162,7 @@ bool InstrumentMemory::startTransfer2PC()
     logMessage("start transfer2PC");
     m_midi_p->sendNoteOn(kKey, 1);
     m_midi_p->sendNoteOff(kKey, 1);
+    keepImageForReceive();
     clearMemory();
     postUi(UiRequest::UpdateAllViews);
     m_total_timer.start();
@@ -174,6 +177,7 @@ bool InstrumentMemory::startTransferParameter2PC()
         return false;
     ImageLock lock(*this);
     logMessage("start transfer Parameter2PC");
+    keepImageForReceive();
     postUi(UiRequest::UpdateAllViews);
     resetTransfer(Reset::A, 0);
     begin(ModeTransferParameter2PC);
@@ -237,6 +241,7 @@ bool InstrumentMemory::startGetSample(uint8_t sound)
     m_midi_p->sendNoteOn(kKey, 1);
     m_midi_p->sendNoteOff(kKey, 1);
     m_total_timer.start();
+    keepImageForReceive();
     resetTransfer(Reset::C, sound);
     begin(ModeGetSample);
     return true;
@@ -438,8 +443,16 @@ void InstrumentMemory::runTransferStep()
         return sendSoundParameters();
     default:
         m_mode_u32 = 0;
+        dropKeptImage();
         return;
     }
+}
+
+void InstrumentMemory::abandonProcedure()
+{
+    m_mode_u32 = 0;
+    // Nothing is handed to the windows any more: the program is closing.
+    putBackImage();
 }
 
 void InstrumentMemory::pause(uint32_t ms)
@@ -546,9 +559,38 @@ int InstrumentMemory::awaitReplyFrameFirst(uint16_t again, uint32_t timeoutMs, u
     return kNoFrame;
 }
 
+void InstrumentMemory::keepImageForReceive()
+{
+    // About 17 MB, on the heap for the time of the receive.
+    m_kept_image_p.reset(new (std::nothrow) MemoryImage(static_cast<const MemoryImage&>(*this)));
+    if (!m_kept_image_p)
+        logMessage("No memory to keep the image: a failed receive cannot put it back");
+}
+
+bool InstrumentMemory::putBackImage()
+{
+    if (!m_kept_image_p)
+        return false;
+    // The options are the user's settings, not data of the receive.
+    uint8_t options[kOptionBytes];
+    std::memcpy(options, m_options_au8, sizeof options);
+    static_cast<MemoryImage&>(*this) = *m_kept_image_p;
+    std::memcpy(m_options_au8, options, sizeof options);
+    m_kept_image_p.reset();
+    return true;
+}
+
 void InstrumentMemory::noResponse()
 {
     const uint32_t mode = m_mode_u32.load();
+    if (putBackImage()) {
+        logMessage("Transfer failed: the memory image was put back as it was before the transfer");
+        // Every view, the loop editor's wave included, shows the bank again before the "No
+        // Response" box comes up over it.
+        postUi(UiRequest::UpdateAllViews);
+        postUi(UiRequest::ResetWaveView);
+        postUi(UiRequest::RefreshLoopPage);
+    }
     logMessage("No response");
     m_result_u32 = 2;
     m_mode_u32 = 0;
@@ -593,6 +635,7 @@ void InstrumentMemory::finishProcedure(bool totalTime)
         logMessage("Total transfer time: %.1fs", m_total_timer.time() / 1000.0);
     restoreBurstSpeed();
     m_mode_u32 = 0;
+    dropKeptImage();
     postUi(UiRequest::EndTransfer, true);
     postUi(UiRequest::HideProgress);
     logMessage("%s", kFinished);

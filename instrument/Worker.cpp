@@ -104,7 +104,7 @@ void MyThread::entry()
     };
     hooks.abandon = [&] {
         ImageLock lock(memory);
-        memory.m_mode_u32 = 0;
+        memory.abandonProcedure();
     };
     runWorker(hooks, *m_busy_p, m_stop);
 }

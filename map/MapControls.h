@@ -30,5 +30,6 @@ protected:
     wxSize DoGetBestSize() const override;
 
 private:
-    wxSize m_size;
+    wxString m_widest;
+    int m_height = 0;
 };

@@ -81,8 +81,9 @@ const int kCentred = wxALL | wxALIGN_CENTER_HORIZONTAL;
 MapPanel::MapPanel(wxWindow* parent, const wxSize& size)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, size, wxTAB_TRAVERSAL)
 {
-    // Minimum widths as laid out originally; the heights are what the controls need, so that the
-    // keyboard below still fits the notebook page.
+    // At least 980 pixels wide, so that the editor spans the page as the keyboard below does; the
+    // heights are what the controls need, so that the keyboard still fits the notebook page at
+    // the default font.
     auto* page = new wxBoxSizer(wxVERTICAL);
     page->SetMinSize(wxSize(980, -1));
     auto* selector = new wxBoxSizer(wxHORIZONTAL);
@@ -99,7 +100,9 @@ MapPanel::MapPanel(wxWindow* parent, const wxSize& size)
     grid->Add(buildGraphSection("VCA Envelope Graph", m_vca_graph), 1, wxALL | wxEXPAND, kBorder);
     m_vca_graph_panel = static_cast<wxPanel*>(m_vca_graph->GetGrandParent());
     grid->Add(4, 0);
-    grid->Add(buildGraphSection("VCF Envelope Graph", m_vcf_graph), 1, wxLEFT | wxRIGHT | wxEXPAND, kBorder);
+    // The VCF sections keep the same border as the VCA sections beside them, so that the two
+    // graphs and the two slider sections stand level, each pair the same height.
+    grid->Add(buildGraphSection("VCF Envelope Graph", m_vcf_graph), 1, wxALL | wxEXPAND, kBorder);
     m_vcf_graph_panel = static_cast<wxPanel*>(m_vcf_graph->GetGrandParent());
     m_vcf_graph->SetToolTip("Click to switch between VCF Envelope Settings and VCF Cutoff Modulation by the "
                             "Envelope Settings");
@@ -115,10 +118,11 @@ MapPanel::MapPanel(wxWindow* parent, const wxSize& size)
     wxSlider* vcfSliders[5];
     wxTextCtrl* vcfTexts[5];
     buildEnvelopeSection(m_vcf_panel, "VCF", vcfSliders, vcfTexts);
-    grid->Add(m_vcf_panel, 1, wxLEFT | wxRIGHT | wxEXPAND, kBorder);
+    grid->Add(m_vcf_panel, 1, wxALL | wxEXPAND, kBorder);
     grid->Add(2, 0);
     buildRightPanel();
-    grid->Add(m_right_panel, 0, 0, 0);
+    // As high as the row, so that the filter section stands level with the envelope sections.
+    grid->Add(m_right_panel, 0, wxEXPAND, 0);
 
     wxSlider** vca[5] = { &m_vca_attack_slider, &m_vca_decay_slider, &m_vca_sustain_slider, &m_vca_release_slider,
         &m_vca_release2_slider };
@@ -345,10 +349,11 @@ void MapPanel::buildRightPanel()
     m_filter_menu = buildMenu();
     connect(p, wxEVT_RIGHT_DOWN, &MapPanel::onContextMenu5);
 
-    // The filter section keeps its own 5-pixel border; the extra gaps before it and before the
-    // "Using Sound" toggles are left out, so that the row fits the window's width on GTK.
+    // The filter section keeps its own 5-pixel border, on all sides as the envelope sections
+    // beside it; the extra gaps before it and before the "Using Sound" toggles are left out, so
+    // that the row fits the window's width at the default font.
     auto* outer = new wxBoxSizer(wxHORIZONTAL);
-    outer->Add(m_filter_panel, 1, wxLEFT | wxRIGHT | wxEXPAND, kBorder);
+    outer->Add(m_filter_panel, 1, wxALL | wxEXPAND, kBorder);
     fitSection(m_filter_outer_panel, outer);
 
     auto* using_ = new wxFlexGridSizer(2, 0, 0);

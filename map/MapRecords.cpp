@@ -35,7 +35,8 @@ void applyReverse(InstrumentMemory& memory, uint8_t map, bool ticked)
             partner.flags |= kMapReverseBit;
     } else {
         own.flags &= uint8_t(~kMapReverseBit);
-        // The partner takes the whole byte, as the instrument's editor always did.
+        // The partner takes the whole flags byte, not only the reverse bit, so that both channels
+        // of a stereo pair end with the same flags, also the bits this page does not edit.
         if (stereo)
             partner.flags = own.flags;
     }

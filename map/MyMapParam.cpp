@@ -70,12 +70,51 @@ MyMapParam::MyMapParam(wxWindow* parent, MyPanel* mainPanel, InstrumentMemory* m
     m_map_panel->updateControls();
     m_map_panel->updateEnvelopeGraphs();
     m_keyboard->Refresh();
+    Bind(wxEVT_CREATE, &MyMapParam::onCreated, this);
 }
 
 MyMapParam::~MyMapParam()
 {
     delete m_map_panel;
     m_map_panel = nullptr;
+}
+
+namespace {
+void forgetBestSizes(wxWindow* window)
+{
+    window->InvalidateBestSize();
+    for (wxWindow* child : window->GetChildren())
+        forgetBestSizes(child);
+}
+
+// Top down: each window places its children after its parent has given it its size.
+void layOutEverywhere(wxWindow* window)
+{
+    window->Layout();
+    for (wxWindow* child : window->GetChildren())
+        if (!child->IsTopLevel())
+            layOutEverywhere(child);
+}
+} // namespace
+
+void MyMapParam::onCreated(wxWindowCreateEvent& event)
+{
+    event.Skip();
+    if (event.GetWindow() != this || m_fitted)
+        return;
+    m_fitted = true;
+    // Texts measured before the page was realized come out smaller than they are drawn at a
+    // larger font; once it is (when the page is first shown), the page is laid out again from
+    // their real sizes, and the scrolled notebook page learns how far it scrolls.
+    CallAfter([this] { fitToControls(); });
+}
+
+void MyMapParam::fitToControls()
+{
+    forgetBestSizes(this);
+    GetParent()->FitInside();
+    GetParent()->Layout();
+    layOutEverywhere(this);
 }
 
 void MyMapParam::onRightDown(wxMouseEvent&) { }

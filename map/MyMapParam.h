@@ -30,10 +30,14 @@ public:
     MapPanelImpl* m_map_panel;
 
 private:
+    void onCreated(wxWindowCreateEvent& event);
+    void fitToControls();
     void onRightDown(wxMouseEvent& event);
     void onLoadMenu(wxCommandEvent& event);
     void onSaveMenu(wxCommandEvent& event);
     void onCopyMenu(wxCommandEvent& event);
+
+    bool m_fitted = false;
 
     wxDECLARE_EVENT_TABLE();
 };

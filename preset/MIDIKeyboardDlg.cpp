@@ -15,6 +15,11 @@
 namespace {
 constexpr int kModulationSliderId = 8000;
 constexpr int kRowWidth = 995;
+constexpr int kMargin = 10;
+// 36 white keys of 25 pixels: the panel is as wide as its keys, so the last one is drawn whole,
+// and the dialog with the slider beside the keyboard and its frame fits a 1024-pixel screen.
+constexpr int kKeyboardWidth = 900;
+constexpr int kKeyboardHeight = 150;
 } // namespace
 
 // ---- the preset row ----
@@ -123,23 +128,30 @@ wxEND_EVENT_TABLE()
     , m_modulation_slider(nullptr)
     , m_blocked_u8(0)
 {
+    // The preset row above, the modulation slider and the keyboard below, the keyboard's right
+    // edge under the row's; a margin on every side.
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(10, 10, 0, 0, 0);
+    sizer->AddSpacer(kMargin);
     auto* top = new wxBoxSizer(wxHORIZONTAL);
-    top->Add(10, 10, 0, 0, 0);
+    top->AddSpacer(kMargin);
     m_preset_row = new MIDIKeyPresetSelImpl(this);
     top->Add(m_preset_row, 0, 0, 0);
+    top->AddSpacer(kMargin);
     sizer->Add(top, 0, 0, 0);
-    sizer->Add(10, 10, 0, 0, 0);
+    sizer->AddSpacer(kMargin);
     auto* bottom = new wxBoxSizer(wxHORIZONTAL);
-    bottom->Add(10, 10, 0, 0, 0);
-    m_modulation_slider = new wxSlider(this, kModulationSliderId, 0, 0, 127, wxDefaultPosition, wxSize(50, 150),
-        wxSL_VERTICAL | wxSL_LABELS | wxSL_INVERSE);
+    bottom->AddSpacer(kMargin);
+    m_modulation_slider = new wxSlider(this, kModulationSliderId, 0, 0, 127, wxDefaultPosition,
+        wxSize(50, kKeyboardHeight), wxSL_VERTICAL | wxSL_LABELS | wxSL_INVERSE);
     bottom->Add(m_modulation_slider, 0, 0, 0);
-    bottom->Add(5, 5, 0, 0, 0);
-    m_keyboard = new PresetKeyboard(this, nullptr, memory, wxSize(934, 150), midi);
+    bottom->AddSpacer(5);
+    bottom->AddStretchSpacer();
+    m_keyboard = new PresetKeyboard(this, nullptr, memory, wxSize(kKeyboardWidth, kKeyboardHeight), midi);
+    m_keyboard->SetMinSize(wxSize(kKeyboardWidth, kKeyboardHeight));
     bottom->Add(m_keyboard, 0, 0, 0);
-    sizer->Add(bottom, 0, 0, 0);
+    bottom->AddSpacer(kMargin);
+    sizer->Add(bottom, 0, wxEXPAND, 0);
+    sizer->AddSpacer(kMargin);
     SetSizer(sizer);
     fitToControls();
     Bind(wxEVT_CREATE, &MIDIKeyboardDlg::onCreated, this);
@@ -158,13 +170,12 @@ void MIDIKeyboardDlg::fitToControls()
 {
     for (wxWindow* child : GetChildren())
         child->InvalidateBestSize();
-    // 50 pixels wide by design; wider when the value, minimum and maximum labels need it.
-    m_modulation_slider->SetMinSize(wxSize(std::max(50, m_modulation_slider->GetBestSize().GetWidth()), 150));
-    // The window keeps its design size unless the themed controls need more room; it cannot be
-    // resized. (SetSize: a client size set before the first show is lost on GTK.)
-    const wxSize need = GetSizer()->GetMinSize() + (GetSize() - GetClientSize());
-    const wxSize size = GetSize();
-    SetSize(wxSize(std::max(size.GetWidth(), need.GetWidth()), std::max(size.GetHeight(), need.GetHeight())));
+    // At least 50 pixels wide; wider when the value, minimum and maximum labels need it.
+    m_modulation_slider->SetMinSize(
+        wxSize(std::max(50, m_modulation_slider->GetBestSize().GetWidth()), kKeyboardHeight));
+    // The window is as large as its controls need and cannot be resized. (SetSize: a client size
+    // set before the first show is lost on GTK.)
+    SetSize(GetSizer()->GetMinSize() + (GetSize() - GetClientSize()));
     Layout();
 }
 

@@ -21,7 +21,7 @@ PresetCopyDlg::PresetCopyDlg(wxWindow* parent, const wxString& title)
     grid->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     m_destination_spin
         = new wxSpinCtrl(this, wxID_ANY, "1", wxDefaultPosition, wxDefaultSize, wxSP_ARROW_KEYS, 1, 12, 1);
-    // 50 pixels wide by design, wider when the themed arrows need it.
+    // At least 50 pixels wide, wider when the theme's arrows need more room beside "12".
     m_destination_spin->SetMinSize(wxSize(std::max(50, m_destination_spin->GetBestSize().GetWidth()), -1));
     grid->Add(m_destination_spin, 0, wxEXPAND | wxALL, 5);
     m_copy_button = new wxToggleButton(this, wxID_ANY, "Copy");

@@ -55,9 +55,30 @@ wxSlider* slider(wxWindow* parent, int value, int min, int max, const wxString& 
     return s;
 }
 
+// A list at least `width` pixels wide, wider when one of its entries needs more in the page's
+// font: a chosen entry always shows whole. (Its entries are appended after it is made.)
+class EntryWideChoice : public wxChoice {
+public:
+    EntryWideChoice(wxWindow* parent, int width)
+        : wxChoice(parent, wxID_ANY)
+        , m_width(width)
+    {
+    }
+
+protected:
+    wxSize DoGetBestSize() const override
+    {
+        const wxSize best = wxChoice::DoGetBestSize();
+        return wxSize(std::max(m_width, best.GetWidth()), best.GetHeight());
+    }
+
+private:
+    int m_width;
+};
+
 wxChoice* choice(wxWindow* parent, int width = kChoiceWidth, const wxString& tip = wxString())
 {
-    auto* c = new wxChoice(parent, wxID_ANY, wxDefaultPosition, wxSize(width, -1));
+    auto* c = new EntryWideChoice(parent, width);
     if (!tip.empty())
         c->SetToolTip(tip);
     return c;
@@ -226,8 +247,8 @@ PresetPanel::PresetPanel(wxWindow* parent, const wxSize& size)
 
 void PresetPanel::fixHeight()
 {
-    // The page keeps one height whatever its parent does: the height its controls need, which is
-    // below the design's 450 pixels with the compact look and above it with larger fonts.
+    // The editor keeps the height its controls need at the page's font whatever room its parent
+    // has: its sections are never stretched apart, and the "Edit:" row follows right below.
     SetMinSize(wxDefaultSize);
     SetMaxSize(wxDefaultSize);
     const int height = GetSizer()->GetMinSize().GetHeight();
@@ -389,8 +410,7 @@ void PresetPanel::buildStacking()
     grid->Add(header(p, "Stacking  "), 0, wxALL, kBorder);
     grid->AddStretchSpacer();
 
-    m_voices_choice = new wxChoice(p, wxID_ANY);
-    m_voices_choice->SetMinSize(wxSize(std::max(kChoiceWidth, m_voices_choice->GetBestSize().GetWidth()), -1));
+    m_voices_choice = choice(p);
     m_stacking_enable_check = new wxCheckBox(p, wxID_ANY, " Stacking enable");
     m_stack_delay_slider = slider(p, 0, 0, 127);
     m_stack_detune_slider = slider(p, 0, 0, 63);
@@ -541,7 +561,7 @@ wxSizer* PresetPanel::buildMapArea()
             toggles->AddGrowableRow(size_t(row));
         box->Add(toggles, 1, wxEXPAND);
         // At least 60 pixels wide, wider when the button and its border need it; no maximum, which
-        // would cut off themed buttons wider than the design's.
+        // would cut off a button that the theme or a larger font makes wider.
         box->SetMinSize(wxSize(60, -1));
         side.panel->SetSizer(box);
         side.panel->Layout();

@@ -237,22 +237,11 @@ std::string intToString(int value, int radix)
     return std::string(reversed.rbegin(), reversed.rend());
 }
 
-uint8_t presetMapNumber(uint8_t bank, uint8_t position)
-{
-    uint8_t n = uint8_t(10 * bank + position + 1);
-    if (n >= 10)
-        n = uint8_t(n - 2);
-    return n;
-}
-
-std::string presetMapLabel(uint8_t bank, uint8_t position)
-{
-    return "Map " + intToString(presetMapNumber(bank, position), 17);
-}
-
 std::optional<uint8_t> presetMapIndex(uint8_t bank, uint8_t position)
 {
     // In 8 bits: 10 x bank + position, less 2 when 10 or more (8 x bank + position for real maps).
+    // The label, the sound bar and the map a click opens all come from this one value, so that
+    // bytes from a file or the instrument never show one map and open another.
     uint8_t m = uint8_t(10 * bank + position);
     if (m >= 10)
         m = uint8_t(m - 2);
@@ -261,13 +250,20 @@ std::optional<uint8_t> presetMapIndex(uint8_t bank, uint8_t position)
     return m;
 }
 
+std::string presetMapLabel(uint8_t bank, uint8_t position)
+{
+    const std::optional<uint8_t> m = presetMapIndex(bank, position);
+    return m ? "Map " + intToString(*m + 1, 17) : "Map";
+}
+
 SoundBar soundBarFor(uint8_t bank, uint8_t position, const SoundParams (&sounds)[kSoundCount])
 {
     SoundBar bar;
-    const uint8_t m = uint8_t(presetMapNumber(bank, position) - 1);
-    bar.upperHalf = m >= 8;
-    if (m >= kMapCount)
+    const std::optional<uint8_t> map = presetMapIndex(bank, position);
+    bar.upperHalf = !map || *map >= 8; // bytes that name no map count past the eighth map
+    if (!map)
         return bar;
+    const uint8_t m = *map;
     std::array<bool, 8> pressed {};
     const int first = m >= 8 ? 8 : 0;
     for (int i = 0; i < 8; ++i) {

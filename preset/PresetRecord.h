@@ -107,18 +107,17 @@ void storeRightMap(PresetParams& record, int selection);
 // Text of a signed integer in radix 2..36 (digits 0-9, A-Z, a leading '-'); empty for any other radix.
 std::string intToString(int value, int radix);
 
-// The number 1..16 a map button shows for (bank, position), in 8-bit arithmetic:
-// 10 x bank + position + 1, less 2 when that is 10 or more.
-uint8_t presetMapNumber(uint8_t bank, uint8_t position);
-// "Map 1" .. "Map 9", "Map A" .. "Map G" (other numbers print in radix 17 as well).
-std::string presetMapLabel(uint8_t bank, uint8_t position);
-// The map 0..15 a map button opens, or nothing when the bytes name no map.
+// The map 0..15 a map button shows and opens, or nothing when the bytes name no map: in 8-bit
+// arithmetic 10 x bank + position, less 2 when that is 10 or more.
 std::optional<uint8_t> presetMapIndex(uint8_t bank, uint8_t position);
+// The button's label for that map: "Map 1" .. "Map 9", "Map A" .. "Map G"; "Map" with no number
+// when the bytes name no map.
+std::string presetMapLabel(uint8_t bank, uint8_t position);
 
 // One bar of eight sound toggles under a map button.
 struct SoundBar {
     bool upperHalf = false; // labelled "9".."16" instead of "1".."8"
-    // Pressed state of toggles 0..7; nothing when the map number is above 16 (toggles keep their state).
+    // Pressed state of toggles 0..7; nothing when the bytes name no map (toggles keep their state).
     std::optional<std::array<bool, 8>> pressed;
 };
 SoundBar soundBarFor(uint8_t bank, uint8_t position, const SoundParams (&sounds)[kSoundCount]);

@@ -34,8 +34,8 @@ bool ByteSource::readU32(uint32_t& value)
 
 size_t MemorySource::readAt(uint64_t pos, void* out, size_t n)
 {
-    if (pos >= m_size)
-        return 0;
+    if (pos >= m_size || n == 0)
+        return 0; // also keeps an empty read's null target away from memcpy
     const size_t count = size_t(std::min<uint64_t>(n, m_size - pos));
     std::memcpy(out, m_data + pos, count);
     return count;

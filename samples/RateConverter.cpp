@@ -30,12 +30,16 @@ ConversionResult convertRate(
     std::vector<float> in(count);
     for (uint32_t i = 0; i < count; ++i)
         in[i] = float(int32_t(words[i]) - 2048) * (1.0f / 32768.0f);
-    std::vector<float> converted(kConvertCapacityWords);
+    // Room for what the ratio makes of the input and a little more, not the whole capacity: a short
+    // sample then costs no fill of a 2 MB buffer.
+    const double expected = std::ceil(double(count) * ratio) + 256.0;
+    const uint32_t capacity = expected < double(kConvertCapacityWords) ? uint32_t(expected) : kConvertCapacityWords;
+    std::vector<float> converted(capacity);
     SRC_DATA data {};
     data.data_in = in.data();
     data.data_out = converted.data();
     data.input_frames = long(count);
-    data.output_frames = long(kConvertCapacityWords);
+    data.output_frames = long(capacity);
     data.end_of_input = 1;
     data.src_ratio = ratio;
     const auto begin = std::chrono::steady_clock::now();

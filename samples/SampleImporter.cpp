@@ -44,8 +44,10 @@ void SampleImporter::clearConversion()
     m_end_i32 = 0;
     m_loop_start_u32 = 0;
     m_loop_end_u32 = 0;
-    std::fill(m_left_au16.begin(), m_left_au16.end(), kSilence);
-    std::fill(m_right_au16.begin(), m_right_au16.end(), kSilence);
+    std::fill(m_left_au16.begin(), m_left_au16.begin() + m_left_written_u32, kSilence);
+    std::fill(m_right_au16.begin(), m_right_au16.begin() + m_right_written_u32, kSilence);
+    m_left_written_u32 = 0;
+    m_right_written_u32 = 0;
 }
 
 bool SampleImporter::loadWaveFile(const std::string& path, ImportChannel channel, bool stereo)
@@ -188,12 +190,18 @@ bool SampleImporter::convert()
         return false;
     }
     m_length_u32 = uint32_t(left.size());
+    // Past what was written before, the channels already hold silence: only the words between the
+    // new length and the old one need it again, not the whole capacity at every conversion.
     std::copy(left.begin(), left.end(), m_left_au16.begin());
-    std::fill(m_left_au16.begin() + m_length_u32, m_left_au16.end(), kSilence);
+    if (m_left_written_u32 > m_length_u32)
+        std::fill(m_left_au16.begin() + m_length_u32, m_left_au16.begin() + m_left_written_u32, kSilence);
+    m_left_written_u32 = m_length_u32;
     if (stereo) {
         const uint32_t n = std::min<uint32_t>(uint32_t(right.size()), m_length_u32);
         std::copy(right.begin(), right.begin() + n, m_right_au16.begin());
-        std::fill(m_right_au16.begin() + n, m_right_au16.end(), kSilence);
+        if (m_right_written_u32 > n)
+            std::fill(m_right_au16.begin() + n, m_right_au16.begin() + m_right_written_u32, kSilence);
+        m_right_written_u32 = n;
     }
     m_start_i32 = 0;
     m_end_i32 = int32_t(m_length_u32);
@@ -306,13 +314,16 @@ void SampleImporter::storeChannel(InstrumentMemory& memory, uint8_t slot, const 
     const int64_t stored = std::min<int64_t>(n, memory.m_extended_memory_u8 == 1 ? 0x40000 : 0x20000);
     const int64_t loopStart = std::clamp<int64_t>(int64_t(m_loop_start_u32) - m_start_i32, 0, stored);
     const int64_t loopEnd = std::clamp<int64_t>(int64_t(m_loop_end_u32) - m_start_i32, 0, stored);
+    // A loop that lies wholly outside the stored part leaves nothing to loop: the release loop
+    // stays off and keeps the whole-sample addresses the import gave it, so that switching it on
+    // later on the loop page loops the sample rather than an empty range.
+    if (loopStart >= loopEnd)
+        return;
     const uint32_t begin = get24(sound.begin_addr);
     set24(sound.release_loop_start, begin + uint32_t(loopStart));
     memory.encodeParameters();
     set24(sound.release_loop_end, begin + uint32_t(loopEnd));
     memory.encodeParameters();
-    if (loopStart >= loopEnd)
-        return; // no room for a loop: the release loop stays off
     switch (WaveLoopType(m_loop_type_u32)) {
     case WaveLoopType::Forward:
         sound.sample_status = uint8_t((sound.sample_status | ReleaseLoopOn) & ~(Reverse | ReleaseLoopBackAndForth));

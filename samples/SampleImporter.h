@@ -103,6 +103,8 @@ private:
 
     // Converted channels, kConvertCapacityWords each, silence where nothing was converted.
     std::vector<uint16_t> m_left_au16, m_right_au16;
+    // Words from the start of each channel that may hold something other than silence.
+    uint32_t m_left_written_u32 = 0, m_right_written_u32 = 0;
     // The source as read, 12-bit words at the input rate.
     std::vector<uint16_t> m_raw_left_au16, m_raw_right_au16;
     uint32_t m_raw_length_u32 = 0;

@@ -22,8 +22,21 @@ const char* const kRowLabels[kSampleRows]
 
 constexpr int kBorder = 5;
 constexpr int kButtonWidth = 100;
-// Wide enough for "100%" in the theme's font.
-constexpr int kPercentWidth = 48;
+// The widest texts the boxes show: a length of six digits (a slot holds at most 526336 words),
+// the rates, a typed name of fifteen characters, and a bank filled many times over.
+const char* const kWidestLength = "888888";
+const char* const kRates[3] = { "15.625kHz", "31.250kHz", "41.667kHz" };
+const wxString kWidestName(wxUniChar('N'), 15);
+const char* const kWidestPercent = "8888%";
+
+// The width `box` needs to show each of `texts` whole, and at least `least`.
+int widthFor(wxTextCtrl* box, std::initializer_list<wxString> texts, int least)
+{
+    int width = least;
+    for (const wxString& text : texts)
+        width = std::max(width, textBoxWidthFor(box, text));
+    return width;
+}
 
 } // namespace
 
@@ -34,20 +47,20 @@ SamplesPanel::SamplesPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, 
     for (int bank = 0; bank < 2; ++bank) {
         buildBank(page, bank);
         m_separator[bank] = new wxStaticLine(this, wxID_ANY, wxDefaultPosition, wxSize(935, -1), wxLI_HORIZONTAL);
-        page->Add(m_separator[bank], 0, wxALL, kBorder);
+        // Less room above and below the line than beside it, so that both banks and "Save all"
+        // fit the notebook page at the largest font too.
+        page->AddSpacer(3);
+        page->Add(m_separator[bank], 0, wxLEFT | wxRIGHT, kBorder);
+        page->AddSpacer(2);
     }
-    // Both banks' columns line up: every row label as wide as the widest.
-    int labelWidth = 0;
-    for (wxStaticText* label : m_row_label)
-        labelWidth = std::max(labelWidth, label->GetBestSize().x);
-    for (wxStaticText* label : m_row_label)
-        label->SetMinSize(wxSize(labelWidth, -1));
     m_save_all_button = new wxButton(this, wxID_HIGHEST + 99, "Save all");
     makeCompact(m_save_all_button);
     page->Add(m_save_all_button, 0, wxALL, kBorder);
     SetSizer(page);
+    fitToTexts();
     Layout();
 
+    Bind(wxEVT_CREATE, &SamplesPanel::onCreated, this);
     Bind(wxEVT_BUTTON, &SamplesPanel::dispatch, this);
     Bind(wxEVT_TEXT, &SamplesPanel::dispatch, this);
 }
@@ -74,11 +87,13 @@ void SamplesPanel::buildBank(wxSizer* page, int bank)
     m_fill_gauge[bank]
         = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxSize(820, -1), wxGA_HORIZONTAL | wxGA_SMOOTH);
     makeCompact(m_fill_gauge[bank]);
-    header->Add(m_fill_gauge[bank], 0, wxALL | wxALIGN_CENTER_VERTICAL, kBorder);
-    m_percent_box[bank] = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(kPercentWidth, -1), wxTE_CENTRE);
+    // 820 pixels wide where the row has room; narrower at a large font, so that the wider title
+    // and percent box still fit beside it.
+    m_fill_gauge[bank]->SetMinSize(wxSize(600, -1));
+    m_fill_gauge[bank]->SetMaxSize(wxSize(820, -1));
+    header->Add(m_fill_gauge[bank], 1, wxALL | wxALIGN_CENTER_VERTICAL, kBorder);
+    m_percent_box[bank] = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(40, -1), wxTE_CENTRE);
     makeCompact(m_percent_box[bank]);
-    m_percent_box[bank]->SetMinSize(wxSize(kPercentWidth, -1));
-    m_percent_box[bank]->SetMaxSize(wxSize(kPercentWidth, -1));
     m_percent_box[bank]->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT));
     header->Add(m_percent_box[bank], 0, wxALL | wxALIGN_CENTER_VERTICAL, kBorder);
     header->Add(new wxStaticText(this, wxID_ANY, ""), 0, wxALL, kBorder);
@@ -110,6 +125,46 @@ void SamplesPanel::buildBank(wxSizer* page, int bank)
         grid->Add(m_name_box[row], 0, wxLEFT | wxRIGHT | wxTOP | wxALIGN_CENTER_VERTICAL, 2);
     }
     page->Add(grid, 1, wxLEFT | wxRIGHT, kBorder);
+}
+
+void SamplesPanel::fitToTexts()
+{
+    // Both banks' columns line up: every row label as wide as the widest.
+    int labelWidth = 0;
+    for (wxStaticText* label : m_row_label) {
+        label->SetMinSize(wxDefaultSize);
+        label->InvalidateBestSize();
+        labelWidth = std::max(labelWidth, label->GetBestSize().x);
+    }
+    for (wxStaticText* label : m_row_label)
+        label->SetMinSize(wxSize(labelWidth, -1));
+    // The percent box keeps one width whatever the header row's room: at least 40 pixels.
+    for (wxTextCtrl* box : m_percent_box) {
+        const int width = widthFor(box, { kWidestPercent }, 40);
+        box->SetMinSize(wxSize(width, -1));
+        box->SetMaxSize(wxSize(width, -1));
+    }
+    for (int row = 0; row < kSampleRows; ++row) {
+        m_length_box[row]->SetMinSize(wxSize(widthFor(m_length_box[row], { kWidestLength }, 70), -1));
+        m_rate_box[row]->SetMinSize(wxSize(widthFor(m_rate_box[row], { kRates[0], kRates[1], kRates[2] }, 80), -1));
+        m_name_box[row]->SetMinSize(wxSize(widthFor(m_name_box[row], { kWidestName }, 140), -1));
+    }
+}
+
+void SamplesPanel::onCreated(wxWindowCreateEvent& event)
+{
+    event.Skip();
+    if (event.GetWindow() != this || m_fitted)
+        return;
+    m_fitted = true;
+    // Texts measured before the page was realized come out narrower than they are drawn at
+    // another font; once it is, the labels and boxes are measured again and the page laid out
+    // anew.
+    CallAfter([this] {
+        fitToTexts();
+        GetParent()->Layout();
+        Layout();
+    });
 }
 
 void SamplesPanel::dispatch(wxCommandEvent& event)

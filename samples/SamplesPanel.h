@@ -60,5 +60,11 @@ private:
     enum Column { PlayColumn, DeleteColumn, ImportColumn, ExportColumn, GenerateColumn, NameColumn, ColumnCount };
     static int controlId(int row, Column column) { return wxID_HIGHEST + 100 + row * ColumnCount + column; }
     void buildBank(wxSizer* page, int bank);
+    // Makes the row labels as wide as the widest of them, and each text box as wide as the widest
+    // text it shows, in the page's font.
+    void fitToTexts();
+    void onCreated(wxWindowCreateEvent& event);
     void dispatch(wxCommandEvent& event);
+
+    bool m_fitted = false;
 };

@@ -164,7 +164,7 @@ void SoundFont::readSubChunk(ByteSource& body, bool bodyStays, const char (&id)[
         if (bodyStays) {
             m_data.source = &body;
             m_data.offset = data;
-        } else {
+        } else if (m_data.words > 0) {
             m_data.owned.resize(size_t(m_data.words));
             m_data.words = body.readAt(data, m_data.owned.data(), size_t(m_data.words) * 2) / 2;
             m_data.owned.resize(size_t(m_data.words));

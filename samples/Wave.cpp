@@ -201,11 +201,11 @@ void Wave::readFrames(WaveSource& file, uint32_t frames, unsigned channels, unsi
     const bool other = !first && channelMode == 2;
     // Read in blocks of whole frames, so that the memory used follows the frames really there
     // and not the sizes the header claims.
-    const size_t blockFrames = size_t(
-        std::min<uint64_t>(std::max<uint32_t>(frames, 1), std::max<size_t>(1, (size_t(1) << 20) / frameBytes)));
+    const uint64_t there = (file.size() - std::min(file.size(), file.position())) / frameBytes;
+    const uint64_t wanted = std::max<uint64_t>(std::min<uint64_t>(frames, there), 1);
+    const size_t blockFrames = size_t(std::min<uint64_t>(wanted, std::max<size_t>(1, (size_t(1) << 20) / frameBytes)));
     std::vector<uint8_t> block(blockFrames * frameBytes);
-    m_samples_ai16.reserve(
-        std::min<uint64_t>(frames, (file.size() - std::min(file.size(), file.position())) / frameBytes));
+    m_samples_ai16.reserve(std::min<uint64_t>(frames, there));
     uint64_t pos = file.position();
     uint32_t count = 0;
     while (count < frames) {

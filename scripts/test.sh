@@ -17,5 +17,9 @@ cmake --build build-asan -j"$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --no-tests=error --output-on-failure -j"$jobs" -L headless)
 
+# Every file reader and the frame receiver under libFuzzer, 20 s each: a target that no longer builds
+# or fails on its seeds fails here.
+bash scripts/fuzz.sh 20
+
 echo "Screenshot of the main window: $(pwd)/build/artifacts/main-window.png"
 echo "All tests passed in $(( $(date +%s) - start )) s."

@@ -355,8 +355,8 @@ LoopOutcome LoopPointModel::applyAddressChanges()
 {
     LoopOutcome outcome;
     if (m_events_enabled) {
-        // The second pass settles what a later rule of the first broke (rule 9 lowering the
-        // sustain end below its start).
+        // The second pass settles what a later rule of the first broke: keeping the sustain end
+        // below the release end can lower it to or below the sustain start.
         orderingPass();
         orderingPass();
         if (!orderHolds() && v(P::End) - v(P::Start) >= 4)

@@ -39,8 +39,9 @@ namespace loopsearch {
 
 // s[i - 1], s[i] not both below and not both above 2048 (a word of 2048 always crosses).
 bool crossingAt(const SlotReader& s, int32_t i);
-// Slope sign at i: positive when s[i] + s[i + 3] > 4096 (a level sum, as the instrument's loop
-// finder has it). False also when a word is absent.
+// Slope sign at i: positive when s[i] + s[i + 3] > 4096. A level sum, not a difference, on
+// purpose: the loop-end searches match loop starts by this sign, and loop points found with it
+// must stay where they were found. False also when a word is absent.
 bool slopePositive(const SlotReader& s, int32_t i);
 // i matches the loop start ls: both slope signs can be read and are equal.
 bool slopeMatches(const SlotReader& s, int32_t i, int32_t ls);

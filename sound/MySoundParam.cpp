@@ -42,7 +42,6 @@ enum : int {
 
 constexpr int kKeyboardWidth = 970;
 constexpr int kKeyboardHeight = 100;
-constexpr int kKeyboardRowHeight = 140;
 
 std::string toPath(const wxString& text) { return std::string(text.fn_str()); }
 
@@ -151,8 +150,9 @@ MySoundParam::MySoundParam(
     m_edit_combo->SetSelection(0);
 
     m_keyboard = new SoundKeyboard(this, wxSize(kKeyboardWidth, kKeyboardHeight), this, memory);
+    // The row is only as high as the keyboard: the notebook above takes the height a taller row
+    // would leave empty over the keys, and its pages need it at larger fonts.
     auto* keyboardRow = new wxBoxSizer(wxHORIZONTAL);
-    keyboardRow->SetMinSize(wxSize(-1, kKeyboardRowHeight));
     keyboardRow->Add(5, 5);
     keyboardRow->Add(m_keyboard, 0, wxALIGN_BOTTOM);
     top->Add(keyboardRow, 0, wxALIGN_CENTER_HORIZONTAL);

@@ -20,8 +20,8 @@ namespace {
 
 constexpr int kBorder = 5;
 constexpr int kWaveWidth = 950;
-// The view's height at the design's page height; on this toolkit the controls below take more
-// room, and the view gets what they leave, down to kWaveMinHeight.
+// The view is made at this height; the address and control rows below keep the height they need,
+// and the view takes what they leave, down to kWaveMinHeight.
 constexpr int kWaveHeight = 185;
 constexpr int kWaveMinHeight = 90;
 constexpr int kSpinWidth = 80;
@@ -33,8 +33,8 @@ wxPanel* sunkenPanel(wxWindow* parent)
 
 wxStaticText* label(wxWindow* parent, const wxString& text) { return new wxStaticText(parent, wxID_ANY, text); }
 
-// As narrow as its text allows: with spins wider than the design's on this toolkit, the row of
-// six spins and their buttons fits the page only with buttons narrower than the design's 30 pixels.
+// As narrow as its text allows: a row of three address groups, each a spin and four buttons, then
+// fits the page's width at the default font.
 wxButton* rowButton(wxWindow* parent, const wxString& text)
 {
     return new wxButton(parent, wxID_ANY, text, wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
@@ -71,7 +71,8 @@ SoundLoopPanel::SoundLoopPanel(wxWindow* parent, const wxSize& size)
     grid->Add(0, 0);
     grid->Add(m_controls_panel, 0, wxEXPAND | wxALL, kBorder);
     SetSizer(grid);
-    fitSubPage(this);
+    fitSubPage(this, [this] { arrangeAddressRows(); });
+    Bind(wxEVT_SIZE, &SoundLoopPanel::onPageSize, this);
 
     m_page_menu = buildSoundCommandMenu();
     for (wxMenu* menu : { m_wave_menu, m_address_menu, m_controls_menu, m_page_menu })
@@ -106,8 +107,6 @@ void SoundLoopPanel::buildAddressPanel()
     m_address_panel = sunkenPanel(this);
     wxPanel* p = m_address_panel;
     useTightButtons(p);
-    auto* grid = new wxFlexGridSizer(18, 0, 0);
-    grid->SetFlexibleDirection(wxBOTH);
     struct Row {
         const char* text;
         wxSpinCtrl** spin;
@@ -122,17 +121,65 @@ void SoundLoopPanel::buildAddressPanel()
         { "Release Loop End", &m_release_end_spin, m_release_end_buttons },
     };
     const char* const buttonTexts[4] = { "<<", "<", ">", ">>" };
-    for (const Row& row : rows) {
-        grid->Add(label(p, row.text), 0, wxALIGN_CENTER_VERTICAL | wxLEFT | wxRIGHT, 3);
-        *row.spin = addressSpin(p);
-        grid->Add(*row.spin, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 2);
+    for (int r = 0; r < 6; ++r) {
+        m_address_cells[r][0] = label(p, rows[r].text);
+        *rows[r].spin = addressSpin(p);
+        m_address_cells[r][1] = *rows[r].spin;
         for (int b = 0; b < 4; ++b) {
-            row.buttons[b] = rowButton(p, buttonTexts[b]);
-            grid->Add(row.buttons[b], 0, wxALIGN_CENTER_VERTICAL | (b == 3 ? wxRIGHT : 0), b == 3 ? 6 : 0);
+            rows[r].buttons[b] = rowButton(p, buttonTexts[b]);
+            m_address_cells[r][2 + b] = rows[r].buttons[b];
         }
     }
-    p->SetSizer(grid);
+    arrangeAddressRows();
     m_address_menu = buildSoundCommandMenu();
+}
+
+bool SoundLoopPanel::arrangeAddressRows()
+{
+    // The cells' borders: a little room around the label, above and below the spin, and after the
+    // last button of a group before the next group's label.
+    const int flags[6] = { wxLEFT | wxRIGHT, wxTOP | wxBOTTOM, 0, 0, 0, wxRIGHT };
+    const int borders[6] = { 3, 2, 0, 0, 0, 6 };
+
+    // Width of two rows of three groups: each column as wide as the wider of its two cells.
+    int wide = m_address_panel->GetSize().GetWidth() - m_address_panel->GetClientSize().GetWidth();
+    for (int group = 0; group < 3; ++group)
+        for (int cell = 0; cell < 6; ++cell) {
+            int widest = 0;
+            for (int r : { group, group + 3 })
+                widest = std::max(widest, m_address_cells[r][cell]->GetEffectiveMinSize().GetWidth());
+            wide += widest + ((flags[cell] & wxLEFT) ? borders[cell] : 0)
+                + ((flags[cell] & wxRIGHT) ? borders[cell] : 0);
+        }
+    // The page's room for the panel: its client width less the panel's borders in the page.
+    const int room = GetClientSize().GetWidth() - 2 * kBorder;
+    const bool narrow = GetClientSize().GetWidth() > 0 && wide > room;
+    if (m_address_panel->GetSizer() && narrow == m_address_rows_narrow)
+        return false;
+    m_address_rows_narrow = narrow;
+
+    if (wxSizer* old = m_address_panel->GetSizer())
+        old->Clear(false); // the windows leave it before they join the new one
+    auto* grid = new wxFlexGridSizer(narrow ? 12 : 18, 0, 0);
+    grid->SetFlexibleDirection(wxBOTH);
+    // Two rows: the starts, then the ends. Three rows: each loop's start beside its end.
+    const int narrowOrder[6] = { 0, 3, 1, 4, 2, 5 };
+    for (int k = 0; k < 6; ++k) {
+        const int r = narrow ? narrowOrder[k] : k;
+        for (int cell = 0; cell < 6; ++cell)
+            grid->Add(m_address_cells[r][cell], 0, wxALIGN_CENTER_VERTICAL | flags[cell], borders[cell]);
+    }
+    m_address_panel->SetSizer(grid, true);
+    return true;
+}
+
+void SoundLoopPanel::onPageSize(wxSizeEvent& event)
+{
+    event.Skip();
+    if (arrangeAddressRows()) {
+        FitInside();
+        Layout();
+    }
 }
 
 void SoundLoopPanel::buildControlsPanel()
@@ -143,8 +190,6 @@ void SoundLoopPanel::buildControlsPanel()
 
     auto* grid = new wxFlexGridSizer(4, 0, 0);
     const int cell = wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL;
-    for (int k = 0; k < 4; ++k)
-        grid->Add(0, 0); // the design's empty first row
 
     wxStaticText* sizeLabel = label(p, "Sample Size");
     sizeLabel->SetToolTip("Size of Sample in WORDS");
@@ -169,7 +214,7 @@ void SoundLoopPanel::buildControlsPanel()
     m_back_forward_check->SetToolTip(
         "This is only available in conjunction with the Release Loop and will disable the Sustain Loop");
     grid->Add(m_play_button, 0, cell, kBorder);
-    grid->Add(0, 0); // the design's empty label
+    grid->Add(0, 0); // of this row only "Back/Forward" shows
     grid->Add(0, 0);
     grid->Add(m_back_forward_check, 0, cell | wxALIGN_RIGHT, kBorder);
 
@@ -206,8 +251,6 @@ void SoundLoopPanel::buildControlsPanel()
     row->Add(grid, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM, 2);
     row->Add(sliders, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 20);
     row->AddStretchSpacer(1);
-    row->Add(320, 0);
-    row->SetItemMinSize(size_t(3), wxSize(0, 0)); // the design's spacer gives way on a narrow page
     p->SetSizer(row);
     m_controls_menu = buildSoundCommandMenu();
 }

@@ -5,7 +5,9 @@
 // data: every control event goes to a virtual handler whose default only skips the event;
 // SoundLoopPanelImpl gives them meaning.
 //
-// The page scrolls when its controls need more room than the notebook gives it (a larger font); at
+// The address rows stand two rows of three (all starts, then all ends) where the page is wide
+// enough, else three rows of two (start and end of the sample, of the sustain loop, of the release
+// loop). The page scrolls when its controls still need more room than the notebook gives it; at
 // the main window's size they fit and the waveform view takes the height that is left.
 //
 // Threads: GUI thread only.
@@ -122,9 +124,16 @@ protected:
 private:
     void buildWavePanel();
     void buildAddressPanel();
+    // Puts the address rows in the arrangement that fits the page's width. True when it changed.
+    bool arrangeAddressRows();
+    void onPageSize(wxSizeEvent& event);
     void buildControlsPanel();
     void connectEvents();
     void connectMenu(wxMenu* menu);
 
     Connections m_connections;
+    // The address rows' label, spin and buttons, in the order start, sustain loop start, release
+    // loop start, end, sustain loop end, release loop end.
+    wxWindow* m_address_cells[6][6];
+    bool m_address_rows_narrow = false;
 };

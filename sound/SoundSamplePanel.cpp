@@ -130,7 +130,7 @@ void SoundSamplePanel::buildSampleBox()
     const wxString tuneTip = "Each step will tune the sample down by ~4.5% of a semitone";
     m_tune_slider->SetToolTip(tuneTip);
     for (wxSlider* slider : { m_velocity_slider, m_tune_slider })
-        slider->SetMinSize(wxSize(std::max(150, slider->GetBestSize().GetWidth()), -1));
+        slider->SetMinSize(wxSize(std::max(120, slider->GetBestSize().GetWidth()), -1));
     grid->Add(label(p, "Velocity Start"), 0, kCell, kBorder);
     grid->Add(m_velocity_slider, 0, wxEXPAND | wxRIGHT, kBorder);
     wxStaticText* tuneLabel = label(p, "Tune");
@@ -147,14 +147,19 @@ void SoundSamplePanel::buildSampleBox()
     grid->Add(label(p, "Sample Rate"), 0, kCell, kBorder);
     grid->Add(m_rate_text, 0, wxRIGHT | wxTOP | wxBOTTOM, 1);
 
-    // The user cannot change them; they show the status bit.
+    // The user cannot change them; they show the status bit. They stand in a row of their own
+    // under the grid, so that the wider of them does not widen the grid's label column.
     m_deleted_check = new wxCheckBox(p, wxID_ANY, "Sample deleted");
     m_deleted_check->Disable();
     m_sampled_check = new wxCheckBox(p, wxID_ANY, "Sampled");
     m_sampled_check->Disable();
-    grid->Add(m_deleted_check, 0, kCell | wxTOP, 3);
-    grid->Add(m_sampled_check, 0, kCell | wxTOP, 3);
-    p->SetSizer(grid);
+    auto* checks = new wxBoxSizer(wxHORIZONTAL);
+    checks->Add(m_deleted_check, 0, kCell, kBorder);
+    checks->Add(m_sampled_check, 0, kCell, kBorder);
+    auto* box = new wxBoxSizer(wxVERTICAL);
+    box->Add(grid, 0, wxEXPAND);
+    box->Add(checks, 0, wxTOP, 3);
+    p->SetSizer(box);
     m_sample_menu = buildSoundCommandMenu();
 }
 
@@ -164,10 +169,6 @@ void SoundSamplePanel::buildMapBox()
     wxPanel* p = m_map_panel;
     useTightButtons(p);
     wxFlexGridSizer* grid = boxGrid(4);
-    grid->Add(0, 0);
-    grid->Add(0, 0);
-    grid->Add(soundHeading(p, "Map Configuration"), 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 3);
-    grid->Add(0, 0);
     grid->Add(0, 0);
     grid->Add(label(p, "High Key"), 0, wxALIGN_CENTER_HORIZONTAL | wxLEFT | wxRIGHT, 3);
     grid->Add(label(p, "Transpose"), 0, wxALIGN_CENTER_HORIZONTAL | wxLEFT | wxRIGHT, 3);
@@ -191,11 +192,11 @@ void SoundSamplePanel::buildMapBox()
         grid->Add(m_transpose_texts[row], 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP | wxBOTTOM, 1);
         grid->Add(m_volume_spins[row], 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP | wxBOTTOM, 1);
     }
-    // The rows keep their widths; the box around them grows with the page.
-    auto* centred = new wxBoxSizer(wxHORIZONTAL);
-    centred->AddStretchSpacer();
-    centred->Add(grid, 0, wxRIGHT, kBorder);
-    centred->AddStretchSpacer();
+    // The rows keep their widths; the box around them grows with the page. The heading stands
+    // over the rows' middle: in a cell of its own it would widen the column under it.
+    auto* centred = new wxBoxSizer(wxVERTICAL);
+    centred->Add(soundHeading(p, "Map Configuration"), 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 3);
+    centred->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL | wxRIGHT, kBorder);
     p->SetSizer(centred);
     m_map_menu = buildSoundCommandMenu();
 }
@@ -204,16 +205,7 @@ void SoundSamplePanel::buildToggleColumn()
 {
     m_toggle_panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL);
     wxPanel* p = m_toggle_panel;
-    wxFlexGridSizer* grid = boxGrid(2);
-    grid->Add(soundBlank(p));
-    grid->Add(soundBlank(p));
-    grid->Add(label(p, "Used "), 0, wxALIGN_CENTER_HORIZONTAL, 0);
-    grid->Add(label(p, "in Map"), 0, wxALIGN_CENTER_HORIZONTAL, 0);
-    for (int row = 0; row < kRows; ++row) {
-        m_map_toggles[row] = soundMapToggle(p, wxString::Format("%d", row + 1), 30);
-        grid->Add(m_map_toggles[row], 0, wxEXPAND | wxALL, 2);
-    }
-    p->SetSizer(grid);
+    p->SetSizer(soundMapToggleColumn(p, m_map_toggles, 30, 30));
     m_toggle_menu = buildSoundCommandMenu();
 }
 

@@ -64,9 +64,12 @@ void forgetBestSizes(wxWindow* window)
         forgetBestSizes(child);
 }
 
-void layOut(wxScrolledWindow* page)
+void layOut(wxScrolledWindow* page, const std::function<void()>& arrange)
 {
+    if (arrange)
+        arrange();
     page->SetScrollRate(10, 10);
+    showScrollBars(page);
     page->SetMinSize(wxSize(kSubPageMinWidth, kSubPageMinHeight));
     page->FitInside();
     page->Layout();
@@ -74,18 +77,18 @@ void layOut(wxScrolledWindow* page)
 
 } // namespace
 
-void fitSubPage(wxScrolledWindow* page)
+void fitSubPage(wxScrolledWindow* page, std::function<void()> arrange)
 {
-    layOut(page);
+    layOut(page, arrange);
     auto fitted = std::make_shared<bool>(false);
-    page->Bind(wxEVT_CREATE, [page, fitted](wxWindowCreateEvent& event) {
+    page->Bind(wxEVT_CREATE, [page, fitted, arrange](wxWindowCreateEvent& event) {
         event.Skip();
         if (event.GetWindow() != page || *fitted)
             return;
         *fitted = true;
-        page->CallAfter([page] {
+        page->CallAfter([page, arrange] {
             forgetBestSizes(page);
-            layOut(page);
+            layOut(page, arrange);
         });
     });
 }
@@ -95,8 +98,19 @@ void useTightButtons(wxWindow* container) { addTightClass(container); }
 void fitSpinToText(wxSpinCtrl* spin, const wxString& widest)
 {
     const int asked = spin->GetMinSize().GetWidth();
-    const wxSize fit = spin->GetSizeFromTextSize(spin->GetTextExtent(widest));
-    spin->SetMinSize(wxSize(std::max(asked, fit.GetWidth()), -1));
+    auto fit = [spin, widest, asked] {
+        const wxSize size = spin->GetSizeFromTextSize(spin->GetTextExtent(widest));
+        spin->SetMinSize(wxSize(std::max(asked, size.GetWidth()), -1));
+    };
+    fit();
+    // Measured before it is realized, a larger font's text comes out narrower than it is drawn,
+    // and a spin narrower than its text loses its buttons: it is measured again once realized,
+    // before its page is laid out again.
+    spin->Bind(wxEVT_CREATE, [spin, fit](wxWindowCreateEvent& event) {
+        event.Skip();
+        if (event.GetWindow() == spin)
+            fit();
+    });
 }
 
 wxMenu* buildSoundCommandMenu()
@@ -170,4 +184,18 @@ wxToggleButton* soundMapToggle(wxWindow* parent, const wxString& label, int widt
     const int needed = toggle->GetTextExtent("W").GetWidth() + 18;
     toggle->SetMinSize(wxSize(std::max(width, needed), -1));
     return toggle;
+}
+
+wxSizer* soundMapToggleColumn(wxWindow* parent, wxToggleButton* (&toggles)[8], int firstWidth, int otherWidth)
+{
+    auto* column = new wxBoxSizer(wxVERTICAL);
+    column->Add(new wxStaticText(parent, wxID_ANY, "Used "), 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 3);
+    column->Add(new wxStaticText(parent, wxID_ANY, "in Map"), 0, wxALIGN_CENTER_HORIZONTAL);
+    auto* grid = new wxFlexGridSizer(2, 0, 0);
+    for (int i = 0; i < 8; ++i) {
+        toggles[i] = soundMapToggle(parent, wxString::Format("%d", i + 1), i < 2 ? firstWidth : otherWidth);
+        grid->Add(toggles[i], 0, wxEXPAND | wxALL, 2);
+    }
+    column->Add(grid, 0, wxALIGN_CENTER_HORIZONTAL);
+    return column;
 }

@@ -17,6 +17,7 @@ class MyPanel;
 class wxMenu;
 class wxMouseEvent;
 class wxScrolledWindow;
+class wxSizer;
 class wxSpinCtrl;
 class wxStaticText;
 class wxTextCtrl;
@@ -80,9 +81,11 @@ private:
 // its own minimum size is small, so that it never asks the notebook for more.
 // Controls measured before the page was realized come out smaller than they are drawn: once it
 // is, the page is laid out again from their real sizes.
-void fitSubPage(wxScrolledWindow* page);
+// `arrange`, when given, is called before each layout, to choose among arrangements of the controls
+// by the page's width.
+void fitSubPage(wxScrolledWindow* page, std::function<void()> arrange = {});
 
-// Bold 8-point text in the default sans family (the design's face is not installed here).
+// Bold 8-point text in the default sans family.
 wxStaticText* soundHeading(wxWindow* parent, const wxString& text);
 // An empty label that fills a grid cell.
 wxStaticText* soundBlank(wxWindow* parent);
@@ -95,3 +98,7 @@ void useTightButtons(wxWindow* container);
 void fitSpinToText(wxSpinCtrl* spin, const wxString& widest);
 // A toggle at least `width` pixels wide, and as wide as its text needs on this toolkit.
 wxToggleButton* soundMapToggle(wxWindow* parent, const wxString& label, int width);
+// The "Used in Map" column: the heading "Used " over "in Map", then the toggles "1" to "8" two per
+// row, the first two at least `firstWidth` pixels wide and the others `otherWidth`. The heading
+// stands on two lines: side by side its two words would make the column wider than two toggles.
+wxSizer* soundMapToggleColumn(wxWindow* parent, wxToggleButton* (&toggles)[8], int firstWidth, int otherWidth);

@@ -17,16 +17,18 @@
 namespace {
 
 constexpr int kBorder = 5;
-// The graphs' size at the design's page height; on this toolkit the slider sections take more
-// room and the graphs get the height they leave, down to kGraphMinHeight.
+// The graphs are made at this size; the slider sections below them keep the height they need,
+// and the graphs take what is left, down to kGraphMinHeight.
 constexpr int kGraphWidth = 285;
 constexpr int kGraphHeight = 169;
 constexpr int kGraphMinHeight = 60;
+// Each slider's length: as long as the page's height allows at the default font once the graphs
+// keep a useful height.
 constexpr int kSliderLength = 64;
 
-// Vertical, the maximum at the top, with the current value beside the trough; the range's ends
-// and the display form are in the labels under it. The toolkit reports a default length of 100
-// pixels as its best height, more than the page has room for: it is drawn whole at `length`.
+// Vertical, the maximum at the top, with the current value beside the thumb; the range's ends are
+// in labels above and below it. The toolkit reports a default length of 100 pixels as its best
+// height, more than the page has room for: it is drawn whole at `length`.
 class SectionSlider : public wxSlider {
 public:
     SectionSlider(wxWindow* parent, const AnalogueField& field, int length)
@@ -42,6 +44,32 @@ protected:
 private:
     int m_length;
 };
+
+// The current value is drawn left of a slider's trough, so the trough lies right of the slider's
+// middle: the ends of its range are written over and under the trough itself. On this toolkit the
+// trough's middle lies this far from the slider's right edge (the compact look's padding, the
+// trough's margin and half its width); elsewhere the labels stand over the slider's middle.
+#ifdef __WXGTK3__
+constexpr int kTroughFromRight = 10;
+#endif
+
+void addRangeLabel(wxSizer* column, wxStaticText* label)
+{
+#ifdef __WXGTK3__
+    auto inset
+        = [label] { return std::max(0, kTroughFromRight - label->GetTextExtent(label->GetLabel()).GetWidth() / 2); };
+    wxSizerItem* item = column->Add(label, 0, wxALIGN_RIGHT | wxRIGHT, inset());
+    // Measured before it is realized, a text at another font than the default comes out at
+    // another width than it is drawn: it is placed again once realized.
+    label->Bind(wxEVT_CREATE, [label, item, inset](wxWindowCreateEvent& event) {
+        event.Skip();
+        if (event.GetWindow() == label)
+            item->SetBorder(inset());
+    });
+#else
+    column->Add(label, 0, wxALIGN_CENTER_HORIZONTAL);
+#endif
+}
 
 wxFont sectionFont() { return wxFont(wxFontInfo(8).Family(wxFONTFAMILY_SWISS).Bold()); }
 
@@ -166,24 +194,32 @@ wxPanel* SoundSynthPanel::buildSliderSection(AnalogueSection section, const wxSt
         if (!(columns == 5 && column == 2))
             grid->AddGrowableCol(column);
 
+    // Each column: the maximum, the slider, the minimum, the name, the display value.
     for (int k : rows) {
         const AnalogueField& field = kAnalogueFields[size_t(k)];
+        auto* column = new wxBoxSizer(wxVERTICAL);
+        m_max_labels[k] = new wxStaticText(p, wxID_ANY, wxString::Format("%d", field.maximum));
+        addRangeLabel(column, m_max_labels[k]);
         m_sliders[k] = new SectionSlider(p, field, kSliderLength);
         if (field.tooltip)
             m_sliders[k]->SetToolTip(field.tooltip);
-        grid->Add(m_sliders[k], 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 2);
+        column->Add(m_sliders[k], 0, wxALIGN_CENTER_HORIZONTAL);
+        m_min_labels[k] = new wxStaticText(p, wxID_ANY, wxString::Format("%d", field.minimum));
+        addRangeLabel(column, m_min_labels[k]);
+        grid->Add(column, 0, wxALIGN_CENTER_HORIZONTAL);
     }
+    // The names stand apart: at a larger font "Sustain" and "Release" would read as one.
     for (int k : rows)
         grid->Add(new wxStaticText(p, wxID_ANY, kAnalogueFields[size_t(k)].label), 0,
-            wxALIGN_CENTER_HORIZONTAL | wxLEFT | wxRIGHT, 2);
+            wxALIGN_CENTER_HORIZONTAL | wxLEFT | wxRIGHT, 4);
     for (int k : rows) {
         m_value_texts[k] = valueText(p);
-        grid->Add(m_value_texts[k], 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
+        grid->Add(m_value_texts[k], 0, wxALIGN_CENTER_HORIZONTAL | wxLEFT | wxRIGHT | wxBOTTOM, 2);
     }
     // The heading sits over the middle of the section as one word; split over two grid cells it
     // would show the gap between their columns.
     auto* box = new wxBoxSizer(wxVERTICAL);
-    box->Add(soundHeading(p, heading), 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 3);
+    box->Add(soundHeading(p, heading), 0, wxALIGN_CENTER_HORIZONTAL | wxTOP, 2);
     box->Add(grid, 1, wxEXPAND);
     p->SetSizer(box);
     wxMenu* menu = buildSoundCommandMenu();
@@ -208,16 +244,7 @@ void SoundSynthPanel::buildToggleColumn()
 {
     m_toggle_panel = plainPanel(this);
     wxPanel* p = m_toggle_panel;
-    auto* grid = new wxFlexGridSizer(2, 0, 0);
-    grid->Add(soundBlank(p));
-    grid->Add(soundBlank(p));
-    grid->Add(new wxStaticText(p, wxID_ANY, "Used "), 0, wxALIGN_CENTER_HORIZONTAL, 0);
-    grid->Add(new wxStaticText(p, wxID_ANY, "in Map"), 0, wxALIGN_CENTER_HORIZONTAL, 0);
-    for (int i = 0; i < kToggles; ++i) {
-        m_map_toggles[i] = soundMapToggle(p, wxString::Format("%d", i + 1), i < 2 ? 32 : 30);
-        grid->Add(m_map_toggles[i], 0, wxEXPAND | wxALL, 2);
-    }
-    p->SetSizer(grid);
+    p->SetSizer(soundMapToggleColumn(p, m_map_toggles, 32, 30));
     m_toggle_menu = buildSoundCommandMenu();
 }
 

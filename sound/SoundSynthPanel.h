@@ -1,10 +1,10 @@
 #pragma once
 // The " Analogue Settings " page's controls: the VCA and VCF envelope graphs in their frames, the
-// Velocity, VCA envelope, VCF envelope and Filter sections with one vertical slider, label and
-// value text per field of the analogue table (sound/AnalogueTable.h, built in its order), the
-// "Used in Map" toggles and the eight context menus with the sound commands. It holds no data:
-// every control event goes to a virtual handler whose default only skips the event;
-// SoundSynthPanelImpl gives them meaning.
+// Velocity, VCA envelope, VCF envelope and Filter sections with one vertical slider (its range
+// written above and below it), label and value text per field of the analogue table
+// (sound/AnalogueTable.h, built in its order), the "Used in Map" toggles and the eight context
+// menus with the sound commands. It holds no data: every control event goes to a virtual handler
+// whose default only skips the event; SoundSynthPanelImpl gives them meaning.
 //
 // Threads: GUI thread only.
 
@@ -17,6 +17,7 @@ class EnvDisp;
 class wxMenu;
 class wxSlider;
 class wxStaticBox;
+class wxStaticText;
 class wxTextCtrl;
 class wxToggleButton;
 
@@ -47,8 +48,11 @@ public:
     wxPanel* m_filter_panel;
     wxMenu* m_filter_menu;
     wxMenu* m_page_menu;
-    // One slider and one value text per row of kAnalogueFields, in the table's order.
+    // One slider, its maximum above and minimum below it, and one value text per row of
+    // kAnalogueFields, in the table's order.
     wxSlider* m_sliders[kAnalogueFieldCount];
+    wxStaticText* m_max_labels[kAnalogueFieldCount];
+    wxStaticText* m_min_labels[kAnalogueFieldCount];
     wxTextCtrl* m_value_texts[kAnalogueFieldCount];
 
     // The row of the table a slider belongs to, or -1.

@@ -52,7 +52,9 @@ uint16_t g_gateIndex_u16;
 
 namespace {
 
-    // Steps 2 to 5 of oscSetFrequency on the stored frequency.
+    // The next period, sub-oscillator period and pulse threshold from the stored frequency and
+    // pulse width; a frequency below 5 Hz and a pulse width of 0 or full scale are first brought
+    // into the range the oscillator plays, so that no period is zero and the pulse never vanishes.
     void applyFrequency(OscillatorParams& p, OscillatorState& s, uint32_t rateHz)
     {
         if (p.frequency < 5)

@@ -31,6 +31,7 @@ wxBEGIN_EVENT_TABLE(WaveGen, wxDialog)
     EVT_BUTTON(ID_WAVEGEN_EXPORT, WaveGen::onExport)
     EVT_TOGGLEBUTTON(ID_WAVEGEN_PLAY, WaveGen::onPlay)
     EVT_UPDATE_UI(ID_WAVEGEN_EXPORT, WaveGen::onUpdateExport)
+    EVT_SIZE(WaveGen::onSize)
 wxEND_EVENT_TABLE();
 // clang-format on
 
@@ -63,11 +64,15 @@ WaveGen::WaveGen(wxWindow* parent, InstrumentMemory* memory, MyPanel* panel, Aud
     , WaveGenModel(memory, player) // the engine has its defaults before the pages read them
     , m_panel(panel)
 {
+    // A dialog takes no look from its parent by itself: the pages show the program's font size
+    // as the main window does.
+    if (parent)
+        SetFont(parent->GetFont());
     if (m_panel)
         m_busy_p = &m_panel->m_busy_u8;
     setSound(0);
 
-    const int width = size.GetWidth();
+    const int width = m_built_width = size.GetWidth();
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(10, 10);
 
@@ -80,14 +85,13 @@ WaveGen::WaveGen(wxWindow* parent, InstrumentMemory* memory, MyPanel* panel, Aud
     top->Add(10, 10);
 
     // The notebook is as wide as the keyboard; on a toolkit whose controls need more room than
-    // the pages were laid out for, it grows with them.
+    // the pages were laid out for, it grows with them (fitToControls).
     auto* bookRow = new wxBoxSizer(wxHORIZONTAL);
     bookRow->Add(5, 5);
     m_notebook = new wxNotebook(this, wxID_ANY);
     m_notebook->AddPage(buildModelPage(m_notebook), "SynModel", true);
     for (uint32_t i = 0; i < 4; ++i)
         m_notebook->AddPage(buildDcoPage(m_notebook, i), wxString::Format("DCO %u", i + 1), false);
-    m_notebook->SetMinSize(atLeast(m_notebook->GetBestSize(), wxSize(width - 10, kNotebookHeight)));
     bookRow->Add(m_notebook, 0);
     bookRow->Add(5, 5);
     top->Add(bookRow, 0);
@@ -108,13 +112,19 @@ WaveGen::WaveGen(wxWindow* parent, InstrumentMemory* memory, MyPanel* panel, Aud
     m_keyboard = new WaveKeyboard(this, wxSize(width - 10, kKeyboardHeight), this);
     keyRow->Add(m_keyboard, 0);
     top->Add(keyRow, 0);
+    top->Add(10, 10); // the keyboard's bottom edge stays clear of the window's
 
     SetSizer(top);
-    // The given size, unless the controls need more.
-    const wxSize client = atLeast(GetClientSize(), top->GetMinSize());
-    if (client != GetClientSize())
-        SetClientSize(client);
-    Layout();
+    fitToControls();
+    // Measured again once shown: text measured before the window was realized can come out
+    // smaller than it is drawn in the program's font.
+    Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+        event.Skip();
+        if (event.IsShown() && !m_fitted_shown) {
+            m_fitted_shown = true;
+            CallAfter([this] { fitToControls(); });
+        }
+    });
 
     setNote(m_note_u8);
     // The sliders show the engine's values from the start, so that touching one envelope slider
@@ -148,6 +158,23 @@ wxWindow* WaveGen::buildDcoPage(wxNotebook* notebook, uint32_t index)
     return page;
 }
 
+void WaveGen::fitToControls()
+{
+    m_model_page->fitContent();
+    for (DCOSet* page : m_dco_pages)
+        page->fitContent();
+    for (size_t i = 0; i < m_notebook->GetPageCount(); ++i)
+        m_notebook->GetPage(i)->InvalidateBestSize();
+    m_notebook->InvalidateBestSize();
+    m_notebook->SetMinSize(atLeast(m_notebook->GetBestSize(), wxSize(m_built_width - 10, kNotebookHeight)));
+    // The given size, unless the controls need more (onSize keeps that room once a window
+    // manager's title bar takes its share).
+    const wxSize client = atLeast(GetClientSize(), GetSizer()->GetMinSize());
+    if (client != GetClientSize())
+        SetClientSize(client);
+    Layout();
+}
+
 void WaveGen::updatePages()
 {
     m_model_page->updateControls();
@@ -179,6 +206,31 @@ void WaveGen::onExport(wxCommandEvent&)
 }
 
 void WaveGen::onUpdateExport(wxUpdateUIEvent& event) { event.Enable(exportAllowed()); }
+
+void WaveGen::onSize(wxSizeEvent& event)
+{
+    event.Skip(); // the sizer lays the controls out as usual
+    // The size given at construction is the window's, and the toolkit learns the height of the
+    // window manager's title bar only once the window is shown: it then keeps the window's size
+    // and takes the title bar out of the client area, which would cut the keyboard's bottom. The
+    // client area grows back to the room the controls need (asked once for each size, so that a
+    // window manager that refuses is not asked again and again).
+    wxSizer* sizer = GetSizer();
+    if (!sizer)
+        return;
+    const wxSize client = GetClientSize();
+    const wxSize wanted = atLeast(client, sizer->GetMinSize());
+    if (wanted != client && wanted != m_client_asked) {
+        m_client_asked = wanted;
+        SetClientSize(wanted);
+    }
+}
+
+void WaveGen::scheduleRender()
+{
+    // A call left when the dialog goes is dropped with it.
+    CallAfter([this] { runScheduledRender(); });
+}
 
 void WaveGen::titleChanged() { SetTitle(wxString::FromUTF8(title().c_str())); }
 

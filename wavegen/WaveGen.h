@@ -20,6 +20,7 @@ class WaveDisp;
 class WaveGen;
 class wxButton;
 class wxNotebook;
+class wxSizeEvent;
 class wxToggleButton;
 class wxUpdateUIEvent;
 
@@ -42,13 +43,17 @@ public:
 
 class WaveGen : public wxDialog, public WaveGenModel {
 public:
-    // Builds the dialog (not shown) and renders the first wave at the engine's defaults.
+    // Builds the dialog (not shown) and requests the first wave at the engine's defaults; it is
+    // rendered once the event loop runs.
     WaveGen(wxWindow* parent, InstrumentMemory* memory, MyPanel* panel, AudioPlayer* player, const wxSize& size,
         const wxString& name);
     ~WaveGen() override;
 
     // The model page and the four DCO pages from the engine.
     void updatePages();
+    // Every control measured again, the pages, the notebook and the client area grown to hold
+    // them whole: at construction and once the dialog is first shown.
+    void fitToControls();
     wxWindow* buildModelPage(wxNotebook* notebook);
     wxWindow* buildDcoPage(wxNotebook* notebook, uint32_t index);
 
@@ -65,6 +70,9 @@ public:
     DCOSet* m_dco_pages[4] = {};
 
 protected:
+    // Renders after the events already waiting (a drag's queued thumb moves write the engine
+    // first), and so at most once between two repaints of the wave.
+    void scheduleRender() override;
     void titleChanged() override;
     void markKeys(uint8_t note, int below, int above) override;
     void waveChanged() override;
@@ -74,6 +82,12 @@ protected:
 private:
     // Export waits while a transfer runs.
     void onUpdateExport(wxUpdateUIEvent& event);
+    // Keeps the client area at least as large as the controls need.
+    void onSize(wxSizeEvent& event);
+
+    wxSize m_client_asked; // the client size onSize last asked for
+    int m_built_width = 0; // the width given at construction
+    bool m_fitted_shown = false; // fitToControls ran after the first showing
 
     wxDECLARE_EVENT_TABLE();
 };

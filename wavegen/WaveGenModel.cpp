@@ -65,15 +65,21 @@ void WaveGenModel::setNote(uint8_t note)
     int above = 0;
     if (playableRange(m_rate_index_u32, below, above))
         markKeys(note, below, above);
-    regenerate();
+    requestRender();
 }
 
-void WaveGenModel::regenerate()
+void WaveGenModel::renderAndShow()
 {
+    m_render_wanted = false;
     m_length_u32 = std::min(waveLength(m_length_mode_u32, m_note_u8, m_length_u32), kWaveBufferWords);
     renderWave(m_note_u8, m_length_u32, m_wave_au16.get());
     normalizeWave(m_wave_au16.get(), m_length_u32);
     waveChanged();
+}
+
+void WaveGenModel::regenerate()
+{
+    renderAndShow();
     // The toggle is not consulted: a preview that sounds plays the new wave from its start.
     if (m_preview && m_preview->active()) {
         m_preview->setMonoData(m_wave_au16.get(), m_length_u32);
@@ -81,10 +87,34 @@ void WaveGenModel::regenerate()
     }
 }
 
+void WaveGenModel::requestRender()
+{
+    m_render_wanted = true;
+    if (m_render_scheduled)
+        return; // the scheduled render will take these settings too
+    m_render_scheduled = true;
+    scheduleRender();
+}
+
+void WaveGenModel::runScheduledRender()
+{
+    m_render_scheduled = false;
+    renderPendingNow();
+}
+
+void WaveGenModel::renderPendingNow()
+{
+    if (m_render_wanted)
+        regenerate();
+}
+
 void WaveGenModel::startPreview()
 {
     if (!m_preview)
         return;
+    // The preview starts below: the render need not start it first.
+    if (m_render_wanted)
+        renderAndShow();
     m_preview->setMonoData(m_wave_au16.get(), m_length_u32);
     m_preview->play(true, waveRateHz(m_rate_index_u32));
 }
@@ -102,6 +132,8 @@ bool WaveGenModel::exportToSound()
     if (!exportAllowed() || !m_memory)
         return false;
     stopPreview();
+    if (m_render_wanted)
+        renderAndShow(); // the preview is stopped: nothing to replay
     exportWave(*m_memory, m_sound_u8, m_wave_au16.get(), m_length_u32, m_note_u8, waveRateHz(m_rate_index_u32));
     exported();
     return true;
@@ -141,6 +173,7 @@ bool WaveGenModel::saveSettings()
 {
     if (!g_configFile)
         return false;
+    renderPendingNow();
     return writeWaveSettings(*g_configFile, encodeWaveSettings(dialogSettings()));
 }
 
@@ -149,19 +182,19 @@ bool WaveGenModel::saveSettings()
 void WaveGenModel::editModel(int selection)
 {
     g_synthModel_u32 = static_cast<uint32_t>(selection);
-    regenerate();
+    requestRender();
 }
 
 void WaveGenModel::editFmAlgorithm(int value)
 {
     g_fmAlgorithm_u8 = static_cast<uint8_t>(value);
-    regenerate();
+    requestRender();
 }
 
 void WaveGenModel::editFmFeedback(int value)
 {
     g_fmFeedback_u8 = static_cast<uint8_t>(value);
-    regenerate();
+    requestRender();
 }
 
 void WaveGenModel::editLengthMode(int selection)
@@ -169,61 +202,61 @@ void WaveGenModel::editLengthMode(int selection)
     if (selection < 0)
         return;
     m_length_mode_u32 = static_cast<uint32_t>(selection);
-    regenerate();
+    requestRender();
 }
 
 void WaveGenModel::editSampleLength(int value)
 {
     m_length_u32 = static_cast<uint32_t>(std::clamp(value, 0, static_cast<int>(kWaveBufferWords)));
-    regenerate();
+    requestRender();
 }
 
 void WaveGenModel::editDcoWave(int dco, int selection)
 {
     g_dcoParams[dco].wave = static_cast<uint32_t>(selection);
-    regenerate();
+    requestRender();
 }
 
 void WaveGenModel::editVolume(int dco, int value)
 {
     g_dcoParams[dco].level = static_cast<uint8_t>(value);
-    regenerate();
+    requestRender();
 }
 
 void WaveGenModel::editTranspose(int dco, int value)
 {
     g_dcoTuning[dco].transpose = static_cast<int8_t>(value);
-    regenerate();
+    requestRender();
 }
 
 void WaveGenModel::editTune(int dco, int value)
 {
     g_dcoTuning[dco].tune = static_cast<int8_t>(value);
-    regenerate();
+    requestRender();
 }
 
 void WaveGenModel::editSub(int dco, int value)
 {
     g_dcoParams[dco].subLevel = static_cast<uint8_t>(value);
-    regenerate();
+    requestRender();
 }
 
 void WaveGenModel::editModWave(int dco, int selection)
 {
     g_volLfoParams[dco].wave = static_cast<uint32_t>(selection);
-    regenerate();
+    requestRender();
 }
 
 void WaveGenModel::editModulation(int dco, int value)
 {
     g_volLfoParams[dco].level = static_cast<uint8_t>(value);
-    regenerate();
+    requestRender();
 }
 
 void WaveGenModel::editModFrequency(int dco, int milliHz)
 {
     oscSetFrequency(g_volLfoParams[dco], g_volLfoState[dco], static_cast<uint32_t>(milliHz), g_synthRate_u16);
-    regenerate();
+    requestRender();
 }
 
 void WaveGenModel::editEnvelope(int dco, int attack, int decay, int sustain, int amount)
@@ -233,7 +266,7 @@ void WaveGenModel::editEnvelope(int dco, int attack, int decay, int sustain, int
     p.decay = static_cast<uint64_t>(decay);
     p.sustain = static_cast<uint16_t>(sustain);
     p.amount = static_cast<uint8_t>(amount);
-    regenerate();
+    requestRender();
 }
 
 ModelPageValues WaveGenModel::modelPageValues() const

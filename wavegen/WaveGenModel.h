@@ -1,8 +1,15 @@
 #pragma once
 // The wave generator dialog without its windows: the wave buffer and the dialog's values, the
-// render at every change, the preview, the export into a sound, the settings block and the edits
-// of the pages. WaveGen (wavegen/WaveGen.h) is this model inside a dialog: it overrides the hooks
-// below to redraw the wave, colour the keyboard, refresh the pages and the other views.
+// render after every change, the preview, the export into a sound, the settings block and the
+// edits of the pages. WaveGen (wavegen/WaveGen.h) is this model inside a dialog: it overrides the
+// hooks below to redraw the wave, colour the keyboard, refresh the pages and the other views, and
+// to run requested renders from its event loop.
+//
+// A render of the longest wave takes tens of milliseconds, and a slider drag sends a scroll event
+// for every thumb position: an edit writes the engine at once but only requests a render, and
+// requests made before the render runs come to one. A drag so waits on at most the render under
+// way and one more, which shows its last value. The render itself is unchanged: the wave shown
+// is the one a render of the current settings gives.
 //
 // Threads: GUI thread only.
 
@@ -75,29 +82,38 @@ public:
     std::string title() const;
     // Rate index 0..2 (another value plays at 41667 Hz), then setNote with the current note.
     void setSampleRate(uint32_t index);
-    // The generator note: marks the keys around it and renders.
+    // The generator note: marks the keys around it and requests a render.
     void setNote(uint8_t note);
     // Renders the wave again at the current settings, normalises and shows it; a sounding
-    // preview restarts with the new wave.
+    // preview restarts with the new wave. A requested render is then no longer pending.
     void regenerate();
-    // The preview toggle: pressed plays the wave looped, released stops a running preview.
+    // Asks for a render of the settings as they are when it runs (scheduleRender decides when).
+    // Requests before that come to one.
+    void requestRender();
+    // A requested render has not run yet: the wave shown is older than the settings.
+    bool renderPending() const { return m_render_wanted; }
+    // Runs a pending render now, as regenerate does; nothing when none is pending.
+    void renderPendingNow();
+    // The preview toggle: pressed plays the wave looped (rendered first when a render is
+    // pending), released stops a running preview.
     void startPreview();
     void stopPreview();
     // Export is refused while a transfer runs.
     bool exportAllowed() const;
-    // Stops a running preview and stores the wave into the target sound (wavegen/WaveExport.h).
-    // False, changing nothing, while a transfer runs.
+    // Stops a running preview, runs a pending render and stores the wave into the target sound
+    // (wavegen/WaveExport.h). False, changing nothing, while a transfer runs.
     bool exportToSound();
 
     // ---- the settings block in the configuration file (g_configFile) ----
     // Nothing when no file is open. Otherwise reads the block, checks it, restores the rate and
     // every period, refreshes the pages and renders at the restored note.
     void loadSettings();
-    // Writes the block; false when no file is open or a write failed.
+    // Writes the block (after a pending render, which sets the length of an interval mode);
+    // false when no file is open or a write failed.
     bool saveSettings();
     WaveDialogSettings dialogSettings() const;
 
-    // ---- edits of the pages; each renders again ----
+    // ---- edits of the pages; each writes the engine or the dialog and requests a render ----
     void editModel(int selection);
     void editFmAlgorithm(int value);
     void editFmFeedback(int value);
@@ -129,6 +145,13 @@ public:
     const std::atomic<uint8_t>* m_busy_p = nullptr;
 
 protected:
+    // Called when a render is requested and none is scheduled yet: arrange for
+    // runScheduledRender to run later on the GUI thread (the dialog: once its event loop has
+    // handled the events already waiting). Without an event loop the render runs at once.
+    virtual void scheduleRender() { runScheduledRender(); }
+    // The scheduled call: runs the pending render, if one still is.
+    void runScheduledRender();
+
     // Hooks for the window; the model works without them.
     virtual void titleChanged() { }
     virtual void markKeys(uint8_t /*note*/, int /*below*/, int /*above*/) { }
@@ -140,6 +163,11 @@ protected:
     virtual void exported() { }
 
 private:
+    // Length, render, normalisation, waveChanged; no replay.
+    void renderAndShow();
+
     std::unique_ptr<PlayerPreview> m_player_preview;
     WavePreview* m_preview = nullptr;
+    bool m_render_wanted = false; // the settings changed since the wave was rendered
+    bool m_render_scheduled = false; // scheduleRender was called and its call has not run
 };

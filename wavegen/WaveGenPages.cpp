@@ -14,7 +14,8 @@
 
 namespace {
 
-// Every slider renders at each of these: a drag at every thumb position.
+// Every slider edits at each of these: a drag at every thumb position (the owner's renders
+// catch up with the edits, wavegen/WaveGenModel.h).
 const wxEventType kScrollEvents[]
     = { wxEVT_SCROLL_TOP, wxEVT_SCROLL_BOTTOM, wxEVT_SCROLL_LINEUP, wxEVT_SCROLL_LINEDOWN, wxEVT_SCROLL_PAGEUP,
           wxEVT_SCROLL_PAGEDOWN, wxEVT_SCROLL_THUMBTRACK, wxEVT_SCROLL_THUMBRELEASE, wxEVT_SCROLL_CHANGED };
@@ -43,6 +44,14 @@ template <class Owner, class Handler> void bindRadio(wxRadioBox* radio, Owner* o
         radio->Bind(wxEVT_RADIOBOX, handler, owner);
     else
         radio->Unbind(wxEVT_RADIOBOX, handler, owner);
+}
+
+// Every window from `window` down is measured again when next asked.
+void forgetBestSizes(wxWindow* window)
+{
+    window->InvalidateBestSize();
+    for (wxWindow* child : window->GetChildren())
+        forgetBestSizes(child);
 }
 
 // A panel never smaller than its content, and at least the size it was built at.
@@ -95,6 +104,7 @@ void selectRadioClamped(wxRadioBox* radio, int64_t value, int fallback)
 
 SynthModel::SynthModel(wxWindow* parent, const wxSize& size)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, size, wxTAB_TRAVERSAL)
+    , m_built_size(size)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     m_panel = new wxPanel(this, wxID_ANY);
@@ -146,6 +156,12 @@ SynthModel::SynthModel(wxWindow* parent, const wxSize& size)
 }
 
 SynthModel::~SynthModel() { connectEvents(false); }
+
+void SynthModel::fitContent()
+{
+    forgetBestSizes(this);
+    keepAtLeast(this, m_built_size);
+}
 
 void SynthModel::onFmAlgorithm(wxScrollEvent& event) { skipEvent(event); }
 void SynthModel::onFmFeedback(wxScrollEvent& event) { skipEvent(event); }
@@ -214,6 +230,7 @@ void SynModel::onSampleLength(wxScrollEvent&) { m_owner->editSampleLength(m_samp
 
 DCOSetPanel::DCOSetPanel(wxWindow* parent, const wxSize& size)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, size, wxTAB_TRAVERSAL)
+    , m_built_size(size)
 {
     auto* top = new wxBoxSizer(wxVERTICAL);
     m_panel = new wxPanel(this, wxID_ANY);
@@ -270,6 +287,12 @@ DCOSetPanel::DCOSetPanel(wxWindow* parent, const wxSize& size)
 }
 
 DCOSetPanel::~DCOSetPanel() { connectEvents(false); }
+
+void DCOSetPanel::fitContent()
+{
+    forgetBestSizes(this);
+    keepAtLeast(this, m_built_size);
+}
 
 void DCOSetPanel::onVolume(wxScrollEvent& event) { skipEvent(event); }
 void DCOSetPanel::onTranspose(wxScrollEvent& event) { skipEvent(event); }

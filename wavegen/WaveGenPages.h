@@ -3,7 +3,7 @@
 // rate, length mode and length) and "DCO 1".."DCO 4" (wave, volume, transpose, tune, sub-
 // oscillator, volume modulation and amplitude envelope of one oscillator). Each comes as a base
 // panel that builds the controls and connects them to virtual handlers that only skip the event
-// (SynthModel, DCOSetPanel), and a page that writes the engine through its owner and renders
+// (SynthModel, DCOSetPanel), and a page that writes the engine through its owner, which renders
 // again (SynModel, DCOSet).
 //
 // Threads: GUI thread only.
@@ -23,6 +23,10 @@ class SynthModel : public wxPanel {
 public:
     SynthModel(wxWindow* parent, const wxSize& size);
     ~SynthModel() override;
+    // Measures every control again and keeps the panel at least its built size and its content's.
+    // Text measured before the window was realized can come out smaller than it is drawn in a
+    // font other than the toolkit's own.
+    void fitContent();
 
     wxPanel* m_panel;
     wxRadioBox* m_model_radio;
@@ -48,6 +52,8 @@ protected:
 
 private:
     void connectEvents(bool connect);
+
+    wxSize m_built_size;
 };
 
 class SynModel : public SynthModel {
@@ -72,6 +78,8 @@ class DCOSetPanel : public wxPanel {
 public:
     DCOSetPanel(wxWindow* parent, const wxSize& size);
     ~DCOSetPanel() override;
+    // As SynthModel::fitContent.
+    void fitContent();
 
     wxPanel* m_panel;
     wxPanel* m_dco_panel;
@@ -105,6 +113,8 @@ protected:
 
 private:
     void connectEvents(bool connect);
+
+    wxSize m_built_size;
 };
 
 class DCOSet : public DCOSetPanel {

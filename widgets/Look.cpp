@@ -1,5 +1,6 @@
 #include "widgets/Look.h"
 
+#include <wx/textctrl.h>
 #include <wx/window.h>
 
 #ifdef __WXGTK3__
@@ -12,7 +13,9 @@ constexpr const char* kCompactControlClass = "vestrik-compact-control";
 constexpr const char* kDarkClass = "vestrik-dark";
 
 // The compact rules hold for the descendants of a marked window, or for one marked control; the
-// dark rules for marked buttons only.
+// dark rules for marked buttons only. A slider's thumb is drawn 6 pixels beyond the box the toolkit
+// places it in, on every side, and what a vertical scale does not hold is cut: such a scale keeps
+// room for that at the ends of its travel, and its trough keeps it clear of the value beside it.
 constexpr const char* kCss
     = "button.vestrik-compact-control { min-height: 0; padding: 1px 6px; }\n"
       "entry.vestrik-compact-control { min-height: 0; padding: 1px 4px; }\n"
@@ -20,7 +23,9 @@ constexpr const char* kCss
       ".vestrik-compact button { min-height: 0; padding: 2px 6px; }\n"
       ".vestrik-compact combobox button { min-height: 0; padding: 2px 4px; }\n"
       ".vestrik-compact entry { min-height: 0; padding-top: 2px; padding-bottom: 2px; }\n"
-      ".vestrik-compact scale { padding-top: 2px; padding-bottom: 2px; }\n"
+      ".vestrik-compact scale.horizontal { padding-top: 2px; padding-bottom: 2px; }\n"
+      ".vestrik-compact scale.vertical { padding: 8px 2px; }\n"
+      ".vestrik-compact scale.vertical trough { margin: 0 5px; }\n"
       ".vestrik-compact scale slider { min-height: 14px; min-width: 14px; margin: -6px; }\n"
       ".vestrik-compact checkbutton { min-height: 0; padding-top: 0; padding-bottom: 0; }\n"
       "button.vestrik-dark { background-image: none; background-color: #000000; color: #ffffff; }\n"
@@ -65,11 +70,38 @@ void makeCompact(wxWindow* control)
 
 void useDarkToggle(wxWindow* toggle) { addClass(toggle, kDarkClass); }
 
+void showScrollBars(wxWindow* window)
+{
+    GtkWidget* handle = window ? static_cast<GtkWidget*>(window->GetHandle()) : nullptr;
+    if (handle && GTK_IS_SCROLLED_WINDOW(handle))
+        gtk_scrolled_window_set_overlay_scrolling(GTK_SCROLLED_WINDOW(handle), FALSE);
+}
+
+int textBoxWidthFor(wxTextCtrl* box, const wxString& text)
+{
+    const int textWidth = box->GetTextExtent(text).GetWidth();
+    GtkWidget* handle = static_cast<GtkWidget*>(box->GetHandle());
+    if (!handle || !GTK_IS_ENTRY(handle))
+        return box->GetSizeFromTextSize(textWidth).GetWidth();
+    GtkStyleContext* style = gtk_widget_get_style_context(handle);
+    GtkBorder padding, border;
+    gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
+    gtk_style_context_get_border(style, gtk_style_context_get_state(style), &border);
+    return textWidth + padding.left + padding.right + border.left + border.right;
+}
+
 #else
+
+int textBoxWidthFor(wxTextCtrl* box, const wxString& text)
+{
+    return box->GetSizeFromTextSize(box->GetTextExtent(text).GetWidth()).GetWidth();
+}
 
 void useCompactControls(wxWindow*) { }
 
 void makeCompact(wxWindow*) { }
+
+void showScrollBars(wxWindow*) { }
 
 void useDarkToggle(wxWindow* toggle)
 {

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -59,6 +60,7 @@ public:
     void setExtendedMemoryCheck(bool c) override { calls.push_back(c ? "extended on" : "extended off"); }
     void setIntelligentLoopPoints(bool on) override { calls.push_back(on ? "intelligent on" : "intelligent off"); }
     void setKeyboardBlocked(bool b) override { calls.push_back(b ? "keyboard blocked" : "keyboard free"); }
+    void setEditsBlocked(bool b) override { calls.push_back(b ? "edits blocked" : "edits free"); }
     void disablePlayButtons() override { calls.push_back("play off"); }
     void enablePlayButtons() override { calls.push_back("play on"); }
     void updateAllViews() override { calls.push_back("updateAllViews"); }
@@ -151,6 +153,57 @@ TEST_F(ShellControllerTest, OnlineSendsKeepTheLinkOpen)
     m_controller->endTransfer(false);
     EXPECT_TRUE(m_midi->isOpen());
     EXPECT_FALSE(m_recorder.hasLine("Closing MIDI IF"));
+}
+
+// Every procedure as it starts from its command: whether the image must stay as it is until the
+// procedure ends. Whole-memory and parameter transfers and the receives of one sound block every
+// edit from their start to their end; online sends leave the pages usable, and an edit made
+// meanwhile is sent after them.
+TEST_F(ShellControllerTest, EditsAreBlockedFromTheStartOfATransferToItsEndButNotDuringAnOnlineSend)
+{
+    using Start = std::function<bool(InstrumentMemory&)>;
+    const struct {
+        const char* name;
+        Start start;
+        bool blocks;
+    } cases[] = {
+        { "transfer to PC", [](InstrumentMemory& m) { return m.startTransfer2PC(); }, true },
+        { "transfer to Vestrik", [](InstrumentMemory& m) { return m.startTransfer2Vestrik(); }, true },
+        { "get all parameter", [](InstrumentMemory& m) { return m.startTransferParameter2PC(); }, true },
+        { "send all parameter", [](InstrumentMemory& m) { return m.startTransferParameter2Vestrik(); }, true },
+        { "get sound", [](InstrumentMemory& m) { return m.startGetSample(2); }, true },
+        { "get sound parameters", [](InstrumentMemory& m) { return m.startGetSound(2); }, true },
+        { "sound online", [](InstrumentMemory& m) { return m.startSendSoundOnline(2); }, false },
+        { "map online", [](InstrumentMemory& m) { return m.startSendMapOnline(9); }, false },
+        { "preset online", [](InstrumentMemory& m) { return m.startSendPresetOnline(4); }, false },
+        { "every sound's parameters online", [](InstrumentMemory& m) { return m.startSendSoundParameters(); },
+            false },
+    };
+    for (const auto& c : cases) {
+        m_view.calls.clear();
+        ASSERT_TRUE(c.start(*m_memory)) << c.name;
+        m_controller->beginTransfer();
+        // An online start that finds it running only counts as pending and begins once more.
+        m_controller->beginTransfer();
+        const auto blocked = std::count(m_view.calls.begin(), m_view.calls.end(), "edits blocked");
+        EXPECT_EQ(blocked, c.blocks ? 1 : 0) << c.name;
+        EXPECT_EQ(m_controller->editsBlocked(), c.blocks) << c.name;
+        if (c.blocks) {
+            // Before the worker may step: no moment of the procedure finds the pages usable.
+            EXPECT_LT(std::find(m_view.calls.begin(), m_view.calls.end(), "edits blocked") - m_view.calls.begin(),
+                std::find(m_view.calls.begin(), m_view.calls.end(), "play off") - m_view.calls.begin())
+                << c.name;
+        }
+
+        // The worker ends the procedure; the GUI ends the transfer.
+        m_memory->m_mode_u32 = 0;
+        const size_t end = m_view.calls.size();
+        m_controller->endTransfer(false);
+        const auto freed = std::count(m_view.calls.begin() + long(end), m_view.calls.end(), "edits free");
+        EXPECT_EQ(freed, c.blocks ? 1 : 0) << c.name;
+        EXPECT_FALSE(m_controller->editsBlocked()) << c.name;
+        EXPECT_EQ(m_busy.load(), 0) << c.name;
+    }
 }
 
 // Online sends asked for while a procedure ran: after its end they go out one at a time while

@@ -6,9 +6,17 @@
 #include "app/ShellRules.h"
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MidiInterface.h"
+#include "map/MapPanelImpl.h"
+#include "map/MyMapParam.h"
+#include "preset/MyPresetParam.h"
+#include "preset/PresetPanelImpl.h"
+#include "samples/Samples.h"
+#include "sound/MySoundParam.h"
+#include "sound/SoundLoopPanelImpl.h"
 #include "support/MainWindowFixture.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
@@ -18,10 +26,12 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <pty.h>
 #include <random>
@@ -464,6 +474,253 @@ TEST_F(ShellGui, TransferToVestrikMovesTheImageIntoTheInstrument)
 
 namespace {
 
+// A press of the real mouse at the middle of `control`, made only when the middle lies on the
+// main window's screen and `still` holds just before it. True when it was made.
+bool pressWithMouse(wxWindow* control, wxWindow* frame, const std::function<bool()>& still)
+{
+    const wxRect r = control->GetScreenRect();
+    const wxPoint middle(r.x + r.width / 2, r.y + r.height / 2);
+    if (!control->IsShownOnScreen() || !frame->GetScreenRect().Contains(middle))
+        return false;
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(middle);
+    pumpFor(20);
+    if (!still())
+        return false;
+    mouse.MouseClick();
+    pumpFor(40);
+    return true;
+}
+
+} // namespace
+
+// A user presses the pages' commands, moment after moment, while "Transfer to PC" runs: whether
+// the "Transfer" dialog is up or gone between two phases, no command opens anything or changes
+// the image, and the image ends as the instrument holds it.
+TEST_F(ShellGui, TransferRefusesEveryEditFromItsStartToItsEnd)
+{
+    // Samples in sounds 1 and 12 only: the ten sounds between them are looked at without the
+    // dialog, as at the end of every phase. The four after the last sample keep the end of the
+    // transfer well away from the last press. Every parameter reply comes a quarter of a second
+    // late (well inside the program's wait), so that even a loaded machine makes many presses.
+    m_sim.misbehaviour.lateReplies = 100000;
+    m_sim.misbehaviour.lateReplyMs = 250;
+    putSmallMemory(m_sim, 31);
+    for (int n = 0; n < kSoundCount; ++n) {
+        m_sim.setSoundByte(n, 44, 0);
+        m_sim.setSample(n, {});
+    }
+    m_sim.putSample(0, std::vector<uint16_t>(700, 0x456), 0);
+    m_sim.putSample(11, std::vector<uint16_t>(400, 0x789), 0, 0x20000);
+    ASSERT_NO_FATAL_FAILURE(openFrameOnSimulator());
+    MyPanel* panel = m_frame->m_panel;
+    Samples* samples = panel->m_samples_page;
+    const std::string bank = m_folder + "/dropped.vrk";
+    {
+        ImageLock lock(*panel->m_memory_p);
+        ASSERT_TRUE(panel->m_memory_p->writeDataFile(bank));
+    }
+
+    // What each press would do if the page took it.
+    struct Command {
+        const char* name;
+        int page;
+        std::function<wxWindow*()> control;
+        bool types; // a name box: a letter follows the press
+    };
+    const Command commands[] = {
+        { "Import of row 2", 0, [&] { return samples->m_import_button[1]; }, false },
+        { "Delete of row 1", 0, [&] { return samples->m_delete_button[0]; }, false },
+        { "Generate of row 4", 0, [&] { return samples->m_generate_button[3]; }, false },
+        { "Export of row 1", 0, [&] { return samples->m_export_button[0]; }, false },
+        { "Save all", 0, [&] { return samples->m_save_all_button; }, false },
+        { "name of row 1", 0, [&] { return samples->m_name_box[0]; }, true },
+        { "Reverse of the loop editor", 1,
+            [&] { return panel->m_sound_page->m_loop_panel->m_reverse_check; }, false },
+        { "cutoff scale of the map", 2, [&] { return panel->m_map_page->m_map_panel->m_cutoff_slider; }, false },
+        { "LFO frequency of the preset", 3,
+            [&] { return panel->m_preset_page->m_preset_panel->m_lfo_frequency_slider; }, false },
+    };
+    // A dialog that opens anyway is recorded and closed at once, so that the presses go on.
+    m_drive_dialog = [](wxDialog* dialog) { dialog->SetReturnCode(wxID_CANCEL); };
+    std::vector<MenuState> locked = transferMenuStates(true, false);
+    for (const MenuState& item : imageMenuStates(true))
+        locked.push_back(item);
+
+    menu(ID_TRANSFER_TO_PC);
+    ASSERT_EQ(panel->m_busy_u8.load(), 1);
+    std::vector<int> pressed(std::size(commands), 0);
+    int betweenPhases = 0;
+    bool dropped = false;
+    // Pressing stops with the last sample: no press may meet the end of the transfer, after which
+    // every command works again.
+    auto pressing = [&] {
+        return panel->m_busy_u8.load() != 0 && !m_pty->withSim([](InstrumentSimulator& sim) {
+            return sim.counters().samplesSent >= 2 || (sim.counters().samplesSent == 1 && sim.sendingSample());
+        });
+    };
+    for (size_t k = 0; pressing(); ++k) {
+        const Command& c = commands[k % std::size(commands)];
+        if (panel->m_notebook->GetSelection() != c.page)
+            panel->m_notebook->SetSelection(size_t(c.page)); // the tabs stay usable
+        pumpFor(20);
+        const bool dialogUp = transferDialogShown();
+        wxWindow* control = c.control();
+        EXPECT_FALSE(control->IsEnabled()) << c.name;
+        for (const MenuState& item : locked)
+            EXPECT_FALSE(enabled(item.id)) << c.name << ": menu item " << item.id;
+        if (!pressWithMouse(control, m_frame, pressing))
+            continue;
+        if (c.types && pressing()) {
+            wxUIActionSimulator keys;
+            keys.Char('x');
+            pumpFor(20);
+        }
+        ++pressed[k % std::size(commands)];
+        if (!dialogUp && pressing()) {
+            ++betweenPhases;
+            if (!dropped) {
+                // The event owns the array and deletes it.
+                auto* files = new wxString[1] { wxString::FromUTF8(bank.c_str()) };
+                wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, files);
+                m_frame->ProcessWindowEvent(drop);
+                dropped = true;
+            }
+        }
+        ASSERT_LT(k, 2000u) << "the transfer did not end";
+    }
+    ASSERT_TRUE(pumpUntil([&] { return panel->m_busy_u8.load() == 0; }, 30000)) << "the transfer did not end";
+    pumpFor(200); // the requests queued behind the end
+    m_pty->stop();
+
+    for (size_t k = 0; k < std::size(commands); ++k)
+        EXPECT_GE(pressed[k], 1) << commands[k].name << " was never pressed";
+    EXPECT_GE(betweenPhases, 3) << "too few presses while the dialog was gone between two phases";
+    EXPECT_TRUE(dropped);
+    EXPECT_TRUE(m_dialog_titles.empty()) << ::testing::PrintToString(m_dialog_titles);
+    EXPECT_TRUE(m_file_dialogs.empty()) << ::testing::PrintToString(m_file_dialogs);
+    EXPECT_TRUE(m_boxes.empty()) << ::testing::PrintToString(m_boxes);
+    EXPECT_EQ(m_frame->GetTitle(), "Vestrik 2012") << "the dropped file was not loaded";
+    expectSameMemory(*panel->m_memory_p, m_sim, true);
+    for (int n = 0; n < kSoundCount; ++n)
+        EXPECT_STREQ(panel->m_memory_p->m_sound_name_au8[n], "") << "name " << n;
+
+    // At the end every command is usable again.
+    for (const Command& c : commands)
+        EXPECT_TRUE(c.control()->IsEnabled() || c.types) << c.name; // a name box follows its slot
+    EXPECT_TRUE(samples->m_name_box[0]->IsEnabled()) << "slot 1 holds a sample";
+    for (const MenuState& item : locked)
+        EXPECT_TRUE(enabled(item.id)) << item.id;
+}
+
+// Nothing stops a transfer from its dialog: a window manager's close leaves it up, showing the
+// progress, until the procedure's phase ends and the program hides it.
+TEST_F(ShellGui, TransferDialogIgnoresTheWindowManagersClose)
+{
+    openFrame();
+    TransferProgress& progress = m_frame->m_panel->m_progress;
+    progress.update("Receiving map #3", 18, true);
+    wxTopLevelWindow* dialog = nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->IsShown() && window->GetLabel() == "Transfer")
+            dialog = dynamic_cast<wxTopLevelWindow*>(window);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->Close()) << "the close was not refused";
+    pumpFor(100);
+    EXPECT_TRUE(dialog->IsShown());
+    progress.update("Receiving map #4", 25, true);
+    EXPECT_EQ(progress.text(), "Receiving map #4");
+    progress.hide();
+    pumpFor(100);
+    EXPECT_FALSE(transferDialogShown());
+}
+
+namespace {
+
+struct FailedReceiveCase {
+    const char* name;
+    bool silentFromTheStart; // else the instrument falls silent in the middle of a sample
+};
+
+class FailedReceiveGui : public ShellGui, public ::testing::WithParamInterface<FailedReceiveCase> { };
+
+} // namespace
+
+// A bank the user loaded and worked on survives a "Transfer to PC" that gets no answer, or whose
+// instrument falls silent in the middle of a sample: after "No Response" the image is the one
+// from before, byte for byte, the pages show it and the title still names its file.
+TEST_P(FailedReceiveGui, PutsBackTheBankAndShowsIt)
+{
+    putSmallMemory(m_sim, 41);
+    ASSERT_NO_FATAL_FAILURE(openFrameOnSimulator());
+    MyPanel* panel = m_frame->m_panel;
+    InstrumentMemory* memory = panel->m_memory_p;
+    InstrumentSimulator own;
+    putSmallMemory(own, 42);
+    copyIntoImage(own, *memory);
+    memory->setSoundName("MY KICK", 0);
+    m_save = wxString::FromUTF8((m_folder + "/mine").c_str());
+    menu(ID_SAVE);
+    ASSERT_EQ(m_frame->GetTitle(), "Vestrik 2012 - mine");
+    panel->updateAllViews();
+    std::unique_ptr<MemoryImage> before;
+    {
+        ImageLock lock(*memory);
+        before = std::make_unique<MemoryImage>(static_cast<const MemoryImage&>(*memory));
+    }
+
+    // What the page shows when the "No Response" box comes up over it.
+    Samples* samples = panel->m_samples_page;
+    wxString nameUnderTheBox;
+    guiHooks().showMessage = [&, record = guiHooks().showMessage](
+                                 wxWindow* parent, const wxString& caption, const wxString& text) {
+        nameUnderTheBox = samples->m_name_box[0]->GetValue();
+        record(parent, caption, text);
+    };
+    if (GetParam().silentFromTheStart)
+        m_pty->withSim([](InstrumentSimulator& sim) { return sim.misbehaviour.silent = true; });
+    menu(ID_TRANSFER_TO_PC);
+    ASSERT_EQ(panel->m_busy_u8.load(), 1);
+    if (!GetParam().silentFromTheStart) {
+        ASSERT_TRUE(pumpUntil(
+            [&] { return m_pty->withSim([](InstrumentSimulator& sim) { return sim.counters().packetsSent >= 3; }); },
+            30000));
+        m_pty->withSim([](InstrumentSimulator& sim) { return sim.misbehaviour.silent = true; });
+    }
+    ASSERT_TRUE(pumpUntil([&] { return !m_boxes.empty() && panel->m_busy_u8.load() == 0; }, 30000));
+    pumpFor(200);
+    EXPECT_EQ(m_boxes,
+        (std::vector<std::string> { "No Response: Communication Problem! Please check Settings and Cables!" }));
+
+    {
+        ImageLock lock(*memory);
+        const MemoryImage& now = *memory;
+        EXPECT_EQ(std::memcmp(now.m_sound_ast, before->m_sound_ast, sizeof now.m_sound_ast), 0);
+        EXPECT_EQ(std::memcmp(now.m_map_ast, before->m_map_ast, sizeof now.m_map_ast), 0);
+        EXPECT_EQ(std::memcmp(now.m_preset_ast, before->m_preset_ast, sizeof now.m_preset_ast), 0);
+        EXPECT_EQ(std::memcmp(now.m_soundparam_au8, before->m_soundparam_au8, sizeof now.m_soundparam_au8), 0);
+        EXPECT_EQ(std::memcmp(now.m_mapparam_au8, before->m_mapparam_au8, sizeof now.m_mapparam_au8), 0);
+        EXPECT_EQ(std::memcmp(now.m_presetparam_au8, before->m_presetparam_au8, sizeof now.m_presetparam_au8), 0);
+        EXPECT_EQ(std::memcmp(now.m_sound_name_au8, before->m_sound_name_au8, sizeof now.m_sound_name_au8), 0);
+        EXPECT_EQ(std::memcmp(now.m_sample_au16, before->m_sample_au16, sizeof now.m_sample_au16), 0);
+        EXPECT_EQ(std::memcmp(now.m_sample_length_words_au32, before->m_sample_length_words_au32,
+                      sizeof now.m_sample_length_words_au32),
+            0);
+    }
+    EXPECT_EQ(m_frame->GetTitle(), "Vestrik 2012 - mine");
+    EXPECT_EQ(nameUnderTheBox, "MY KICK");
+    EXPECT_EQ(samples->m_name_box[0]->GetValue(), "MY KICK");
+    EXPECT_EQ(samples->m_length_box[9]->GetValue(), wxString::Format("%d", memory->getSampleLength(9)));
+    EXPECT_NE(memory->getSampleLength(9), 0);
+    EXPECT_TRUE(samples->m_import_button[0]->IsEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, FailedReceiveGui,
+    ::testing::Values(FailedReceiveCase { "NoAnswerAtAll", true }, FailedReceiveCase { "SilenceInASample", false }),
+    [](const ::testing::TestParamInfo<FailedReceiveCase>& info) { return std::string(info.param.name); });
+
+namespace {
+
 // Gives a window and everything in it a font of `points`, as a larger desktop font would: the
 // program's dialogs do not take the main window's font.
 void setFontEverywhere(wxWindow* window, int points)
@@ -504,6 +761,13 @@ TEST_P(ShellLayout, EveryWindowShowsEachControlWhole)
     pumpFor(150);
     expectAllVisible(m_frame, "main window");
     EXPECT_TRUE(saveScreenshot(m_frame, "main-window-" + std::to_string(GetParam())));
+    // Every page of the notebook, each seen whole within the main window or scrolled to.
+    for (size_t page = 1; page < m_panel->m_notebook->GetPageCount(); ++page) {
+        m_panel->m_notebook->SetSelection(page);
+        pumpFor(400);
+        expectAllVisible(m_frame, "main window, page " + m_panel->m_notebook->GetPageText(page).ToStdString());
+    }
+    m_panel->m_notebook->SetSelection(0);
 
     CfgDlg* config = m_frame->m_panel->m_config_dialog;
     expectWhole(config, "configuration-dialog");

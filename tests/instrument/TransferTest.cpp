@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <iterator>
+#include <random>
 
 namespace {
 
@@ -595,6 +598,140 @@ TEST(Faults, SilenceInTheMiddleOfASampleEndsWithNoResponseAndSendsNothing)
         for (size_t k = sentAtSilence; k < rig.sent.size(); ++k) {
             const uint8_t type = rig.sent[k].bytes.size() > 3 ? rig.sent[k].bytes[3] : 0;
             EXPECT_TRUE(type == 0x7F || type == 0x7C) << handshake << " sent " << int(type);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- a failed receive
+
+const char* const kPutBack = "Transfer failed: the memory image was put back as it was before the transfer";
+
+// The image of a user who has worked on a bank: other rows than the instrument's, names, samples
+// of their own and stereo mode on.
+void giveUserImage(InstrumentMemory& memory)
+{
+    InstrumentSimulator own;
+    own.fillTestPattern(99);
+    std::mt19937 rng(99);
+    for (int n : { 0, 2, 5 }) {
+        std::vector<uint16_t> words(700 + 300 * size_t(n));
+        for (auto& w : words)
+            w = uint16_t(rng() & 0x0FFF);
+        own.putSample(n, words, 1, 0x800 * uint32_t(n));
+    }
+    ImageLock lock(memory);
+    for (int n = 0; n < kSoundCount; ++n) {
+        std::copy(own.soundRow(n), own.soundRow(n) + kSoundRawBytes, memory.m_soundparam_au8[n]);
+        std::copy(own.mapRow(n), own.mapRow(n) + kMapRawBytes, memory.m_mapparam_au8[n]);
+        std::copy(own.sample(n).begin(), own.sample(n).end(), memory.m_sample_au16[n]);
+        memory.m_sample_length_words_au32[n] = uint32_t(own.sample(n).size());
+        memory.setSoundName(("MINE " + std::to_string(n)).c_str(), uint8_t(n));
+    }
+    for (int n = 0; n < kPresetCount; ++n)
+        std::copy(own.presetRow(n), own.presetRow(n) + kPresetRawBytes, memory.m_presetparam_au8[n]);
+    memory.decodeParameters();
+    memory.m_options_au8[0] = 1;
+}
+
+// The first part of the image in which the two differ, "" when they are the same byte for byte.
+std::string differingPart(const MemoryImage& a, const MemoryImage& b)
+{
+    const struct {
+        const char* name;
+        const void* x;
+        const void* y;
+        size_t size;
+    } parts[] = {
+        { "decoded sounds", a.m_sound_ast, b.m_sound_ast, sizeof a.m_sound_ast },
+        { "decoded maps", a.m_map_ast, b.m_map_ast, sizeof a.m_map_ast },
+        { "decoded presets", a.m_preset_ast, b.m_preset_ast, sizeof a.m_preset_ast },
+        { "sound rows", a.m_soundparam_au8, b.m_soundparam_au8, sizeof a.m_soundparam_au8 },
+        { "map rows", a.m_mapparam_au8, b.m_mapparam_au8, sizeof a.m_mapparam_au8 },
+        { "preset rows", a.m_presetparam_au8, b.m_presetparam_au8, sizeof a.m_presetparam_au8 },
+        { "names", a.m_sound_name_au8, b.m_sound_name_au8, sizeof a.m_sound_name_au8 },
+        { "sample words", a.m_sample_au16, b.m_sample_au16, sizeof a.m_sample_au16 },
+        { "sample lengths", a.m_sample_length_words_au32, b.m_sample_length_words_au32,
+            sizeof a.m_sample_length_words_au32 },
+        { "options", a.m_options_au8, b.m_options_au8, sizeof a.m_options_au8 },
+    };
+    for (const auto& p : parts)
+        if (std::memcmp(p.x, p.y, p.size) != 0)
+            return p.name;
+    return "";
+}
+
+enum class Failure {
+    None, // the control: a receive that completes keeps what it received
+    NoAnswer, // the instrument never answers
+    SilentMidway, // it falls silent once it has sent part of what was asked
+    StopMidway, // the program closes at that moment: the worker's stop
+};
+
+struct ReceiveCase {
+    const char* name;
+    std::function<bool(InstrumentMemory&)> start;
+    // The instrument has sent part of what was asked: in the middle of a sample, or of the maps.
+    std::function<bool(const InstrumentSimulator::Counters&)> midway;
+};
+
+const ReceiveCase kReceives[] = {
+    { "whole memory", [](InstrumentMemory& m) { return m.startTransfer2PC(); },
+        [](const InstrumentSimulator::Counters& c) { return c.packetsSent >= 5; } },
+    { "all parameters", [](InstrumentMemory& m) { return m.startTransferParameter2PC(); },
+        [](const InstrumentSimulator::Counters& c) { return c.requestsAnswered >= 30; } },
+    { "one sound with its sample", [](InstrumentMemory& m) { return m.startGetSample(0); },
+        [](const InstrumentSimulator::Counters& c) { return c.packetsSent >= 5; } },
+};
+
+TEST(FailedReceive, PutsBackTheImageItStartedFromByteForByte)
+{
+    const Failure failures[] = { Failure::None, Failure::NoAnswer, Failure::SilentMidway, Failure::StopMidway };
+    for (const ReceiveCase& c : kReceives) {
+        for (Failure failure : failures) {
+            const std::string what = std::string(c.name) + ", failure " + std::to_string(int(failure));
+            Rig rig;
+            rig.fill({ 2047, 0, 1023 }, 4);
+            giveUserImage(*rig.memory);
+            const auto before = std::make_unique<MemoryImage>(static_cast<const MemoryImage&>(*rig.memory));
+            rig.sim.misbehaviour.silent = failure == Failure::NoAnswer;
+            bool reachedMidway = false;
+            rig.eachStep = [&] {
+                if (failure < Failure::SilentMidway || reachedMidway || !c.midway(rig.sim.counters()))
+                    return;
+                reachedMidway = true;
+                ImageLock lock(*rig.memory);
+                // The receive has written into the image by now.
+                EXPECT_NE(differingPart(*rig.memory, *before), "") << what;
+                if (failure == Failure::SilentMidway)
+                    rig.sim.misbehaviour.silent = true;
+                else
+                    rig.memory->abandonProcedure();
+            };
+            ASSERT_TRUE(c.start(*rig.memory)) << what;
+            ASSERT_GE(rig.run(), 0) << what;
+            EXPECT_EQ(reachedMidway, failure >= Failure::SilentMidway) << what;
+
+            if (failure == Failure::None) {
+                EXPECT_EQ(rig.memory->m_result_u32, 0u) << what;
+                EXPECT_NE(differingPart(*rig.memory, *before), "") << what << ": what was received stays";
+                EXPECT_EQ(rig.count(kPutBack), 0) << what;
+                continue;
+            }
+            EXPECT_EQ(differingPart(*rig.memory, *before), "") << what;
+            if (failure == Failure::StopMidway) {
+                // Closing down: nothing more is said or handed to the windows.
+                EXPECT_EQ(rig.count(kPutBack), 0) << what;
+                continue;
+            }
+            EXPECT_EQ(rig.memory->m_result_u32, 2u) << what;
+            EXPECT_EQ(rig.count(kPutBack), 1) << what;
+            // Every view shows the bank again before the end brings up its box.
+            const auto requests = rig.recorder.requests();
+            const UiRequest::Kind last[] = { UiRequest::UpdateAllViews, UiRequest::ResetWaveView,
+                UiRequest::RefreshLoopPage, UiRequest::EndTransfer, UiRequest::HideProgress };
+            ASSERT_GE(requests.size(), std::size(last)) << what;
+            for (size_t k = 0; k < std::size(last); ++k)
+                EXPECT_EQ(requests[requests.size() - std::size(last) + k].kind, last[k]) << what << " request " << k;
         }
     }
 }

@@ -119,7 +119,9 @@ TEST(WorkerThread, ClosingDownMidTransferEndsPromptlyAndQueuesNothing)
     rig.sim.misbehaviour.silent = true;
     std::atomic<uint8_t> busy { 0 };
     rig.memory->setBusyFlag(&busy);
+    rig.memory->setSoundName("MINE", 3);
     ASSERT_TRUE(rig.memory->startTransfer2PC());
+    ASSERT_STREQ(rig.memory->m_sound_name_au8[3], "") << "the receive clears the image first";
     busy = 1;
     auto worker = std::make_unique<MyThread>(rig.memory.get(), &busy, rig.midi.get());
     worker->start();
@@ -128,6 +130,7 @@ TEST(WorkerThread, ClosingDownMidTransferEndsPromptlyAndQueuesNothing)
     auto joined = std::async(std::launch::async, [&] { worker->join(); });
     ASSERT_EQ(joined.wait_for(std::chrono::seconds(10)), std::future_status::ready);
     EXPECT_EQ(rig.memory->m_mode_u32.load(), 0u);
+    EXPECT_STREQ(rig.memory->m_sound_name_au8[3], "MINE") << "the stopped receive put back the image";
     // Note on, note off, the first request; the stop neither sends nor hands anything over.
     EXPECT_EQ(rig.sent.size(), 3u);
     const auto requests = rig.recorder.requests();

@@ -442,3 +442,60 @@ TEST_F(MapGui, KeyPressShowsTheScaledValues)
     EXPECT_EQ(keyboard->m_key_u8, 84);
     EXPECT_EQ(shown, 1);
 }
+
+namespace {
+
+// The page at every font size the configuration offers, and its two dialogs at the same size of
+// the desktop's font, which they take.
+class MapLayout : public MapGui, public ::testing::WithParamInterface<int> {
+protected:
+    std::string named(const std::string& name) const { return name + "-" + std::to_string(GetParam()); }
+};
+
+TEST_P(MapLayout, PageAndDialogsShowEveryControlWhole)
+{
+    DesktopFontSize font(GetParam());
+    writeFile(m_config, Bytes { uint8_t(GetParam()) });
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    ASSERT_EQ(m_frame->m_font_size_u8, GetParam());
+    putKnownMap();
+    m_panel->showMap(0);
+    pumpFor(300);
+    expectAllVisible(m_frame, named("maps-page"));
+    // Up to the default font the page fits; a larger one scrolls it.
+    if (GetParam() <= 8)
+        expectNoScrolling(m_panel->m_notebook->GetPage(2), named("maps-page"));
+    // The VCA and VCF graphs stand level and as high as each other, and so do the slider
+    // sections below them and the filter section beside them.
+    const std::pair<wxWindow*, wxWindow*> pairs[] = { { m_editor->m_vca_graph, m_editor->m_vcf_graph },
+        { m_editor->m_vca_panel, m_editor->m_vcf_panel }, { m_editor->m_vca_panel, m_editor->m_filter_panel } };
+    for (auto [vca, vcf] : pairs) {
+        EXPECT_EQ(vca->GetScreenRect().GetTop(), vcf->GetScreenRect().GetTop());
+        EXPECT_EQ(vca->GetScreenRect().GetBottom(), vcf->GetScreenRect().GetBottom());
+    }
+    screenshot(m_frame, named("maps-page"));
+
+    std::vector<std::string> shown;
+    guiHooks().showModal = [&](wxDialog* dialog) {
+        EXPECT_EQ(dialog->GetFont().GetPointSize(), GetParam());
+        dialog->Show();
+        EXPECT_TRUE(pumpUntil([dialog] { return dialog->IsShownOnScreen(); }));
+        pumpFor(150);
+        const std::string name
+            = named(dynamic_cast<MapCopyDialog*>(dialog) ? "map-copy-dialog" : "scaled-values-dialog");
+        expectAllVisible(dialog, name);
+        screenshot(dialog, name);
+        shown.push_back(name);
+        dialog->Hide();
+        return wxID_CANCEL;
+    };
+    m_page->copyMap();
+    for (const KeyRect& r : m_page->m_keyboard->m_key_rects)
+        if (r.note == 55)
+            leftDown(m_page->m_keyboard, r.x + r.width / 2, r.y + r.height - 10);
+    EXPECT_EQ(shown.size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(FontSizes, MapLayout, ::testing::Values(4, 6, 8, 10, 12));
+
+} // namespace

@@ -176,6 +176,35 @@ TEST_F(PresetEditorTest, LoadedBytesComeBackInTwoByteForm)
     EXPECT_EQ(raw(4), encoded(record(4)));
 }
 
+TEST_F(PresetEditorTest, MapButtonsOfALoadedFileNameTheMapTheyOpen)
+{
+    // The file's first eight raw bytes are the two-byte forms of left map, left bank, right map and
+    // right bank; the rest is whatever the file holds.
+    const struct {
+        Bytes head;
+        const char* left;
+        std::optional<uint8_t> leftOpens;
+        const char* right;
+        std::optional<uint8_t> rightOpens;
+    } cases[] = {
+        { { 0x03, 0x00, 0x01, 0x00, 0x07, 0x00, 0x00, 0x00 }, "Map C", 11, "Map 8", 7 },
+        { { 0x0F, 0x00, 0x09, 0x08, 0x05, 0x00, 0x09, 0x08 }, "Map A", 9, "Map", std::nullopt }, // banks 25
+        { { 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF }, "Map", std::nullopt, "Map", std::nullopt },
+    };
+    const std::string path = folder.path("maps.vrp");
+    for (const auto& c : cases) {
+        Bytes file(kPresetRawBytes, 0xA5);
+        std::copy(c.head.begin(), c.head.end(), file.begin());
+        writeBytes(path, file);
+        editor.loadPresetFile(3, path);
+        const PresetParams p = editor.record(3);
+        EXPECT_EQ(presetMapLabel(p.left_map_bank, p.left_map), c.left) << c.left;
+        EXPECT_EQ(presetMapIndex(p.left_map_bank, p.left_map), c.leftOpens) << c.left;
+        EXPECT_EQ(presetMapLabel(p.right_map_bank, p.right_map), c.right) << c.right;
+        EXPECT_EQ(presetMapIndex(p.right_map_bank, p.right_map), c.rightOpens) << c.right;
+    }
+}
+
 TEST_F(PresetEditorTest, FailuresLeaveMemoryAndFilesAsTheyWere)
 {
     setRecord(0, 1);

@@ -206,19 +206,67 @@ TEST_F(PresetGui, PageShowsTheClearedPresetAndEveryControlFits)
     screenshot(m_dialog, "midi-keyboard");
 }
 
-// At the largest font the configuration offers the page is larger than its place: it scrolls,
-// and still no control is cut.
-TEST_F(PresetGui, AtTheLargestFontThePageScrollsAndCutsNothing)
+namespace {
+
+// The page at every font size the configuration offers, and the copy and "MIDI Keyboard" dialogs
+// at the same size of the desktop's font, which they take.
+class PresetLayout : public PresetGui, public ::testing::WithParamInterface<int> {
+protected:
+    std::string named(const std::string& name) const { return name + "-" + std::to_string(GetParam()); }
+};
+
+TEST_P(PresetLayout, PageAndDialogsShowEveryControlWhole)
 {
-    writeFile(m_config, Bytes { 12 });
+    DesktopFontSize font(GetParam());
+    writeFile(m_config, Bytes { uint8_t(GetParam()) });
     ASSERT_NO_FATAL_FAILURE(openFrame());
-    ASSERT_EQ(m_frame->m_font_size_u8, 12);
+    ASSERT_EQ(m_frame->m_font_size_u8, GetParam());
+    putSound(*m_memory, 0, 0, 50);
+    putSound(*m_memory, 8, 0, 84);
+    m_panel->updateAllViews();
     showPresetsPage();
+    choose(m_editor->m_keyboard_mode_choice, Split);
     pumpFor(300);
-    expectAllVisible(m_frame);
-    EXPECT_NE(scrollNeeded(m_panel->m_notebook->GetPage(3)), "");
-    screenshot(m_frame, "presets-page-12");
+    expectAllVisible(m_frame, named("presets-page"));
+    // Up to the default font the page fits; at the largest it is larger than its place and
+    // scrolls.
+    if (GetParam() <= 8)
+        expectNoScrolling(m_panel->m_notebook->GetPage(3), named("presets-page"));
+    if (GetParam() == 12) {
+        EXPECT_NE(scrollNeeded(m_panel->m_notebook->GetPage(3)), "");
+    }
+    screenshot(m_frame, named("presets-page"));
+
+    bool copyShown = false;
+    guiHooks().showModal = [&](wxDialog* dialog) {
+        copyShown = true;
+        EXPECT_EQ(dialog->GetFont().GetPointSize(), GetParam());
+        dialog->Show();
+        EXPECT_TRUE(pumpUntil([dialog] { return dialog->IsShownOnScreen(); }));
+        pumpFor(150);
+        expectAllVisible(dialog, named("preset-copy-dialog"));
+        screenshot(dialog, named("preset-copy-dialog"));
+        dialog->Hide();
+        return wxID_CANCEL;
+    };
+    m_page->copyPreset();
+    EXPECT_TRUE(copyShown);
+
+    menu(ID_MIDI_KEYBOARD);
+    ASSERT_TRUE(pumpUntil([&] { return m_dialog->IsShownOnScreen(); }));
+    pumpFor(300);
+    expectAllVisible(m_dialog, named("midi-keyboard"));
+    // With its frame it fits a screen 1024 pixels wide, and every white key is drawn whole.
+    EXPECT_LE(m_dialog->GetSize().GetWidth(), 1024);
+    PresetKeyboard* keyboard = m_dialog->m_keyboard;
+    for (const KeyRect& key : keyboard->m_key_rects)
+        EXPECT_LE(key.x + key.width, keyboard->GetClientSize().GetWidth()) << "key " << key.note;
+    screenshot(m_dialog, named("midi-keyboard"));
 }
+
+INSTANTIATE_TEST_SUITE_P(FontSizes, PresetLayout, ::testing::Values(4, 6, 8, 10, 12));
+
+} // namespace
 
 TEST_F(PresetGui, SelectionAndEditsReachTheInstrumentOnline)
 {

@@ -176,15 +176,34 @@ TEST(PresetRecord, MapNumbersLabelsAndButtons)
         const char* label;
         std::optional<uint8_t> opens;
     };
+    // 8-bit arithmetic throughout: 10 x bank + position, less 2 when 10 or more.
     const Case cases[] = {
         { 0, 0, "Map 1", 0 }, { 0, 7, "Map 8", 7 }, { 1, 0, "Map 9", 8 }, { 1, 1, "Map A", 9 }, { 1, 7, "Map G", 15 },
-        { 2, 0, "Map 12", std::nullopt }, // number 19 in radix 17; no such map
-        { 1, 9, "Map 11", std::nullopt }, { 255, 255, "Map E6", std::nullopt }, // 8-bit arithmetic throughout
+        { 0, 8, "Map 9", 8 }, { 0, 9, "Map A", 9 }, { 25, 15, "Map A", 9 }, // 265 is 9 in 8 bits
+        { 25, 5, "Map", std::nullopt }, // 255, less 2
+        { 2, 0, "Map", std::nullopt }, { 1, 9, "Map", std::nullopt }, { 255, 255, "Map", std::nullopt },
     };
     for (const Case& c : cases) {
         EXPECT_EQ(presetMapLabel(c.bank, c.position), c.label) << int(c.bank) << "/" << int(c.position);
         EXPECT_EQ(presetMapIndex(c.bank, c.position), c.opens) << int(c.bank) << "/" << int(c.position);
     }
+    // Whatever the bytes: the button names exactly the map it opens, and its bar shows that map.
+    SoundParams sounds[kSoundCount];
+    std::memset(sounds, 0, sizeof sounds);
+    for (int bank = 0; bank < 256; ++bank)
+        for (int position = 0; position < 256; ++position) {
+            const std::optional<uint8_t> opens = presetMapIndex(uint8_t(bank), uint8_t(position));
+            const std::string label = presetMapLabel(uint8_t(bank), uint8_t(position));
+            const SoundBar bar = soundBarFor(uint8_t(bank), uint8_t(position), sounds);
+            if (opens) {
+                ASSERT_EQ(label, std::string("Map ") + "123456789ABCDEFG"[*opens]) << bank << "/" << position;
+                ASSERT_TRUE(bar.pressed) << bank << "/" << position;
+                ASSERT_EQ(bar.upperHalf, *opens >= 8) << bank << "/" << position;
+            } else {
+                ASSERT_EQ(label, "Map") << bank << "/" << position;
+                ASSERT_FALSE(bar.pressed) << bank << "/" << position;
+            }
+        }
     EXPECT_EQ(soundForToggle(0, 3), 3);
     EXPECT_EQ(soundForToggle(1, 0), 8);
 }

@@ -188,25 +188,45 @@ TEST_F(Importer, StoreSetsTheReleaseLoopByLoopType)
         EXPECT_EQ(mem->getReleaseLoopEnd(4), 1500) << c.fileType;
         EXPECT_EQ(mem->m_sound_ast[4].root_key, 60) << "a WAV sets no root key";
     }
+}
 
-    // With a start point the loop moves with the stored sample and is kept inside it.
-    m_importer.snapStart(1200); // a jump: taken as typed
-    auto mem = memory();
-    m_importer.store(*mem, 4, false);
-    EXPECT_EQ(mem->getSampleLength(4), int32_t(blockEnd(800)));
-    EXPECT_EQ(mem->getReleaseLoopStart(4), 0);
-    EXPECT_EQ(mem->getReleaseLoopEnd(4), 300);
-    EXPECT_EQ(mem->m_sound_ast[4].sample_status & ReleaseLoopOn, 0) << "type none";
-
-    // A loop wholly before the start point leaves no loop: the release loop stays off.
-    const std::string before = file("before.wav", wav16(31250, { words }, smplBody(0, 100, 200)));
-    ASSERT_TRUE(m_importer.loadWaveFile(before, ImportChannel::Right, false));
-    m_importer.snapStart(1200);
-    mem = memory();
-    m_importer.store(*mem, 4, false);
-    EXPECT_EQ(mem->m_sound_ast[4].sample_status, SamplePresent | Sampled);
-    EXPECT_EQ(mem->getReleaseLoopStart(4), 0);
-    EXPECT_EQ(mem->getReleaseLoopEnd(4), 0);
+TEST_F(Importer, StoreKeepsTheReleaseLoopInsideTheStoredPart)
+{
+    // The loop counts from the first converted word; the stored part runs from the start point to
+    // the end point. A loop with nothing left inside it keeps the whole-sample addresses the
+    // import set (0 .. the end of the last 1024-word block) and stays off.
+    const std::vector<uint16_t> words = sineWords(2000, 40, 1000);
+    const struct {
+        const char* what;
+        uint32_t fileType, loopStart, loopEnd;
+        int32_t start, end;
+        int32_t expectStart, expectEnd;
+        bool on;
+    } cases[] = {
+        { "moved with the start point, type none", 7, 1000, 1500, 1200, 2000, 0, 300, false },
+        { "wholly before the start point", 0, 100, 200, 1200, 2000, 0, int32_t(blockEnd(800)), false },
+        { "wholly before, with an end point", 0, 100, 500, 600, 1000, 0, 1023, false },
+        { "wholly after the end point", 0, 1500, 1800, 0, 1000, 0, 1023, false },
+        { "empty in the file", 0, 1000, 1000, 0, 2000, 0, int32_t(blockEnd(2000)), false },
+        { "across the start point", 0, 500, 700, 600, 1000, 0, 100, true },
+        { "across the end point", 2, 900, 1500, 600, 1000, 300, 400, true },
+    };
+    for (const auto& c : cases) {
+        const std::string path = file("loop.wav", wav16(31250, { words }, smplBody(c.fileType, c.loopStart, c.loopEnd)));
+        SampleImporter importer; // last points 0, so each trim below is a jump, taken as typed
+        importer.setTargetRate(31250);
+        ASSERT_TRUE(importer.loadWaveFile(path, ImportChannel::Right, false));
+        importer.snapStart(c.start);
+        importer.snapEnd(c.end);
+        ASSERT_EQ(importer.startPoint(), c.start) << c.what;
+        ASSERT_EQ(importer.endPoint(), c.end) << c.what;
+        auto mem = memory();
+        importer.store(*mem, 4, false);
+        EXPECT_EQ(mem->getSampleLength(4), int32_t(blockEnd(uint32_t(c.end - c.start)))) << c.what;
+        EXPECT_EQ(mem->getReleaseLoopStart(4), c.expectStart) << c.what;
+        EXPECT_EQ(mem->getReleaseLoopEnd(4), c.expectEnd) << c.what;
+        EXPECT_EQ((mem->m_sound_ast[4].sample_status & ReleaseLoopOn) != 0, c.on) << c.what;
+    }
 }
 
 TEST_F(Importer, LoadsThatYieldNothingClearTheConversion)
@@ -241,6 +261,43 @@ TEST_F(Importer, LoadsThatYieldNothingClearTheConversion)
     m_importer.loadWaveFile(missing, ImportChannel::Right, false);
     EXPECT_TRUE(m_importer.path().empty());
     EXPECT_FALSE(m_importer.reloadChannel(ImportChannel::Left, false));
+}
+
+TEST_F(Importer, ShorterConversionsLeaveSilenceAfterTheirEnd)
+{
+    // Each conversion replaces the one before; past its end both channels hold silence again,
+    // whether a shorter file, a refused one or a lower target rate came next.
+    const std::string longFile = file("long.wav", wav16(31250, { sineWords(3000, 30, 900), sineWords(3000, 40, 900) }));
+    const std::string shortFile = file("short.wav", wav16(31250, { sineWords(500, 30, 900), sineWords(500, 40, 900) }));
+    const std::string text = file("text.wav", { 'n', 'o', 'p', 'e' });
+    auto silentFrom = [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i)
+            if (m_importer.left()[i] != 2048 || m_importer.right()[i] != 2048)
+                return false;
+        return true;
+    };
+    const struct {
+        const char* what;
+        std::string next;
+        uint32_t rate;
+        uint32_t length;
+    } cases[] = {
+        { "a shorter file", shortFile, 31250, 500 },
+        { "a file that yields nothing", text, 31250, 0 },
+        { "a lower target rate", longFile, 15625, 1500 },
+    };
+    for (const auto& c : cases) {
+        m_importer.setTargetRate(31250);
+        ASSERT_TRUE(m_importer.loadWaveFile(longFile, ImportChannel::Right, true));
+        ASSERT_FALSE(silentFrom(400, 3000));
+        m_importer.setTargetRate(c.rate);
+        if (c.next == longFile)
+            m_importer.convert();
+        else
+            m_importer.loadWaveFile(c.next, ImportChannel::Right, true);
+        EXPECT_NEAR(m_importer.convertedLength(), c.length, 2) << c.what;
+        EXPECT_TRUE(silentFrom(m_importer.convertedLength(), 3100)) << c.what;
+    }
 }
 
 TEST_F(Importer, SoundFontSamplesCarryNameRootKeyAndNoLoopMode)

@@ -415,3 +415,44 @@ TEST_F(SamplesGui, PlayGenerateAndFailedLoadsInTheDialog)
 }
 
 } // namespace
+
+namespace {
+
+// The page with every row filled, at every font size the configuration offers, with the
+// desktop's font at the same size.
+class SamplesLayout : public SamplesGui, public ::testing::WithParamInterface<int> { };
+
+TEST_P(SamplesLayout, EveryRowShowsItsDataWhole)
+{
+    DesktopFontSize font(GetParam());
+    writeFile(m_config, Bytes { uint8_t(GetParam()) });
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    ASSERT_EQ(m_frame->m_font_size_u8, GetParam());
+    // Six-digit lengths at every rate, names of the fifteen characters a user can type, and an
+    // overflowing bank A: the widest texts each box shows.
+    const uint32_t rates[3] = { 15625, 31250, 41667 };
+    const char* const names[4] = { "STRINGS SECTION", "Grand Piano C3", "NNNNNNNNNNNNNNN", "Choir Aah 1" };
+    {
+        ImageLock lock(*m_memory);
+        for (uint8_t slot = 0; slot < 16; ++slot) {
+            const std::vector<uint16_t> words(slot < 8 ? 200000 : 100000, 2048);
+            m_memory->importSample(slot, words.data(), uint32_t(words.size()), rates[slot % 3]);
+            m_memory->setSoundName(names[slot % 4], slot);
+        }
+    }
+    m_frame->m_panel->updateAllViews();
+    m_frame->m_panel->m_notebook->SetSelection(0);
+    pumpFor(300);
+    EXPECT_EQ(text(m_page->m_rate_box[2]), "41.667kHz");
+    EXPECT_GE(text(m_page->m_percent_box[0]).size(), 4u) << "an overflowing bank: three digits";
+    const std::string name = "samples-page-" + std::to_string(GetParam());
+    expectAllVisible(m_frame, name);
+    // The page has no scroll bars: at every size it fits, no row squeezed onto the next.
+    expectNoScrolling(m_frame->m_panel->m_notebook->GetPage(0), name);
+    expectNoScrolling(m_page, name);
+    screenshot(m_frame, name);
+}
+
+INSTANTIATE_TEST_SUITE_P(FontSizes, SamplesLayout, ::testing::Values(4, 6, 8, 10, 12));
+
+} // namespace

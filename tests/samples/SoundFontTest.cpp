@@ -136,7 +136,8 @@ TEST(SoundFontHostile, FailsOrListsFewerWithoutReadingOutOfBounds)
     }
 
     // Lying sizes: a LIST longer than the file, a sub-chunk longer than its list, a "shdr" whose
-    // size is not a whole number of records, a "smpl" of odd size, a LIST body of under 4 bytes.
+    // size is not a whole number of records, a "smpl" of odd size, a LIST body of under 4 bytes, an
+    // empty "smpl" in a list read into memory.
     const Bytes smpl = smplChunk(words);
     Bytes shdr = shdrChunk({ a, b });
     const struct {
@@ -161,6 +162,12 @@ TEST(SoundFontHostile, FailsOrListsFewerWithoutReadingOutOfBounds)
             riffFile("sfbk", { chunk("LIST", { 's', 'd' }), listChunk("sdta", { smpl }), listChunk("pdta", { shdr }) }),
             2 },
         { "empty file", Bytes(), 0 },
+        { "smpl of 0 bytes outside sdta",
+            { 'R', 'I', 'F', 'F', 0x1c, 0, 0, 0, 's', 'f', 'b', 'k', 'L', 'I', 'S', 'T', 0x10, 0, 0, 0, 'p', 'd', 't',
+                'a', 's', 'm', 'p', 'l', 0, 0, 0, 0, 0, 0, 0, 0 },
+            0 },
+        { "smpl of 1 byte outside sdta",
+            riffFile("sfbk", { listChunk("pdta", { chunk("smpl", { 7 }), shdrChunk({ { "e", 0, 1, 0, 1 } }) }) }), 0 },
     };
     for (const auto& c : cases)
         EXPECT_EQ(parsed(c.file).m_samples.size(), c.listed) << c.what;

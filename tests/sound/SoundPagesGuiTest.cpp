@@ -66,6 +66,78 @@ wxRect troughOnScreen(wxSlider* slider)
     return wxRect(originX + x, originY + y, range.width, range.height);
 }
 
+// The GtkScale of a slider: the slider's own widget, or inside the box that holds its labels.
+GtkWidget* scaleOf(wxSlider* slider)
+{
+    GtkWidget* scale = GTK_WIDGET(slider->GetHandle());
+    if (!GTK_IS_SCALE(scale)) {
+        GList* children = gtk_container_get_children(GTK_CONTAINER(scale));
+        for (GList* c = children; c; c = c->next)
+            if (GTK_IS_SCALE(c->data))
+                scale = GTK_WIDGET(c->data);
+        g_list_free(children);
+    }
+    return scale;
+}
+
+// Where a slider's thumb is cut: empty when the theme draws it whole inside the area the slider's
+// widgets show (the scale's own clip and, around a scale with labels, the box's). The toolkit
+// reports the thumb's box less its margins; a theme with negative margins draws it that much
+// larger, and a scale with too little padding then loses the overhang at the ends of its travel.
+std::string thumbCut(wxSlider* slider)
+{
+    GtkWidget* scale = scaleOf(slider);
+    GtkWidgetPath* path = gtk_widget_path_copy(gtk_widget_get_path(scale));
+    for (const char* name : { "contents", "trough", "slider" }) {
+        gtk_widget_path_append_type(path, G_TYPE_NONE);
+        gtk_widget_path_iter_set_object_name(path, -1, name);
+    }
+    GtkStyleContext* style = gtk_style_context_new();
+    gtk_style_context_set_path(style, path);
+    gtk_style_context_set_parent(style, gtk_widget_get_style_context(scale));
+    GtkBorder margin, border, padding;
+    int minWidth = 0, minHeight = 0;
+    gtk_style_context_get_margin(style, GTK_STATE_FLAG_NORMAL, &margin);
+    gtk_style_context_get_border(style, GTK_STATE_FLAG_NORMAL, &border);
+    gtk_style_context_get_padding(style, GTK_STATE_FLAG_NORMAL, &padding);
+    gtk_style_context_get(style, GTK_STATE_FLAG_NORMAL, "min-width", &minWidth, "min-height", &minHeight, NULL);
+    g_object_unref(style);
+    gtk_widget_path_unref(path);
+
+    GtkAllocation at;
+    gtk_widget_get_allocation(scale, &at);
+    GdkRectangle trough;
+    gtk_range_get_range_rect(GTK_RANGE(scale), &trough);
+    int start = 0, end = 0;
+    gtk_range_get_slider_range(GTK_RANGE(scale), &start, &end);
+    // The thumb as drawn, in the coordinates of the scale's allocation.
+    GdkRectangle thumb;
+    if (gtk_orientable_get_orientation(GTK_ORIENTABLE(scale)) == GTK_ORIENTATION_VERTICAL) {
+        const int width = minWidth + border.left + border.right + padding.left + padding.right;
+        thumb = { trough.x + trough.width / 2 - width / 2, start + margin.top, width,
+            end - start - margin.top - margin.bottom };
+    } else {
+        const int height = minHeight + border.top + border.bottom + padding.top + padding.bottom;
+        thumb = { start + margin.left, trough.y + trough.height / 2 - height / 2,
+            end - start - margin.left - margin.right, height };
+    }
+    thumb.x += at.x;
+    thumb.y += at.y;
+    std::string cut;
+    for (GtkWidget* w = scale;; w = gtk_widget_get_parent(w)) {
+        GtkAllocation clip;
+        gtk_widget_get_clip(w, &clip);
+        if (thumb.x < clip.x || thumb.y < clip.y || thumb.x + thumb.width > clip.x + clip.width
+            || thumb.y + thumb.height > clip.y + clip.height)
+            cut += "thumb " + std::to_string(thumb.x) + "," + std::to_string(thumb.y) + " "
+                + std::to_string(thumb.width) + "x" + std::to_string(thumb.height) + " beyond " + G_OBJECT_TYPE_NAME(w)
+                + " " + std::to_string(clip.x) + "," + std::to_string(clip.y) + " " + std::to_string(clip.width) + "x"
+                + std::to_string(clip.height) + "; ";
+        if (w == GTK_WIDGET(slider->GetHandle()))
+            return cut;
+    }
+}
+
 class SoundPages : public SoundGui {
 protected:
     SoundLoopPanelImpl* loop() { return page()->m_loop_panel; }
@@ -163,46 +235,135 @@ protected:
     SoundParams record(uint8_t sound) { return soundSnapshot(memory(), sound); }
 };
 
-// The pages with a real sample at the smallest and the largest font the program offers.
-class SoundPagesLayout : public SoundPages, public ::testing::WithParamInterface<int> { };
+// The pages with a real sample at every font size the program offers.
+class SoundPagesLayout : public SoundPages, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        SoundPages::SetUp();
+        writeFile(m_config, Bytes { uint8_t(GetParam()) });
+        ASSERT_NO_FATAL_FAILURE(openFrame());
+        ASSERT_EQ(m_frame->m_font_size_u8, GetParam());
+        putSample(0, sineWords(20000), Rate31250, "DECAYING SINE");
+        setLoops(0, 4000, 8000, 9000, 15000, SustainLoopOn | ReleaseLoopOn);
+        {
+            ImageLock lock(memory());
+            SoundParams& r = memory().m_sound_ast[0];
+            r.transpose_map1 = 0;
+            r.transpose_map3 = 0xFB;
+            r.amp_attack_rate = 12;
+            r.amp_decay_rate = 30;
+            r.amp_sustain_level = 150;
+            r.amp_release_rate = 25;
+            r.filt_attack_rate = 30;
+            r.filt_decay_rate = 20;
+            r.filt_sustain_level = 60;
+            r.filt_release_rate = 40;
+            r.filt_env_amount = 200;
+            memory().encodeParameters();
+        }
+        panel()->updateAllViews();
+        page()->updateLoopPoints();
+    }
+    std::string sized(const std::string& name) { return name + "-" + std::to_string(GetParam()); }
+    // The sliders of a sub-page.
+    std::vector<wxSlider*> slidersOf(int index)
+    {
+        if (index == 0)
+            return { loop()->m_velocity_slider, loop()->m_tune_slider };
+        if (index == 1)
+            return { sample()->m_velocity_slider, sample()->m_tune_slider };
+        return std::vector<wxSlider*>(synth()->m_sliders, synth()->m_sliders + kAnalogueFieldCount);
+    }
+};
 
 TEST_P(SoundPagesLayout, EveryPageShowsItsControlsInsideTheWindow)
 {
-    writeFile(m_config, Bytes { uint8_t(GetParam()) });
-    ASSERT_NO_FATAL_FAILURE(openFrame());
-    ASSERT_EQ(m_frame->m_font_size_u8, GetParam());
-    putSample(0, sineWords(20000), Rate31250, "DECAYING SINE");
-    setLoops(0, 4000, 8000, 9000, 15000, SustainLoopOn | ReleaseLoopOn);
-    {
-        ImageLock lock(memory());
-        SoundParams& r = memory().m_sound_ast[0];
-        r.transpose_map1 = 0;
-        r.transpose_map3 = 0xFB;
-        r.amp_attack_rate = 12;
-        r.amp_decay_rate = 30;
-        r.amp_sustain_level = 150;
-        r.amp_release_rate = 25;
-        r.filt_attack_rate = 30;
-        r.filt_decay_rate = 20;
-        r.filt_sustain_level = 60;
-        r.filt_release_rate = 40;
-        r.filt_env_amount = 200;
-        memory().encodeParameters();
-    }
-    panel()->updateAllViews();
-    page()->updateLoopPoints();
     const char* const names[3] = { "sound-loop-editor", "sound-sample-configuration", "sound-analogue-settings" };
     for (int index = 0; index < 3; ++index) {
         showPage(index);
         expectAllVisible(m_frame, names[index]);
-        // At the default font every sub-page fits its place; a larger one may scroll.
-        if (GetParam() == 8)
+        // The loop editor and the sample configuration fit their place at every font; the
+        // analogue settings' eighteen columns of sliders scroll at the largest.
+        if (index < 2 || GetParam() <= 10)
             expectNoScrolling(page()->m_notebook->GetPage(size_t(index)), names[index]);
-        screenshot(m_frame, names[index] + std::string("-") + std::to_string(GetParam()));
+        screenshot(m_frame, sized(names[index]));
+    }
+
+    // The address rows stand either the starts over the ends, or each loop's start beside its
+    // end; the first where there is room, as at the default font.
+    auto y = [](wxWindow* w) { return w->GetPosition().y; };
+    SoundLoopPanelImpl* l = loop();
+    const bool startsOverEnds = y(l->m_start_spin) == y(l->m_sustain_start_spin)
+        && y(l->m_start_spin) == y(l->m_release_start_spin) && y(l->m_end_spin) == y(l->m_sustain_end_spin)
+        && y(l->m_end_spin) == y(l->m_release_end_spin) && y(l->m_end_spin) > y(l->m_start_spin);
+    const bool loopsSideBySide = y(l->m_start_spin) == y(l->m_end_spin)
+        && y(l->m_sustain_start_spin) == y(l->m_sustain_end_spin)
+        && y(l->m_release_start_spin) == y(l->m_release_end_spin) && y(l->m_start_spin) < y(l->m_sustain_start_spin)
+        && y(l->m_sustain_start_spin) < y(l->m_release_start_spin);
+    EXPECT_TRUE(startsOverEnds || loopsSideBySide);
+    if (GetParam() == 8) {
+        EXPECT_TRUE(startsOverEnds);
+    }
+
+    // The copy dialog, shown as the page's "Copy" shows it.
+    SoundCopyDialog* dialog = page()->m_copy_dialog;
+    dialog->Show();
+    ASSERT_TRUE(pumpUntil([&] { return dialog->IsShownOnScreen(); }));
+    pumpFor(200);
+    expectAllVisible(dialog, "the copy dialog");
+    screenshot(dialog, sized("sound-copy-dialog"));
+    dialog->Hide();
+}
+
+// A slider's thumb shows whole at both ends of its travel, and each analogue slider shows its
+// range's ends, the maximum over it and the minimum under it, beside the current value.
+TEST_P(SoundPagesLayout, SlidersShowTheirThumbAndRangeWhole)
+{
+    for (int index = 0; index < 3; ++index) {
+        showPage(index);
+        for (wxSlider* slider : slidersOf(index)) {
+            const int kept = slider->GetValue();
+            for (int end : { slider->GetMin(), slider->GetMax() }) {
+                slider->SetValue(end);
+                pumpFor(60);
+                EXPECT_EQ(thumbCut(slider), "") << "page " << index << ", slider of " << slider->GetMin() << ".."
+                                                << slider->GetMax() << " at " << end;
+            }
+            slider->SetValue(kept);
+        }
+    }
+    pumpFor(100);
+    for (int k = 0; k < kAnalogueFieldCount; ++k) {
+        wxSlider* slider = synth()->m_sliders[k];
+        const wxString what = wxString(kAnalogueFields[size_t(k)].label).Trim(false) + " of section "
+            + std::to_string(int(kAnalogueFields[size_t(k)].section));
+        EXPECT_TRUE(gtk_scale_get_draw_value(GTK_SCALE(scaleOf(slider)))) << what << ": its current value";
+        // A text over and one under the slider's trough, in the same section.
+        const wxRect trough = troughOnScreen(slider);
+        const wxRect rect = slider->GetScreenRect();
+        wxStaticText* over = nullptr;
+        wxStaticText* under = nullptr;
+        for (wxWindow* sibling : slider->GetParent()->GetChildren()) {
+            auto* text = dynamic_cast<wxStaticText*>(sibling);
+            if (!text || !text->IsShownOnScreen())
+                continue;
+            const wxRect r = text->GetScreenRect();
+            const bool overTrough = r.GetLeft() <= trough.GetLeft() + trough.width / 2
+                && r.GetRight() >= trough.GetLeft() + trough.width / 2;
+            if (overTrough && r.GetBottom() < rect.GetTop() && rect.GetTop() - r.GetBottom() <= 4)
+                over = text;
+            if (overTrough && r.GetTop() > rect.GetBottom() && r.GetTop() - rect.GetBottom() <= 4 && !under)
+                under = text;
+        }
+        ASSERT_TRUE(over) << what << ": nothing over the slider";
+        ASSERT_TRUE(under) << what << ": nothing under the slider";
+        EXPECT_EQ(over->GetLabel(), wxString::Format("%d", slider->GetMax())) << what;
+        EXPECT_EQ(under->GetLabel(), wxString::Format("%d", slider->GetMin())) << what;
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(FontSizes, SoundPagesLayout, ::testing::Values(8, 12));
+INSTANTIATE_TEST_SUITE_P(FontSizes, SoundPagesLayout, ::testing::Values(4, 6, 8, 10, 12));
 
 } // namespace
 

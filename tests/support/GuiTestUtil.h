@@ -5,16 +5,25 @@
 #include <wx/anybutton.h>
 #include <wx/app.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
 #include <wx/control.h>
 #include <wx/display.h>
 #include <wx/radiobut.h>
 #include <wx/scrolwin.h>
+#include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
+#include <wx/textctrl.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
 #include <wx/window.h>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+#include <wx/bookctrl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -57,10 +66,13 @@ inline std::string describe(wxWindow* w)
         + std::to_string(asked.GetHeight()) + ")";
 }
 
-// Controls whose own text is cut when they are narrower than they ask to be. Lists and spin
-// controls are left out: a narrower list still shows its entries, shortened.
+// Controls whose own text is cut when they are narrower than they ask to be, and spin controls,
+// whose buttons are cut then. Lists are left out: a narrower list still shows its entries,
+// shortened.
 inline bool showsItsLabel(wxWindow* w)
 {
+    if (dynamic_cast<wxSpinCtrl*>(w) || dynamic_cast<wxSpinCtrlDouble*>(w))
+        return true;
     // dynamic_cast, not IsKindOf: wxAnyButton has no class information of its own.
     if (dynamic_cast<wxStaticText*>(w))
         return !w->HasFlag(wxST_ELLIPSIZE_MASK);
@@ -78,38 +90,112 @@ inline int neededWidth(wxWindow* w, const wxSize& best)
     return best.GetWidth();
 }
 
+// The widest text a one-line box or a list shows: the box's value, the widest entry of a list
+// (shown shortened when chosen, were the list too narrow for it). False for other windows.
+inline bool shownText(wxWindow* w, wxString& text)
+{
+    if (auto* combo = dynamic_cast<wxComboBox*>(w))
+        text = combo->GetValue();
+    else if (auto* choice = dynamic_cast<wxChoice*>(w)) {
+        for (unsigned i = 0; i < choice->GetCount(); ++i)
+            if (w->GetTextExtent(choice->GetString(i)).GetWidth() > w->GetTextExtent(text).GetWidth())
+                text = choice->GetString(i);
+    }
+    else if (auto* box = dynamic_cast<wxTextCtrl*>(w); box && !box->IsMultiLine())
+        text = box->GetValue();
+    else
+        return false;
+    return true;
+}
+
+// True when a one-line box or a list is too narrow for the text it shows: the toolkit shortens
+// it ("41.667kH", "Up/Do...").
+inline bool cutsItsText(wxWindow* w, int width)
+{
+    wxString text;
+    if (!shownText(w, text) || text.empty())
+        return false;
+    const int textWidth = w->GetTextExtent(text).GetWidth();
+#ifdef __WXGTK__
+    // A text box's own measure counts the room that centres its text as margin: its frame is its
+    // padding and border. One pixel over is the rounding of the text's measure, not a cut.
+    GtkWidget* handle = w->GetHandle();
+    if (dynamic_cast<wxTextCtrl*>(w) && handle && GTK_IS_ENTRY(handle)) {
+        GtkStyleContext* style = gtk_widget_get_style_context(handle);
+        GtkBorder padding, border;
+        gtk_style_context_get_padding(style, gtk_style_context_get_state(style), &padding);
+        gtk_style_context_get_border(style, gtk_style_context_get_state(style), &border);
+        return width + 1 < textWidth + padding.left + padding.right + border.left + border.right;
+    }
+#endif
+    const int needed = static_cast<wxControl*>(w)->GetSizeFromTextSize(textWidth).GetWidth();
+    return needed > 0 && width < needed;
+}
+
+// A user scrolls a window in a direction only when it has a scroll bar there that moves.
+inline bool scrollsIn(wxWindow* window, int orientation)
+{
+    auto* helper = dynamic_cast<wxScrollHelperBase*>(window);
+    if (!helper)
+        return false;
+    int xUnit = 0, yUnit = 0;
+    helper->GetScrollPixelsPerUnit(&xUnit, &yUnit);
+    if ((orientation == wxHORIZONTAL ? xUnit : yUnit) <= 0 || !window->HasScrollbar(orientation))
+        return false;
+#ifdef __WXGTK__
+    // An overlay scroll bar shows only while the pointer moves over it: nothing tells a user that
+    // there is more to see.
+    GtkWidget* handle = window->GetHandle();
+    if (handle && GTK_IS_SCROLLED_WINDOW(handle) && gtk_scrolled_window_get_overlay_scrolling(GTK_SCROLLED_WINDOW(handle)))
+        return false;
+#endif
+    return window->GetScrollRange(orientation) > window->GetScrollThumb(orientation);
+}
+
+// Each window is checked against the area of its parent where it can be seen: the client area,
+// or in a direction where the parent shows a scroll bar, the virtual area a user can scroll into
+// view. As every ancestor is checked in turn against its own parent, a control passes only when
+// every ancestor up to the top-level window's client area shows it whole.
 inline void collectOutside(wxWindow* parent, std::vector<std::string>& out)
 {
-    // A scrolled window's children may lie anywhere inside its virtual area; elsewhere a child must
-    // lie inside its parent's client area, or it is clipped.
-    const bool scrolled = dynamic_cast<wxScrollHelperBase*>(parent) != nullptr;
-    const wxSize area = scrolled ? parent->GetVirtualSize() : parent->GetClientSize();
+    const bool scrollsX = scrollsIn(parent, wxHORIZONTAL), scrollsY = scrollsIn(parent, wxVERTICAL);
+    const wxSize client = parent->GetClientSize(), virt = parent->GetVirtualSize();
+    const wxSize area(scrollsX ? virt.GetWidth() : client.GetWidth(), scrollsY ? virt.GetHeight() : client.GetHeight());
     std::vector<std::pair<wxWindow*, wxRect>> placed;
     for (wxWindow* child : parent->GetChildren()) {
-        // Status and tool bars lie outside a frame's client area by design.
+        // Status and tool bars lie outside a frame's client area, where the toolkit places them.
         if (child->IsTopLevel() || !child->IsShown() || child->IsKindOf(wxCLASSINFO(wxStatusBar))
             || child->IsKindOf(wxCLASSINFO(wxToolBar)))
             continue;
         wxRect r = child->GetRect();
-        if (scrolled) {
+        if (dynamic_cast<wxScrollHelperBase*>(parent)) {
             int x = 0, y = 0;
             dynamic_cast<wxScrollHelperBase*>(parent)->CalcUnscrolledPosition(r.x, r.y, &x, &y);
             r.x = x;
             r.y = y;
         }
+#ifdef __WXGTK__
+        // A notebook has no window of its own on GTK: its pages report where they lie in the
+        // notebook's parent.
+        if (parent->IsKindOf(wxCLASSINFO(wxBookCtrlBase)))
+            r.Offset(-parent->GetPosition());
+#endif
         // A sizer short of room squeezes a control below the height it needs to show its content,
         // a text below the width it needs, or any window below the size its code asked for.
         const wxSize best = child->GetBestSize();
         const wxSize asked = child->GetMinSize();
         const bool control = child->IsKindOf(wxCLASSINFO(wxControl));
         const bool squeezed = (control && r.height < best.GetHeight())
-            || (showsItsLabel(child) && r.width < neededWidth(child, best)) || r.width < asked.GetWidth()
-            || r.height < asked.GetHeight();
-        if (squeezed || r.width <= 0 || r.height <= 0 || r.x < 0 || r.y < 0 || r.GetRight() >= area.GetWidth()
-            || r.GetBottom() >= area.GetHeight())
-            out.push_back(describe(child));
+            || (showsItsLabel(child) && r.width < neededWidth(child, best)) || cutsItsText(child, r.width)
+            || r.width < asked.GetWidth() || r.height < asked.GetHeight();
+        const bool outside = r.x < 0 || r.y < 0 || r.GetRight() >= area.GetWidth() || r.GetBottom() >= area.GetHeight();
+        if (squeezed || r.width <= 0 || r.height <= 0 || outside)
+            out.push_back(describe(child)
+                + (outside ? " outside the " + std::to_string(area.GetWidth()) + "x" + std::to_string(area.GetHeight())
+                        + " that its parent shows" + (scrollsX || scrollsY ? " or scrolls to" : "")
+                                 : std::string()));
         // Windows placed on top of each other hide one another; a static box frames its siblings
-        // by design. A shared edge pixel is not counted.
+        // on purpose. A shared edge pixel is not counted.
         if (!child->IsKindOf(wxCLASSINFO(wxStaticBox))) {
             for (const auto& [other, otherRect] : placed) {
                 const wxRect both = r.Intersect(otherRect);
@@ -124,8 +210,10 @@ inline void collectOutside(wxWindow* parent, std::vector<std::string>& out)
 } // namespace gui_test_detail
 
 // Every shown window under `top` that is clipped or hidden, described with its class, label, name
-// and rectangle: one not wholly inside its parent's client area, a control squeezed below its
-// best height (a text, check box or button also below its best width), a window smaller than the
+// and rectangle: one not wholly inside the area its parent shows (its client area, or where a
+// visible scroll bar reaches, its virtual area), a control squeezed below its
+// best height (a text, check box or button also below its best width, a one-line box or list
+// too narrow for the text it shows), a window smaller than the
 // size its code asked for, a window lying over a sibling, and a top-level `top` that reaches
 // beyond its screen. Empty when every control is visible. Call it after the window has been shown
 // and laid out.
@@ -141,6 +229,30 @@ inline std::vector<std::string> controlsOutsideClientArea(wxWindow* top)
     gui_test_detail::collectOutside(top, out);
     return out;
 }
+
+#ifdef __WXGTK__
+// The desktop's font size while it lives, as a user's theme or display settings set it: dialogs
+// and other top-level windows made meanwhile take it (the main window keeps its own font).
+class DesktopFontSize {
+public:
+    explicit DesktopFontSize(int points)
+    {
+        GtkSettings* settings = gtk_settings_get_default();
+        gchar* name = nullptr;
+        g_object_get(settings, "gtk-font-name", &name, nullptr);
+        m_old = name ? name : "Sans 10";
+        g_free(name);
+        const std::string family = m_old.substr(0, m_old.find_last_of(' '));
+        g_object_set(settings, "gtk-font-name", (family + " " + std::to_string(points)).c_str(), nullptr);
+    }
+    ~DesktopFontSize() { g_object_set(gtk_settings_get_default(), "gtk-font-name", m_old.c_str(), nullptr); }
+    DesktopFontSize(const DesktopFontSize&) = delete;
+    DesktopFontSize& operator=(const DesktopFontSize&) = delete;
+
+private:
+    std::string m_old;
+};
+#endif
 
 // Keeps what `window` shows on the screen as artifacts/<name>.png in the build folder, for a
 // person to look at. Call it after the window has been shown and laid out. True when saved.

@@ -38,17 +38,33 @@ public:
     bool isActive = false;
 };
 
-// The model with its window hooks recorded.
+// The model with its window hooks recorded. With deferRenders, a requested render waits, as in
+// the dialog, until the test runs the scheduled call (runScheduled) in place of an event loop.
 class TestModel : public WaveGenModel {
 public:
     explicit TestModel(InstrumentMemory* memory)
         : WaveGenModel(memory, nullptr)
     {
     }
+    void runScheduled()
+    {
+        ASSERT_GT(scheduled, 0) << "no render was scheduled";
+        --scheduled;
+        runScheduledRender();
+    }
     std::vector<std::string> hooks;
     int below = -1, above = -1;
+    bool deferRenders = false;
+    int scheduled = 0; // scheduled calls not yet run
 
 protected:
+    void scheduleRender() override
+    {
+        if (deferRenders)
+            ++scheduled;
+        else
+            runScheduledRender();
+    }
     void titleChanged() override { hooks.push_back("title"); }
     void markKeys(uint8_t note, int b, int a) override
     {

@@ -20,8 +20,15 @@
 #include <wx/combobox.h>
 #include <wx/notebook.h>
 #include <wx/radiobox.h>
+#include <wx/sizer.h>
 #include <wx/slider.h>
 #include <wx/tglbtn.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace synth;
 
@@ -92,6 +99,7 @@ TEST_F(WaveGenGui, OpenEditPreviewAndExportIntoASound)
         EXPECT_EQ(m_gen->m_model_page->m_fm_feedback_slider->GetValue(), 127);
         EXPECT_EQ(m_gen->m_dco_pages[0]->m_volume_slider->GetValue(), 127);
         EXPECT_EQ(m_gen->m_dco_pages[0]->m_sustain_slider->GetValue(), 32767);
+        EXPECT_TRUE(pumpUntil([&] { return !m_gen->renderPending(); })) << "the first wave is rendered";
         EXPECT_EQ(m_gen->m_wave_disp->m_length_u32, 1000u);
         // Key 36 red, the marked keys pale, an unmarked one white.
         EXPECT_EQ(m_gen->m_keyboard->m_upper_colours[36], Rgb(255, 0, 0));
@@ -113,6 +121,9 @@ TEST_F(WaveGenGui, OpenEditPreviewAndExportIntoASound)
         EXPECT_EQ(g_dcoParams[0].wave, static_cast<uint32_t>(WaveSine));
         scrollSlider(m_gen->m_dco_pages[1]->m_volume_slider, 64);
         EXPECT_EQ(g_dcoParams[1].level, 64);
+        // The edits wrote the engine at once; their render follows from the event loop.
+        EXPECT_TRUE(m_gen->renderPending());
+        EXPECT_TRUE(pumpUntil([&] { return !m_gen->renderPending(); }));
         const std::vector<uint16_t> after(m_gen->m_wave_au16.get(), m_gen->m_wave_au16.get() + 1000);
         EXPECT_NE(after, before);
         m_gen->m_notebook->SetSelection(2);
@@ -124,6 +135,7 @@ TEST_F(WaveGenGui, OpenEditPreviewAndExportIntoASound)
         EXPECT_EQ(m_preview.calls, (std::vector<std::string> { "data 1000", "loop 41667" }));
         m_preview.calls.clear();
         choose(m_gen->m_model_page->m_rate_radio, 1);
+        EXPECT_TRUE(pumpUntil([&] { return !m_gen->renderPending(); }));
         EXPECT_EQ(m_preview.calls, (std::vector<std::string> { "data 1000", "loop 31250" }));
 
         // Export stops the preview, releases the toggle and closes the dialog.
@@ -159,6 +171,111 @@ TEST_F(WaveGenGui, OpenEditPreviewAndExportIntoASound)
     EXPECT_EQ(memory.getReleaseLoopEnd(2), 999);
     EXPECT_TRUE(std::equal(m_gen->m_wave_au16.get(), m_gen->m_wave_au16.get() + 1000, memory.m_sample_au16[2]));
     EXPECT_TRUE(m_boxes.empty());
+}
+
+// A window manager on the test's display for as long as it lives, when one is installed: a
+// title bar takes its height from a window only once the window manager shows it.
+class WindowManager {
+public:
+    WindowManager()
+    {
+        if (std::system("command -v openbox > /dev/null 2>&1") != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        // Managing once it has announced itself on the root window.
+        m_running = m_pid > 0 && pumpUntil([] {
+            return std::system("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'") == 0;
+        });
+    }
+    ~WindowManager()
+    {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    bool running() const { return m_running; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_running = false;
+};
+
+// The dialog at every font size the configuration dialog offers, under a window manager: every
+// page shows each control whole (or scrolls to it), the wave view, the buttons and the keyboard
+// included.
+class WaveGenLayout : public WaveGenGui, public ::testing::WithParamInterface<int> { };
+
+TEST_P(WaveGenLayout, EveryPageShowsItsControlsWhole)
+{
+    WindowManager windowManager;
+    if (!windowManager.running())
+        std::printf("no window manager: the dialog is checked without a title bar\n");
+    writeFile(m_config, Bytes { uint8_t(GetParam()) });
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    ASSERT_EQ(m_frame->m_font_size_u8, GetParam());
+    EXPECT_EQ(m_gen->m_dco_pages[0]->m_wave_radio->GetFont().GetPointSize(), GetParam()) << "the program's font";
+    m_gen->Show();
+    ASSERT_TRUE(pumpUntil([&] { return m_gen->IsShownOnScreen() && !m_gen->renderPending(); }));
+    pumpFor(300);
+    // The window manager resizes the window when asked, a moment later.
+    EXPECT_TRUE(pumpUntil([&] {
+        const wxSize client = m_gen->GetClientSize(), least = m_gen->GetSizer()->GetMinSize();
+        return client.GetWidth() >= least.GetWidth() && client.GetHeight() >= least.GetHeight();
+    })) << "the client area holds the controls";
+    const std::string size = std::to_string(GetParam());
+    wxNotebook* book = m_gen->m_notebook;
+    for (size_t index = 0; index < book->GetPageCount(); ++index) {
+        book->SetSelection(index);
+        pumpFor(200);
+        expectAllVisible(m_gen, book->GetPageText(index).ToStdString() + " at " + size + " points");
+        EXPECT_EQ(m_gen->m_keyboard->GetSize(), m_gen->m_keyboard->GetMinSize()) << "the keyboard whole";
+        if (index == 0)
+            screenshot(m_gen, "wavegen-dialog-" + size);
+        else if (index == 2)
+            screenshot(m_gen, "wavegen-dialog-dco2-" + size);
+    }
+    m_gen->Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(FontSizes, WaveGenLayout, ::testing::Values(4, 6, 8, 10, 12));
+
+// Scroll events that arrive faster than the wave renders (a drag's thumb moves queued behind a
+// render) each write the engine; the dialog then renders once, with the last value, and a
+// sounding preview restarts once with that wave.
+TEST_F(WaveGenGui, QueuedScrollEventsComeToOneRender)
+{
+    openFrame();
+    m_gen->Show();
+    ASSERT_TRUE(pumpUntil([&] { return m_gen->IsShownOnScreen() && !m_gen->renderPending(); }));
+    m_gen->m_notebook->SetSelection(1);
+    m_gen->startPreview();
+    m_preview.calls.clear();
+    const std::vector<uint16_t> before(m_gen->m_wave_au16.get(), m_gen->m_wave_au16.get() + 1000);
+
+    wxSlider* volume = m_gen->m_dco_pages[0]->m_volume_slider;
+    for (int value = 127; value >= 20; --value)
+        scrollSlider(volume, value);
+    scrollSlider(volume, 20, wxEVT_SCROLL_THUMBRELEASE);
+    scrollSlider(volume, 20, wxEVT_SCROLL_CHANGED);
+    EXPECT_EQ(g_dcoParams[0].level, 20);
+    EXPECT_TRUE(m_gen->renderPending());
+    EXPECT_TRUE(m_preview.calls.empty()) << "nothing rendered while the events came in";
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), m_gen->m_wave_au16.get()));
+
+    ASSERT_TRUE(pumpUntil([&] { return !m_gen->renderPending(); }));
+    pumpFor(100);
+    EXPECT_EQ(m_preview.calls, (std::vector<std::string> { "data 1000", "loop 41667" })) << "one render";
+    const std::vector<uint16_t> shown(m_gen->m_wave_au16.get(), m_gen->m_wave_au16.get() + 1000);
+    EXPECT_NE(shown, before);
+    // A render of the same settings made now gives the same wave: the one shown has the last value.
+    m_gen->regenerate();
+    EXPECT_TRUE(std::equal(shown.begin(), shown.end(), m_gen->m_wave_au16.get()));
+    m_gen->Hide();
 }
 
 TEST_F(WaveGenGui, ExportWaitsWhileATransferRuns)

@@ -1,9 +1,11 @@
 // The wave generator dialog without windows: rendering at its note, rate and length mode, the
-// normalisation, the preview, the export into a sound and the edits of its pages.
+// normalisation, the preview, the export into a sound, the edits of its pages and the renders
+// they request.
 
 #include "ModelFixture.h"
 
 #include "instrument/MemoryImageOps.h"
+#include "support/MemoryConfigStream.h"
 #include "wavegen/WaveExport.h"
 #include "widgets/KeyboardModel.h"
 
@@ -11,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -281,6 +284,133 @@ TEST_F(ModelTest, EditsWriteTheEngineAndRender)
     EXPECT_EQ(v.modWave, 0);
     g_ampEnvParams[1].attack = 0x100000005ull;
     EXPECT_EQ(model->dcoPageValues(1).attack, 5) << "the low 32 bits";
+}
+
+// ---- renders requested by edits ----
+
+// Every DCO with its sub-oscillator and hard sync, every LFO and envelope at work, FM algorithm
+// 12: one of the slowest renders.
+void heavySettings()
+{
+    const uint32_t waves[4] = { WaveSine, WaveSaw, WaveSine, WaveTriangle };
+    for (int k = 0; k < kDcoCount; ++k) {
+        g_dcoParams[k].wave = waves[k];
+        g_dcoParams[k].level = 127;
+        g_dcoParams[k].subLevel = 64;
+        g_dcoParams[k].syncSource = static_cast<uint32_t>(k); // DCO 2..4 follow the one before
+        g_dcoParams[k].pwEnvMode = 2;
+        g_dcoParams[k].pitchEnvMode = 1;
+        g_dcoTuning[k].transpose = static_cast<int8_t>(7 * k);
+        g_volLfoParams[k].wave = WaveSine;
+        g_volLfoParams[k].level = 64;
+        oscSetFrequency(g_volLfoParams[k], g_volLfoState[k], 3000 + 1000 * k, g_synthRate_u16);
+        g_pwLfoParams[k].wave = WaveTriangle;
+        g_pwLfoParams[k].level = 90;
+        oscSetFrequency(g_pwLfoParams[k], g_pwLfoState[k], 5000, g_synthRate_u16);
+        g_pitchLfoParams[k].wave = WaveSine;
+        g_pitchLfoParams[k].level = 40;
+        oscSetFrequency(g_pitchLfoParams[k], g_pitchLfoState[k], 6000, g_synthRate_u16);
+        g_ampEnvParams[k].attack = 20;
+        g_ampEnvParams[k].decay = 60;
+        g_ampEnvParams[k].sustain = 20000;
+        g_pwEnvParams[k].attack = 10;
+        g_pwEnvParams[k].sustain = 9000;
+        g_pwEnvParams[k].amount = 100;
+        g_pitchEnvParams[k].decay = 20;
+        g_pitchEnvParams[k].amount = 30;
+    }
+    g_synthModel_u32 = ModelFm;
+    g_fmAlgorithm_u8 = 12;
+}
+
+// A drag across the FM Feedback slider with its thumb moves, its release and its last change,
+// all before the dialog's event loop comes round: one render, of the last value, bit for bit the
+// wave a render of those settings gives.
+TEST_F(ModelTest, ADragRendersOnceAndEndsWithItsLastValue)
+{
+    synthZeroAllForTests();
+    TestModel dragged(memory.get()); // the engine at its defaults
+    dragged.deferRenders = true;
+    heavySettings();
+    dragged.editSampleLength(static_cast<int>(kWaveBufferWords));
+    dragged.setNote(60);
+    for (int value = 0; value <= 127; ++value)
+        dragged.editFmFeedback(value);
+    dragged.editFmFeedback(127);
+    dragged.editFmFeedback(127);
+    EXPECT_EQ(dragged.scheduled, 1) << "one render waits, whatever the number of edits";
+    EXPECT_TRUE(dragged.renderPending());
+    EXPECT_EQ(std::count(dragged.hooks.begin(), dragged.hooks.end(), "wave"), 0);
+
+    dragged.runScheduled();
+    EXPECT_EQ(std::count(dragged.hooks.begin(), dragged.hooks.end(), "wave"), 1);
+    EXPECT_FALSE(dragged.renderPending());
+    ASSERT_EQ(dragged.m_length_u32, kWaveBufferWords);
+    const std::vector<uint16_t> shown(dragged.m_wave_au16.get(), dragged.m_wave_au16.get() + kWaveBufferWords);
+
+    // The same engine again, the final settings written directly, rendered at once.
+    synthZeroAllForTests();
+    TestModel direct(memory.get());
+    heavySettings();
+    g_fmFeedback_u8 = 127;
+    std::vector<uint16_t> expected(kWaveBufferWords);
+    renderWave(60, kWaveBufferWords, expected.data());
+    normalizeWave(expected.data(), kWaveBufferWords);
+    EXPECT_TRUE(shown == expected) << "the wave of the drag's last value";
+
+    // A request made after the render schedules the next one.
+    dragged.editFmFeedback(5);
+    EXPECT_EQ(dragged.scheduled, 1);
+}
+
+// What takes the wave from the dialog runs a pending render first, so it gets the wave and
+// length of the settings as they are: here "DCO1 interval" chosen a moment before, whose length
+// (one period at note 69 plus two words) differs from the 1000 words shown.
+TEST_F(ModelTest, ExportPreviewAndSettingsTakeTheWaveOfTheCurrentSettings)
+{
+    struct Case {
+        const char* what;
+        std::function<uint32_t(TestModel&)> lengthTaken;
+    };
+    const Case cases[] = {
+        { "export",
+            [&](TestModel& m) {
+                EXPECT_TRUE(m.exportToSound());
+                ImageLock lock(*memory);
+                EXPECT_TRUE(
+                    std::equal(m.m_wave_au16.get(), m.m_wave_au16.get() + m.m_length_u32, memory->m_sample_au16[0]));
+                return static_cast<uint32_t>(memory->getReleaseLoopEnd(0) + 1);
+            } },
+        { "preview",
+            [&](TestModel& m) {
+                m.startPreview();
+                EXPECT_EQ(preview.calls.size(), 2u) << "the render does not start the preview a second time";
+                return preview.calls.empty() ? 0u : static_cast<uint32_t>(std::stoul(preview.calls[0].substr(5)));
+            } },
+        { "settings block",
+            [&](TestModel& m) {
+                MemoryConfigStream stream;
+                EXPECT_TRUE(m.saveSettings());
+                WaveSettingsBlock block {};
+                std::copy(stream.bytes().begin(), stream.bytes().end(), block.begin());
+                WaveDialogSettings d;
+                applyWaveSettings(block, kWaveSettingsItems, d);
+                return d.length_u32;
+            } },
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        model->deferRenders = true;
+        model->setNote(69);
+        model->runScheduled();
+        ASSERT_EQ(model->m_length_u32, 1000u);
+        preview.calls.clear();
+        model->editLengthMode(1);
+        ASSERT_TRUE(model->renderPending());
+        EXPECT_EQ(c.lengthTaken(*model), 96u) << c.what;
+        EXPECT_FALSE(model->renderPending()) << c.what;
+        EXPECT_EQ(model->m_length_u32, 96u) << c.what;
+    }
 }
 
 } // namespace

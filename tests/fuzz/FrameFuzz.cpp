@@ -1,5 +1,6 @@
 // libFuzzer target: arbitrary bytes through the link's receive ring into the frame receiver and
 // the data-packet handler, with the receiver's settings taken from the input too.
+#include "FuzzSupport.h"
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MidiInterface.h"
 #include "instrument/MidiPorts.h"
@@ -10,20 +11,8 @@
 
 namespace {
 
-class LoopPorts : public MidiPorts {
-public:
-    std::vector<std::string> inputNames() override { return { "in" }; }
-    std::vector<std::string> outputNames() override { return { "out" }; }
-    bool openInput(unsigned, const std::string&) override { return true; }
-    bool openOutput(unsigned, const std::string&) override { return true; }
-    void closeInput() override { }
-    void closeOutput() override { }
-    bool send(const uint8_t*, size_t) override { return true; }
-    void setInputHandler(InputHandler) override { }
-};
-
 struct World {
-    MidiInterface midi { std::make_unique<LoopPorts>(), nullptr, nullptr };
+    MidiInterface midi { std::make_unique<QuietPorts>(), nullptr, nullptr };
     std::unique_ptr<InstrumentMemory> memory { new InstrumentMemory(&midi, nullptr, nullptr) };
     World() { midi.open(); }
 };
