@@ -1,9 +1,11 @@
 // Start-up as a user sees it: the whole process, from exec to the end of the main window's first
 // paint, against the same for a bare frame of the same size (bench_bare_frame, built beside this).
 //
-//   bench_startup [runs=15] [program] [reference]
+//   bench_startup [runs=21] [program] [reference]
 //
 // The program and the reference default to the vestrik and bench_bare_frame built with the bench.
+// A busy machine makes single starts vary a lot, so the bench takes as many runs as it can, up to
+// `runs` of each, but stops starting new ones after 90 s (at least 5 of each are taken).
 // Both programs run on one private Xvfb display (started through tests/support/with_xvfb.sh, so
 // no argument is needed) with a configuration folder of the bench's own. Each run starts the
 // program with VESTRIK_FIRST_PAINT_FD set; the program writes the monotonic clock to that pipe at
@@ -153,7 +155,9 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
+    const int maxRuns = argc > 1 ? std::max(1, std::atoi(argv[1])) : 21;
+    constexpr int kLeastRuns = 5;
+    const auto budgetEnd = std::chrono::steady_clock::now() + std::chrono::seconds(90);
     char folder[] = "/tmp/vestrik_startup_XXXXXX";
     if (!mkdtemp(folder))
         return 1;
@@ -168,8 +172,10 @@ int main(int argc, char** argv)
     if (startOnce(bare) < 0 || startOnce(program) < 0)
         return 1;
 
-    std::vector<double> programMs, bareMs;
-    for (int i = 0; i < runs; ++i) {
+    std::vector<double> programMs, bareMs, ratios;
+    for (int i = 0; i < maxRuns; ++i) {
+        if (i >= kLeastRuns && std::chrono::steady_clock::now() > budgetEnd)
+            break;
         // Alternating which goes first keeps a slow phase of the machine from favouring one.
         const bool programFirst = i % 2 == 0;
         for (int k = 0; k < 2; ++k) {
@@ -179,7 +185,9 @@ int main(int argc, char** argv)
                 return 1;
             (isProgram ? programMs : bareMs).push_back(ms);
         }
+        ratios.push_back(programMs.back() / bareMs.back());
     }
+    const int runs = int(programMs.size());
     std::remove(config.c_str());
     rmdir(folder);
 
@@ -193,7 +201,8 @@ int main(int argc, char** argv)
     std::printf("exec to the end of the first paint, %d runs each, alternating:\n", runs);
     std::printf("  %s: median %.0f ms (%s)\n", program.c_str(), p, range(programMs).c_str());
     std::printf("  %s: median %.0f ms (%s)\n", bare.c_str(), b, range(bareMs).c_str());
-    std::printf("  ratio %.2f\n", p / b);
+    std::printf("  ratio of the medians %.2f; median of the ratios of the %d pairs run back to back %.2f\n", p / b,
+        runs, median(ratios));
     std::printf("load average before: %s\n", loadBefore.c_str());
     std::printf("load average after:  %s\n", loadAverage().c_str());
     std::printf("ROW|start-up, exec to first paint (median of %d)|%.0f ms|%.0f ms|%.2f\n", runs, p, b, p / b);
