@@ -2,9 +2,9 @@
 
 #include "app/AudioPlayer.h"
 #include "app/ConfigDlg.h"
+#include "app/DevicePrefetch.h"
 #include "app/Log.h"
 #include "app/MyFrame.h"
-#include "app/DevicePrefetch.h"
 #include "app/ShellRules.h"
 #include "instrument/Clock.h"
 #include "instrument/InstrumentMemory.h"
@@ -43,32 +43,34 @@ wxEND_EVENT_TABLE()
 {
     std::string toPath(const wxString& text) { return std::string(text.fn_str()); }
     wxString fromPath(const std::string& path) { return wxString(path.c_str(), *wxConvFileName); }
+} // namespace
 
-    wxPanel* pagePanel(wxNotebook* notebook)
-    {
-        auto* panel = new wxPanel(
-            notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
-        panel->SetSizer(new wxBoxSizer(wxVERTICAL));
-        return panel;
-    }
+namespace {
+wxPanel* pagePanel(wxNotebook* notebook)
+{
+    auto* panel
+        = new wxPanel(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
+    panel->SetSizer(new wxBoxSizer(wxVERTICAL));
+    return panel;
+}
 
-    // The tab of a page that scrolls when a larger font makes what it holds taller or wider than
-    // the notebook; makeScrolling sets it up when the page is built.
-    wxScrolledWindow* scrollingTab(wxNotebook* notebook)
-    {
-        return new wxScrolledWindow(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-            wxTAB_TRAVERSAL | wxNO_BORDER | wxHSCROLL | wxVSCROLL, "panel");
-    }
+// The tab of a page that scrolls when a larger font makes what it holds taller or wider than the
+// notebook; makeScrolling sets it up when the page is built.
+wxScrolledWindow* scrollingTab(wxNotebook* notebook)
+{
+    return new wxScrolledWindow(notebook, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+        wxTAB_TRAVERSAL | wxNO_BORDER | wxHSCROLL | wxVSCROLL, "panel");
+}
 
-    // The scroll rate, bars that stay shown, and the sizer of a scrolling tab.
-    void makeScrolling(wxWindow* tab)
-    {
-        if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(tab)) {
-            scrolled->SetScrollRate(10, 10);
-            showScrollBars(scrolled);
-        }
-        tab->SetSizer(new wxBoxSizer(wxVERTICAL));
+// The scroll rate, bars that stay shown, and the sizer of a scrolling tab.
+void makeScrolling(wxWindow* tab)
+{
+    if (auto* scrolled = dynamic_cast<wxScrolledWindow*>(tab)) {
+        scrolled->SetScrollRate(10, 10);
+        showScrollBars(scrolled);
     }
+    tab->SetSizer(new wxBoxSizer(wxVERTICAL));
+}
 } // namespace
 
 MyPanel::MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFrame* frame)

@@ -35,7 +35,8 @@ void reportFirstPaint(MyFrame* frame)
             timespec now {};
             clock_gettime(CLOCK_MONOTONIC, &now);
             char line[32];
-            const int n = std::snprintf(line, sizeof line, "%lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
+            const int n
+                = std::snprintf(line, sizeof line, "%lld\n", (long long)now.tv_sec * 1000000000LL + now.tv_nsec);
             if (write(fd, line, size_t(n)) != n)
                 std::perror("first paint report");
             close(fd);

@@ -109,8 +109,8 @@ double startOnce(const std::string& program)
     pollfd p { fds[0], POLLIN, 0 };
     const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(kRunTimeoutMs);
     while (std::chrono::steady_clock::now() < limit) {
-        const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(
-            limit - std::chrono::steady_clock::now()).count());
+        const int left = int(
+            std::chrono::duration_cast<std::chrono::milliseconds>(limit - std::chrono::steady_clock::now()).count());
         const int ready = poll(&p, 1, std::max(1, left));
         if (ready < 0 && errno == EINTR)
             continue;

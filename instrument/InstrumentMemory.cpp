@@ -73,8 +73,8 @@ bool mapSilence(uint8_t* begin, uint8_t* end, size_t page)
 void* InstrumentMemory::operator new(std::size_t size)
 {
     const size_t page = pageBytes();
-    void* image = mmap(nullptr, (size + page - 1) / page * page, PROT_READ | PROT_WRITE,
-        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* image
+        = mmap(nullptr, (size + page - 1) / page * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (image == MAP_FAILED)
         throw std::bad_alloc();
     // Where the slot words will lie; the constructor checks it against where they do lie.
