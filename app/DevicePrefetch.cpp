@@ -3,8 +3,50 @@
 #include "app/PortAudioBackend.h"
 
 #include <future>
+#include <optional>
 
 namespace {
+
+// Ports whose first lists were taken beforehand; everything else goes to the ports themselves.
+class ListedPorts : public MidiPorts {
+public:
+    explicit ListedPorts(std::unique_ptr<MidiPorts> ports)
+        : m_ports(std::move(ports))
+        , m_inputs(m_ports->inputNames())
+        , m_outputs(m_ports->outputNames())
+    {
+    }
+    std::vector<std::string> inputNames() override
+    {
+        return takeOr(m_inputs, [this] { return m_ports->inputNames(); });
+    }
+    std::vector<std::string> outputNames() override
+    {
+        return takeOr(m_outputs, [this] { return m_ports->outputNames(); });
+    }
+    bool openInput(unsigned port, const std::string& portName) override { return m_ports->openInput(port, portName); }
+    bool openOutput(unsigned port, const std::string& portName) override { return m_ports->openOutput(port, portName); }
+    void closeInput() override { m_ports->closeInput(); }
+    void closeOutput() override { m_ports->closeOutput(); }
+    bool send(const uint8_t* bytes, size_t count) override { return m_ports->send(bytes, count); }
+    void setInputHandler(InputHandler handler) override { m_ports->setInputHandler(std::move(handler)); }
+    bool takeOutputFault() override { return m_ports->takeOutputFault(); }
+    bool outputSettled() override { return m_ports->outputSettled(); }
+
+private:
+    template <class List>
+    static std::vector<std::string> takeOr(std::optional<std::vector<std::string>>& kept, List list)
+    {
+        if (!kept)
+            return list();
+        std::vector<std::string> names = std::move(*kept);
+        kept.reset();
+        return names;
+    }
+
+    std::unique_ptr<MidiPorts> m_ports;
+    std::optional<std::vector<std::string>> m_inputs, m_outputs;
+};
 
 struct Devices {
     std::unique_ptr<MidiPorts> midi;
@@ -29,7 +71,7 @@ void startDevicePrefetch()
     // One thread for both, one after the other: the two libraries share ALSA's configuration.
     g_pending = std::async(std::launch::async, [] {
         Devices d;
-        d.midi = createRtMidiPorts();
+        d.midi = std::make_unique<ListedPorts>(createRtMidiPorts());
         d.audio = createPortAudioBackend();
         d.audio->initialize();
         return d;

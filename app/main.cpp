@@ -4,10 +4,12 @@
 #include "app/MyPanel.h"
 #include "app/ShellRules.h"
 
+#include <fontconfig/fontconfig.h>
 #include <wx/app.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <string>
 #include <time.h>
@@ -54,8 +56,10 @@ public:
         for (int i = 1; i < argc; ++i)
             arguments.push_back(std::string(argv[i].fn_str()));
         g_commandLineFile = commandLineFile(arguments);
-        // The link's and the player's libraries start up while the window is being built.
+        // The link's and the player's libraries start up while the window is being built, and so
+        // does the font system, which loads its configuration at the first text a window measures.
         startDevicePrefetch();
+        m_fonts = std::async(std::launch::async, [] { FcInit(); });
         auto* frame = new MyFrame(kProgramTitle, wxSize(1015, 705), "frame");
         reportFirstPaint(frame);
         frame->Centre(wxBOTH);
@@ -63,6 +67,9 @@ public:
         SetTopWindow(frame);
         return true;
     }
+
+private:
+    std::future<void> m_fonts;
 };
 
 wxIMPLEMENT_APP(MyApp);

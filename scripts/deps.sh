@@ -6,7 +6,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev portaudio19-dev librtmidi-dev libsamplerate0-dev
   xvfb xauth x11-utils jackd2 sox imagemagick
-  libgtk-3-dev libxtst-dev timgm6mb-soundfont openbox
+  libgtk-3-dev libfontconfig-dev libxtst-dev timgm6mb-soundfont openbox
   clang libclang-rt-14-dev
 )
 missing=()
