@@ -7,7 +7,9 @@
 
 namespace {
 
-// Ports whose first lists were taken beforehand; everything else goes to the ports themselves.
+// Ports whose first lists were taken beforehand; everything else goes to the ports themselves
+// (an operation added to MidiPorts must be passed on here too, or the program would get the
+// interface's default instead of the library's).
 class ListedPorts : public MidiPorts {
 public:
     explicit ListedPorts(std::unique_ptr<MidiPorts> ports)
