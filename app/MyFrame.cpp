@@ -49,6 +49,9 @@ wxEND_EVENT_TABLE()
     , m_send_blocked_u8(0)
     , m_font_size_u8(kDefaultFontSize)
 {
+    // First, so that every window made from here on follows them: the log window and the panel's
+    // dialogs are made below, before this window is shown.
+    m_window_rules = std::make_unique<ProgramWindowRules>(this);
     // The lines go to this window only: passing them on would raise message boxes.
     m_log_window = new wxLogWindow(this, "Log", false, false);
     m_log_sink = std::make_unique<GuiLogSink>(&m_queue);

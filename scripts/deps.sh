@@ -5,7 +5,7 @@ packages=(
   cmake g++ make pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libwxgtk3.2-dev portaudio19-dev librtmidi-dev libsamplerate0-dev
-  xvfb xauth x11-utils jackd2 sox imagemagick
+  xvfb xauth x11-utils openbox jackd2 sox imagemagick
   libgtk-3-dev timgm6mb-soundfont
 )
 missing=()
