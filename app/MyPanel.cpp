@@ -76,6 +76,10 @@ MyPanel::MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFra
 
     m_player_p = new AudioPlayer(createPortAudioBackend());
     readAudioDevice(m_player_p->m_device_i32);
+    // A preview that cannot sound says why, once for each press of a play button.
+    m_player_p->setFailureHandler([this](const std::string& reason) {
+        guiHooks().showMessage(this, "Error", "Could not play the preview: " + wxString::FromUTF8(reason.c_str()));
+    });
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
 
