@@ -222,6 +222,15 @@ wxPanel* pagePanel(wxNotebook* notebook)
     panel->SetSizer(new wxBoxSizer(wxVERTICAL));
     return panel;
 }
+
+// Lays a page's controls out at about the size the notebook will give the page. The page itself
+// keeps the toolkit's default size of a few pixels until the notebook sizes it (as large as the
+// notebook, it would make the notebook ask for more than its own size); laid out at that default
+// size, its controls would be squeezed below their content when the window is first drawn.
+void layOutPage(wxWindow* page, wxNotebook* notebook)
+{
+    page->GetSizer()->SetDimension(wxPoint(0, 0), notebook->GetClientSize());
+}
 } // namespace
 
 wxWindow* MyPanel::createSamplesPage(wxNotebook* notebook)
@@ -229,7 +238,7 @@ wxWindow* MyPanel::createSamplesPage(wxNotebook* notebook)
     wxPanel* panel = pagePanel(notebook);
     m_samples_page = new Samples(panel, this, m_memory_p, m_player_p, m_wave_gen);
     panel->GetSizer()->Add(m_samples_page, 1, wxEXPAND, 0);
-    panel->Layout();
+    layOutPage(panel, notebook);
     return panel;
 }
 
@@ -249,7 +258,7 @@ wxWindow* MyPanel::createSoundsPage(wxNotebook* notebook)
     // The page takes the height the bar leaves: its notebook stretches.
     sizer->Add(pageRow, 1);
     sizer->Add(10, 10);
-    panel->Layout();
+    layOutPage(panel, notebook);
     return panel;
 }
 
@@ -263,7 +272,7 @@ wxWindow* MyPanel::createMapsPage(wxNotebook* notebook)
     // need on this toolkit.
     row->Add(m_map_page, 1, wxEXPAND, 0);
     panel->GetSizer()->Add(row, 1, wxEXPAND, 0);
-    panel->Layout();
+    layOutPage(panel, notebook);
     return panel;
 }
 

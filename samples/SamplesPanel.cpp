@@ -25,6 +25,15 @@ constexpr int kButtonWidth = 100;
 // Wide enough for "100%" in the theme's font.
 constexpr int kPercentWidth = 48;
 
+// A box that only shows a value: read-only, and it never takes the focus, from the keyboard or
+// the mouse, so its text never shows selected as if it waited to be typed over.
+void showsOnly(wxTextCtrl* box)
+{
+    box->SetEditable(false);
+    box->DisableFocusFromKeyboard();
+    box->SetCanFocus(false);
+}
+
 } // namespace
 
 SamplesPanel::SamplesPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
@@ -75,7 +84,9 @@ void SamplesPanel::buildBank(wxSizer* page, int bank)
         = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxSize(820, -1), wxGA_HORIZONTAL | wxGA_SMOOTH);
     makeCompact(m_fill_gauge[bank]);
     header->Add(m_fill_gauge[bank], 0, wxALL | wxALIGN_CENTER_VERTICAL, kBorder);
-    m_percent_box[bank] = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(kPercentWidth, -1), wxTE_CENTRE);
+    m_percent_box[bank] = new wxTextCtrl(
+        this, wxID_ANY, "", wxDefaultPosition, wxSize(kPercentWidth, -1), wxTE_CENTRE | wxTE_READONLY);
+    showsOnly(m_percent_box[bank]);
     makeCompact(m_percent_box[bank]);
     m_percent_box[bank]->SetMinSize(wxSize(kPercentWidth, -1));
     m_percent_box[bank]->SetMaxSize(wxSize(kPercentWidth, -1));
@@ -93,6 +104,7 @@ void SamplesPanel::buildBank(wxSizer* page, int bank)
         m_length_box[row] = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(70, -1), wxTE_READONLY);
         m_rate_box[row] = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(80, -1), wxTE_READONLY);
         for (wxTextCtrl* box : { m_length_box[row], m_rate_box[row] }) {
+            showsOnly(box);
             makeCompact(box);
             grid->Add(box, 0, wxLEFT | wxRIGHT | wxTOP | wxALIGN_CENTER_VERTICAL, 2);
         }

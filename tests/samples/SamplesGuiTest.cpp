@@ -28,6 +28,7 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <cmath>
 #include <cstdio>
@@ -114,6 +115,41 @@ TEST_F(SamplesGui, ClearedImageShowsEmptyRowsAndBanks)
     EXPECT_EQ(m_page->m_row_label[7]->GetLabel(), "Sample 8   ");
     EXPECT_EQ(m_page->m_bank_title[1]->GetLabel(), " Bank B ");
     EXPECT_TRUE(m_frame->m_menu_bar->IsEnabled(ID_TRANSFER_TO_VESTRIK));
+}
+
+// The percent, length and rate boxes only show values: neither the keyboard nor the mouse puts the
+// focus there, so their text never shows selected as if it waited to be typed over.
+TEST_F(SamplesGui, BoxesThatOnlyShowNeverShowTheirTextSelected)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    std::vector<wxTextCtrl*> boxes(m_page->m_percent_box, m_page->m_percent_box + 2);
+    for (int row = 0; row < kSampleRows; ++row) {
+        boxes.push_back(m_page->m_length_box[row]);
+        boxes.push_back(m_page->m_rate_box[row]);
+    }
+    auto expectNoneFocusedOrSelected = [&](const std::string& after) {
+        for (wxTextCtrl* box : boxes) {
+            EXPECT_FALSE(box->IsEditable());
+            EXPECT_NE(wxWindow::FindFocus(), box) << after;
+            long from = 0, to = 0;
+            box->GetSelection(&from, &to);
+            EXPECT_EQ(from, to) << after << ": \"" << text(box) << "\" shows selected";
+        }
+    };
+    m_frame->m_panel->m_notebook->SetFocus();
+    pumpFor(100);
+    wxUIActionSimulator keys;
+    for (int press = 1; press <= 6; ++press) {
+        keys.Char(WXK_TAB);
+        pumpFor(60);
+        expectNoneFocusedOrSelected("Tab " + std::to_string(press));
+    }
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(m_page->m_percent_box[0]->GetScreenRect().GetPosition() + wxPoint(8, 6));
+    pumpFor(30);
+    mouse.MouseClick();
+    pumpFor(100);
+    expectNoneFocusedOrSelected("a click on the percent box");
 }
 
 TEST_F(SamplesGui, ImportsAWaveIntoASlotThroughTheDialog)
