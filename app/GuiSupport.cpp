@@ -96,17 +96,25 @@ namespace {
 
 ScreenRect screenRect(const wxRect& r) { return { r.x, r.y, r.width, r.height }; }
 
-// On its first showing under a window manager GTK gives a window a client area of a pixel or two
-// (and the toolkit may even shrink it to its content's least size) until the manager has framed it.
 // Pixels the toolkit's guess of a window's decorations may be off by.
 constexpr int kFrameSlack = 8;
 // Corrections of one showing, in case a window manager insists on its own idea.
 constexpr int kCorrections = 3;
 
+// On its first showing under a window manager GTK gives a window a client area of a pixel or two
+// (and the toolkit may even shrink it to its content's least size) until the manager has framed it.
 bool holdsPlaceholderSize(const wxTopLevelWindow* window)
 {
     const wxSize client = window->GetClientSize();
     return client.GetWidth() < 8 || client.GetHeight() < 8;
+}
+
+// The file and message dialogs are the toolkit's own: it places them over their parent and gives
+// them its own keys.
+bool toolkitDialog(const wxWindow* window)
+{
+    // C++ casts: the toolkit gives these base classes no class information of their own.
+    return dynamic_cast<const wxFileDialogBase*>(window) || dynamic_cast<const wxMessageDialogBase*>(window);
 }
 
 } // namespace
@@ -135,7 +143,7 @@ int ProgramWindowRules::FilterEvent(wxEvent& event)
     }
     if (type == wxEVT_SHOW || type == wxEVT_SIZE) {
         auto* window = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow);
-        if (!window)
+        if (!window || toolkitDialog(window))
             return Event_Skip;
         if (type == wxEVT_SIZE) {
             // Sized while hidden: the size to open at.
@@ -157,7 +165,8 @@ int ProgramWindowRules::FilterEvent(wxEvent& event)
         const auto& key = static_cast<wxKeyEvent&>(event);
         auto* from = wxDynamicCast(event.GetEventObject(), wxWindow);
         auto* dialog = from ? wxDynamicCast(wxGetTopLevelParent(from), wxDialog) : nullptr;
-        if (key.GetKeyCode() != WXK_ESCAPE || key.HasAnyModifiers() || !dialog || !dialog->IsShown())
+        if (key.GetKeyCode() != WXK_ESCAPE || key.HasAnyModifiers() || !dialog || !dialog->IsShown()
+            || toolkitDialog(dialog))
             return Event_Skip;
         // The toolkit's own Escape only presses a Cancel button and does nothing in a dialog
         // without one; the close event presses Cancel where there is one and closes otherwise.
