@@ -53,7 +53,7 @@ AboutDlg::AboutDlg(
     top->Add(m_bottom_label, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     SetSizer(top);
     sizeAtLeast(this, size);
-    Centre(wxBOTH);
+    // Placed when shown (ProgramWindowRules): here the main window is still being built.
 }
 
 About::About(wxWindow* parent)

@@ -144,8 +144,10 @@ void AudioPlayer::setStereoData(const uint16_t* left, const uint16_t* right, uin
 
 bool AudioPlayer::openStream(uint32_t rateHz)
 {
-    if (m_open_u8)
+    if (m_open_u8) {
+        m_failure_str = "a stream is open already";
         return false;
+    }
     m_rate_u32 = rateHz;
     m_preview_rate_u32 = rateHz;
     const auto entry = m_devices.find(m_device_i32);
@@ -154,6 +156,9 @@ bool AudioPlayer::openStream(uint32_t rateHz)
     AudioDeviceInfo info;
     if (!m_initialised || !m_backend->deviceInfo(device, info)) {
         logMessage("Pa_OpenDefaultStream() error");
+        m_failure_str = !m_initialised ? "the audio system could not be started"
+            : m_devices.empty()        ? "there is no audio output device"
+                                       : "the selected audio output device is not there";
         return false;
     }
     // Two channels carry a stereo pair; devices of sound servers report dozens.
@@ -177,6 +182,7 @@ bool AudioPlayer::openStream(uint32_t rateHz)
     }
     if (!opened) {
         logMessage("Pa_OpenDefaultStream() error");
+        m_failure_str = "the audio output device could not be opened";
         return false;
     }
     m_rate_u32 = static_cast<uint32_t>(std::lround(streamRate));
@@ -200,15 +206,22 @@ bool AudioPlayer::play(bool loop, uint32_t rateHz)
     m_position_u32 = 0;
     m_phase_u32 = 0;
     if (!openStream(rateHz))
-        return false;
+        return failed(m_failure_str.c_str());
     m_active_u8 = 1;
     if (!m_backend->startStream()) {
         m_active_u8 = 0;
         logMessage("Pa_StartStream() error");
-        return false;
+        return failed("the audio output could not be started");
     }
     m_running_u8 = 1;
     return true;
+}
+
+bool AudioPlayer::failed(const char* reason)
+{
+    if (m_on_failure)
+        m_on_failure(reason);
+    return false;
 }
 
 bool AudioPlayer::stop()

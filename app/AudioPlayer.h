@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -57,8 +58,15 @@ public:
     // Takes a stereo pair of count words each (stops a running preview first).
     void setStereoData(const uint16_t* left, const uint16_t* right, uint32_t count);
     // Plays the buffers from the first frame at rateHz, once or looped, on the selected device.
-    // Always closes the previous stream and opens a new one. True when the stream runs.
+    // Always closes the previous stream and opens a new one. True when the stream runs; else the
+    // failure handler hears why, once.
     bool play(bool loop, uint32_t rateHz);
+    // Who hears why a play failed, in words a message can show ("there is no audio output
+    // device"). The failure is logged as well; with no handler it is only logged.
+    void setFailureHandler(std::function<void(const std::string& reason)> handler)
+    {
+        m_on_failure = std::move(handler);
+    }
     // Stops playback; the stream stays open. True when the stream was stopped.
     bool stop();
     // Opens the output stream (used by play only). False when one is open or the device refuses.
@@ -81,6 +89,10 @@ public:
     uint32_t m_preview_rate_u32 = 0; // rate the preview was asked to play at, Hz
 
 private:
+    bool failed(const char* reason);
+
     std::unique_ptr<AudioBackend> m_backend;
     bool m_initialised = false;
+    std::string m_failure_str; // why the last openStream failed
+    std::function<void(const std::string&)> m_on_failure;
 };

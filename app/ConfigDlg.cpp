@@ -97,9 +97,7 @@ ConfigDlg::ConfigDlg(
     top->Add(grid, 1, wxALL | wxEXPAND, 10);
     SetSizer(top);
     sizeAtLeast(this, size);
-    // On the screen, where the main window starts too: the main window is not shown yet, so the
-    // position of the panel it would be centred over is not known.
-    Centre(wxBOTH | wxCENTRE_ON_SCREEN);
+    // Placed when shown (ProgramWindowRules): here the main window is still being built.
     connectEvents(true);
 }
 

@@ -1,11 +1,16 @@
 #include "app/GuiSupport.h"
 
+#include "app/WindowRules.h"
+#include "widgets/Look.h"
+
 #include <wx/dialog.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/gauge.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
+#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 #include <wx/strconv.h>
 #include <wx/thread.h>
@@ -13,6 +18,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -74,40 +80,201 @@ wxString logLineToScreen(const std::string& line)
     return (utf8.empty() && !line.empty()) ? nameToScreen(line) : utf8;
 }
 
+void sizeAtLeast(wxTopLevelWindow* window, const wxSize& size)
+{
+    wxSize target = size;
+    if (wxSizer* sizer = window->GetSizer()) {
+        const wxSize needed = sizer->ComputeFittingWindowSize(window);
+        window->SetMinSize(needed);
+        target.IncTo(needed); // a -1 in `size` takes what the sizer needs
+    }
+    window->SetSize(target);
+    window->Layout();
+}
+
 namespace {
 
-void growToSizer(wxTopLevelWindow* window, const wxSize& size)
+ScreenRect screenRect(const wxRect& r) { return { r.x, r.y, r.width, r.height }; }
+
+// Pixels the toolkit's guess of a window's decorations may be off by.
+constexpr int kFrameSlack = 8;
+// Corrections of one showing, in case a window manager insists on its own idea.
+constexpr int kCorrections = 3;
+
+// On its first showing under a window manager GTK gives a window a client area of a pixel or two
+// (and the toolkit may even shrink it to its content's least size) until the manager has framed it.
+bool holdsPlaceholderSize(const wxTopLevelWindow* window)
 {
-    const wxSize needed = window->GetSizer()->ComputeFittingWindowSize(window);
-    window->SetMinSize(needed);
-    wxSize target = size;
-    target.IncTo(needed); // a -1 in the design's size takes what the sizer needs
-    const wxRect old = window->GetRect();
-    if (target != old.GetSize()) {
-        window->SetSize(target);
-        // A window already placed keeps its centre.
-        if (window->IsShown())
-            window->Move(old.x + (old.width - target.x) / 2, old.y + (old.height - target.y) / 2);
-    }
-    window->Layout();
+    const wxSize client = window->GetClientSize();
+    return client.GetWidth() < 8 || client.GetHeight() < 8;
+}
+
+// The file and message dialogs are the toolkit's own: it places them over their parent and gives
+// them its own keys.
+bool toolkitDialog(const wxWindow* window)
+{
+    // C++ casts: the toolkit gives these base classes no class information of their own.
+    return dynamic_cast<const wxFileDialogBase*>(window) || dynamic_cast<const wxMessageDialogBase*>(window);
 }
 
 } // namespace
 
-void sizeAtLeast(wxTopLevelWindow* window, const wxSize& size)
+ProgramWindowRules::ProgramWindowRules(wxTopLevelWindow* mainWindow)
+    : m_main(mainWindow)
 {
-    if (!window->GetSizer()) {
-        window->SetSize(size);
-        return;
+    m_frame_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { checkFrames(); });
+    wxEvtHandler::AddFilter(this);
+}
+
+ProgramWindowRules::~ProgramWindowRules() { wxEvtHandler::RemoveFilter(this); }
+
+int ProgramWindowRules::FilterEvent(wxEvent& event)
+{
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_DESTROY) {
+        // By now the window may no longer know that it is a top-level one.
+        m_sizes.erase(event.GetEventObject());
+        for (auto it = m_framing.begin(); it != m_framing.end(); ++it)
+            if (it->first == event.GetEventObject()) {
+                m_framing.erase(it);
+                break;
+            }
+        return Event_Skip;
     }
-    growToSizer(window, size);
-    // Some controls know their final size only once they are realised, and texts set after
-    // construction change what the sizer needs: measure again whenever the window is shown.
-    window->Bind(wxEVT_SHOW, [window, size](wxShowEvent& event) {
-        event.Skip();
-        if (event.IsShown())
-            growToSizer(window, size);
-    });
+    if (type == wxEVT_SHOW || type == wxEVT_SIZE) {
+        auto* window = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow);
+        if (!window || toolkitDialog(window))
+            return Event_Skip;
+        if (type == wxEVT_SIZE) {
+            // Sized while hidden: the size to open at.
+            if (!window->IsShown())
+                m_sizes[window] = window->GetSize();
+        } else if (static_cast<wxShowEvent&>(event).IsShown()) {
+            place(window);
+        } else {
+            m_sizes[window] = window->GetSize(); // as the user left it
+        }
+        return Event_Skip;
+    }
+    if (type == wxEVT_CREATE || type == wxEVT_SET_FOCUS) {
+        if (auto* spin = wxDynamicCast(event.GetEventObject(), wxSpinCtrl))
+            keepNumberOnBadText(spin);
+        return Event_Skip;
+    }
+    if (type == wxEVT_CHAR_HOOK) {
+        const auto& key = static_cast<wxKeyEvent&>(event);
+        auto* from = wxDynamicCast(event.GetEventObject(), wxWindow);
+        auto* dialog = from ? wxDynamicCast(wxGetTopLevelParent(from), wxDialog) : nullptr;
+        if (key.GetKeyCode() != WXK_ESCAPE || key.HasAnyModifiers() || !dialog || !dialog->IsShown()
+            || toolkitDialog(dialog))
+            return Event_Skip;
+        // The toolkit's own Escape only presses a Cancel button and does nothing in a dialog
+        // without one; the close event presses Cancel where there is one and closes otherwise.
+        dialog->Close();
+        return Event_Processed;
+    }
+    return Event_Skip;
+}
+
+wxRect ProgramWindowRules::wantedFrame(const wxSize& frame, const wxTopLevelWindow* window) const
+{
+    std::optional<ScreenRect> owner;
+    if (m_main && m_main != window && m_main->IsShownOnScreen() && !m_main->IsIconized()) {
+        // The toolkit's own idea of where a framed window stands can be off by its decorations.
+        const wxRect main = frameOnScreen(m_main);
+        if (!main.IsEmpty())
+            owner = screenRect(main);
+    }
+    const int display = wxDisplay::GetFromWindow(m_main ? m_main : window);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    const ScreenRect r = placeTopLevel(frame.GetWidth(), frame.GetHeight(), owner, screenRect(area));
+    return wxRect(r.x, r.y, r.width, r.height);
+}
+
+void ProgramWindowRules::place(wxTopLevelWindow* window)
+{
+    if (window->IsMaximized() || window->IsFullScreen() || window->IsIconized())
+        return;
+    wxSize size = window->GetSize();
+    if (holdsPlaceholderSize(window)) {
+        // Its first showing, and the window manager has not framed it yet. It was made before
+        // any window was framed, so the size it was made with is its whole size.
+        const auto last = m_sizes.find(window);
+        size = last != m_sizes.end() ? last->second : madeSize(window);
+    }
+    // Texts set since the window was built may need more room than it had.
+    if (wxSizer* sizer = window->GetSizer()) {
+        const wxSize needed = sizer->ComputeFittingWindowSize(window);
+        window->SetMinSize(needed);
+        size.IncTo(needed);
+    }
+    const wxRect r = wantedFrame(size, window);
+    // A window larger than the display is fitted to it, its own minimum too.
+    wxSize least = window->GetMinSize();
+    if (least.GetWidth() > r.width || least.GetHeight() > r.height) {
+        least.DecTo(r.GetSize());
+        window->SetMinSize(least);
+    }
+    window->SetSize(r.GetSize());
+    moveFrameTo(window, r.x, r.y);
+    window->Layout();
+    // The toolkit only guesses the decorations of a window not yet framed: the window is looked
+    // at again once the window manager has drawn its frame.
+    Framing& framing = m_framing[window];
+    framing = Framing();
+    framing.client = window->WindowToClientSize(r.GetSize());
+    framing.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    if (!m_frame_timer.IsRunning())
+        m_frame_timer.Start(25);
+}
+
+void ProgramWindowRules::checkFrames()
+{
+    const auto now = std::chrono::steady_clock::now();
+    for (auto it = m_framing.begin(); it != m_framing.end();) {
+        wxTopLevelWindow* window = it->first;
+        Framing& framing = it->second;
+        const wxRect frame = frameOnScreen(window);
+        // The same frame at a real size twice in a row: the window manager has done with it.
+        const bool settled = !frame.IsEmpty() && frame == framing.last && !holdsPlaceholderSize(window);
+        framing.last = frame;
+        if (!window->IsShown() || now > framing.deadline) {
+            it = m_framing.erase(it);
+            continue;
+        }
+        if (!settled) {
+            ++it;
+            continue;
+        }
+        // A window made before the first frame was drawn can shrink to its content's least size
+        // while the toolkit and the window manager settle its first showing.
+        const wxSize client = window->GetClientSize();
+        const bool shrunk = client.GetWidth() < framing.client.GetWidth() - kFrameSlack
+            || client.GetHeight() < framing.client.GetHeight() - kFrameSlack;
+        if (shrunk && framing.corrections++ < kCorrections) {
+            window->SetClientSize(framing.client);
+            framing.last = wxRect();
+            ++it;
+            continue;
+        }
+        const wxRect r = wantedFrame(frame.GetSize(), window);
+        if (r == frame || framing.corrections++ >= kCorrections) {
+            it = m_framing.erase(it);
+            continue;
+        }
+        if (r.GetSize() != frame.GetSize()) {
+            const wxSize smaller = window->GetSize() - (frame.GetSize() - r.GetSize());
+            wxSize least = window->GetMinSize();
+            least.DecTo(smaller);
+            window->SetMinSize(least);
+            window->SetSize(smaller);
+        }
+        moveFrameTo(window, r.x, r.y);
+        framing.last = wxRect();
+        ++it;
+    }
+    if (m_framing.empty())
+        m_frame_timer.Stop();
 }
 
 void GuiLogSink::write(const std::string& line)
@@ -153,10 +320,11 @@ void TransferProgress::update(const std::string& text, int value, bool show)
         m_dialog->SetSizer(sizer);
         m_text->SetLabel(logLineToScreen(text)); // the first text counts for the size
         sizeAtLeast(m_dialog, wxSize(400, -1));
-        m_dialog->Centre();
         m_dialog->Show();
         // Application-modal while it is up: every other window takes no input.
         m_disabler = std::make_unique<wxWindowDisabler>(m_dialog);
+    } else if (show && !m_dialog->IsShown()) {
+        m_dialog->Show(); // it was closed with its close box while the transfer went on
     }
     m_text->SetLabel(logLineToScreen(text));
     m_gauge->SetValue(value);

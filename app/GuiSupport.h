@@ -1,7 +1,7 @@
 #pragma once
 // The windows' side of the shell's seams: message-box and file-choice hooks that tests replace,
-// name text conversion, the production log sink and transfer request sink, and the "Transfer"
-// progress dialog.
+// name text conversion, the production log sink and transfer request sink, the "Transfer"
+// progress dialog, and the rules every window of the program follows.
 //
 // Threads: GUI thread, except GuiLogSink::write and GuiTransferUi::post (any thread).
 
@@ -9,17 +9,22 @@
 #include "app/Log.h"
 #include "instrument/TransferUi.h"
 
+#include <wx/event.h>
+#include <wx/eventfilter.h>
+#include <wx/gdicmn.h>
 #include <wx/log.h>
 #include <wx/string.h>
+#include <wx/timer.h>
 
+#include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 class wxWindow;
 class wxDialog;
-class wxSize;
 class wxTopLevelWindow;
 class wxStaticText;
 class wxGauge;
@@ -40,12 +45,55 @@ GuiHooks& guiHooks();
 // Puts the toolkit's dialogs back.
 void resetGuiHooks();
 
-// Gives a window laid out by its sizer the size the design names, or more where its sizer needs
-// more: the toolkit's controls and fonts can be larger than the design's pixel figures, and a
+// Gives a window laid out by its sizer `size`, or more where its sizer needs more: the theme's
+// controls and fonts can be larger than the pixel figures the window was drawn up with, and a
 // clipped or hidden control is worse than a larger window. The grown size is also the window's
-// minimum. Call it once, after the sizer is set; it measures again each time the window is shown,
-// so texts set later count too.
+// minimum. Call it once, after the sizer is set; ProgramWindowRules measures again each time the
+// window is shown, so texts set later count too.
 void sizeAtLeast(wxTopLevelWindow* window, const wxSize& size);
+
+// The rules every window of the program follows, whoever built it and whenever it is shown. The
+// main window installs them for its lifetime; they see every event first.
+// - Each time a top-level window is shown it is given at least what its sizer needs and placed
+//   with placeTopLevel (app/WindowRules.h): centred over the main window while that is shown,
+//   otherwise on the display, fitted to the display's client area, frame and decorations
+//   included, so its title bar and close box can always be reached.
+// - Escape in a dialog does what its close box does: its Cancel where it has one, else it closes.
+// - A spin control's text that is not a number leaves its value as it was and shows it again
+//   (keepNumberOnBadText, widgets/Look.h).
+// GUI thread only.
+class ProgramWindowRules : public wxEventFilter {
+public:
+    explicit ProgramWindowRules(wxTopLevelWindow* mainWindow);
+    ~ProgramWindowRules() override;
+    ProgramWindowRules(const ProgramWindowRules&) = delete;
+    ProgramWindowRules& operator=(const ProgramWindowRules&) = delete;
+
+    int FilterEvent(wxEvent& event) override;
+    // True while a window just shown is still being framed and placed.
+    bool placing() const { return !m_framing.empty(); }
+
+private:
+    // Sizes and places a window that is being shown.
+    void place(wxTopLevelWindow* window);
+    // Where the rule puts a window whose frame has `frame` size.
+    wxRect wantedFrame(const wxSize& frame, const wxTopLevelWindow* window) const;
+    // Places again, by their frames as the window manager drew them, the windows just shown.
+    void checkFrames();
+
+    wxTopLevelWindow* m_main;
+    // The size each top-level window was last given while hidden, or had when hidden.
+    std::map<const wxObject*, wxSize> m_sizes;
+    // Windows just shown, until the window manager has framed them where they belong.
+    struct Framing {
+        wxRect last; // the frame seen at the last look
+        wxSize client; // the client size it was given
+        int corrections = 0;
+        std::chrono::steady_clock::time_point deadline;
+    };
+    std::map<wxTopLevelWindow*, Framing> m_framing;
+    wxTimer m_frame_timer;
+};
 
 // Names are byte strings, shown as Latin-1 text: byte n is character U+00n, so a name goes to the
 // screen and back unchanged, whatever its bytes. A character above U+00FF comes back as '?'.
@@ -105,9 +153,10 @@ private:
     std::function<void(const UiRequest&)> m_handler;
 };
 
-// The "Transfer" dialog: 400 px wide, no parent, a text and a gauge 0..100. While shown every
+// The "Transfer" dialog: 400 px wide, no parent, a text and a gauge 0..100. While it is up every
 // other window is disabled. It is created at the first request that shows it and destroyed when
-// hidden or when its value reaches 100.
+// hidden or when its value reaches 100. Closed with its close box (or Escape) it only hides, and
+// the next request that shows it brings it back.
 class TransferProgress {
 public:
     TransferProgress();

@@ -49,6 +49,9 @@ wxEND_EVENT_TABLE()
     , m_send_blocked_u8(0)
     , m_font_size_u8(kDefaultFontSize)
 {
+    // First, so that every window made from here on follows them: the panel's dialogs are made
+    // below, before this window is shown, and the others when first used.
+    m_window_rules = std::make_unique<ProgramWindowRules>(this);
     // The lines are kept until the log window is first shown (logWindow), which then takes them.
     m_kept_log = new KeptLog;
     wxLog::SetActiveTarget(m_kept_log);

@@ -51,6 +51,8 @@ public:
     GuiQueue m_queue;
     // Where the configuration file was read from and is written to.
     std::string m_config_path;
+    // Placement, Escape and number fields of every window (GuiSupport.h), for this window's life.
+    std::unique_ptr<ProgramWindowRules> m_window_rules;
 
 private:
     void buildMenus();

@@ -62,6 +62,19 @@ wxScrolledWindow* scrollingTab(wxNotebook* notebook)
         wxTAB_TRAVERSAL | wxNO_BORDER | wxHSCROLL | wxVSCROLL, "panel");
 }
 
+// Lays a tab's controls out. A tab that the notebook has not sized yet (one built while the main
+// window is made, or before it was first shown) still has the toolkit's default size of a few
+// pixels: it is laid out at the notebook's size instead, or its controls would be squeezed below their content when the window
+// is first drawn. (Sizing the tab itself as large as the notebook would make the notebook ask for
+// more than its own size.)
+void layOutTab(wxWindow* tab, wxNotebook* notebook, bool sized)
+{
+    if (sized)
+        tab->Layout();
+    else
+        tab->GetSizer()->SetDimension(wxPoint(0, 0), notebook->GetClientSize());
+}
+
 // The scroll rate, bars that stay shown, and the sizer of a scrolling tab.
 void makeScrolling(wxWindow* tab)
 {
@@ -107,6 +120,10 @@ MyPanel::MyPanel(wxWindow* parent, const wxPoint& pos, const wxSize& size, MyFra
 
     m_player_p = new AudioPlayer(takeAudioBackend());
     readAudioDevice(m_player_p->m_device_i32);
+    // A preview that cannot sound says why, once for each press of a play button.
+    m_player_p->setFailureHandler([this](const std::string& reason) {
+        guiHooks().showMessage(this, "Error", "Could not play the preview: " + wxString::FromUTF8(reason.c_str()));
+    });
 
     auto* sizer = new wxBoxSizer(wxVERTICAL);
 
@@ -374,7 +391,7 @@ void MyPanel::createSamplesPage(wxWindow* tab)
 {
     m_samples_page = new Samples(tab, this, m_memory_p, m_player_p, m_wave_gen);
     tab->GetSizer()->Add(m_samples_page, 1, wxEXPAND, 0);
-    tab->Layout();
+    layOutTab(tab, m_notebook, tab->IsShownOnScreen());
 }
 
 void MyPanel::createSoundsPage(wxWindow* tab)
@@ -392,7 +409,7 @@ void MyPanel::createSoundsPage(wxWindow* tab)
     // The page takes the height the bar leaves: its notebook stretches.
     sizer->Add(pageRow, 1);
     sizer->Add(10, 10);
-    tab->Layout();
+    layOutTab(tab, m_notebook, tab->IsShownOnScreen());
 }
 
 void MyPanel::createMapsPage(wxWindow* tab)

@@ -3,6 +3,7 @@
 #include "app/AudioPlayer.h"
 #include "app/GuiSupport.h"
 #include "app/NoteNames.h"
+#include "app/ShellRules.h"
 #include "instrument/InstrumentMemory.h"
 #include "samples/SamplesRules.h"
 #include "widgets/WaveDisp.h"
@@ -112,15 +113,18 @@ void LoadSampleDlg::onLoad(wxCommandEvent&)
         return;
     const std::string path(chosen.fn_str());
     const bool stereo = stereoMode();
+    bool loaded = false;
     if (SampleImporter::isWavePath(path)) {
         const ImportChannel channel = channelChoice();
-        whileBusy([&] { m_importer.loadWaveFile(path, channel, stereo); });
+        whileBusy([&] { loaded = m_importer.loadWaveFile(path, channel, stereo); });
         m_channel_box->Enable(!stereo);
         m_sound_combo->Disable();
         m_root_key_text->Disable();
         m_root_key_text->ChangeValue("");
     } else {
-        whileBusy([&] { m_importer.loadSoundFontFile(path, stereo); });
+        // A SoundFont that lists samples loaded, whether or not its first one converts.
+        whileBusy(
+            [&] { loaded = m_importer.loadSoundFontFile(path, stereo) || !m_importer.soundFontSamples().empty(); });
         m_sound_combo->Clear();
         for (const SoundFontSample& sample : m_importer.soundFontSamples())
             m_sound_combo->Append(nameToScreen(sample.m_name_str));
@@ -136,6 +140,14 @@ void LoadSampleDlg::onLoad(wxCommandEvent&)
     m_wave_view->resetZoom();
     m_wave_view->Refresh();
     m_importer.setLastEnd(int32_t(m_importer.convertedLength()));
+    // The dialog shows the load's empty result; the box says why.
+    if (!loaded) {
+        const std::string reason
+            = m_importer.loadError().empty() ? "it holds no usable sample" : m_importer.loadError();
+        guiHooks().showMessage(this, "Error",
+            "Could not load " + wxString(fileNameOnly(path).c_str(), *wxConvFileName) + ": "
+                + wxString::FromUTF8(reason));
+    }
 }
 
 void LoadSampleDlg::onSound(wxCommandEvent&)

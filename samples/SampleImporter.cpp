@@ -74,6 +74,7 @@ bool SampleImporter::readWave(const std::string& path, ImportChannel channel, bo
     m_stereo_b = stereo;
     Wave wave;
     if (!wave.load(path, stereo ? 1 : int(channel))) {
+        m_load_error_str = wave.m_error_str;
         m_path_str.clear();
         clearConversion();
         return false;
@@ -84,6 +85,7 @@ bool SampleImporter::readWave(const std::string& path, ImportChannel channel, bo
     m_raw_loop_start_u32 = wave.m_loop_start_u32;
     m_raw_loop_end_u32 = wave.m_loop_end_u32;
     if (m_raw_length_u32 == 0) {
+        m_load_error_str = wave.m_error_str;
         clearConversion();
         return false;
     }
@@ -110,6 +112,7 @@ bool SampleImporter::loadSoundFontFile(const std::string& path, bool stereo)
     m_sound_font->load(path);
     m_sound_font_index = 0;
     if (m_sound_font->m_samples.empty()) {
+        m_load_error_str = m_sound_font->m_error_str;
         clearConversion();
         return false;
     }
@@ -186,6 +189,7 @@ bool SampleImporter::convert()
     if (!leftResult.ok || (stereo && !rightResult.ok)) {
         logMessage("Sample rate conversion of %s from %u Hz failed: %s", m_path_str.c_str(), m_input_rate_u32,
             failed.error.c_str());
+        m_load_error_str = "its sample rate of " + std::to_string(m_input_rate_u32) + " Hz cannot be converted";
         clearConversion();
         return false;
     }
@@ -206,6 +210,7 @@ bool SampleImporter::convert()
     m_start_i32 = 0;
     m_end_i32 = int32_t(m_length_u32);
     normalize();
+    m_load_error_str = m_length_u32 != 0 ? std::string() : "it holds no sample frames";
     return m_length_u32 != 0;
 }
 

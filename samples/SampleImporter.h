@@ -89,6 +89,10 @@ public:
     bool stereoSource() const { return m_stereo_b; }
     bool isSoundFontSource() const { return m_source == Source::SoundFont; }
 
+    // Why the last load, channel choice or conversion left no conversion, in words a message can
+    // show after the file's name ("it is no WAV file"); empty when a conversion is there.
+    const std::string& loadError() const { return m_load_error_str; }
+
     // The dialog's choice of road: a path that holds ".wav" anywhere, in any case, is read as WAV;
     // every other path as SoundFont.
     static bool isWavePath(const std::string& path);
@@ -120,6 +124,7 @@ private:
     uint8_t m_root_key_u8 = kNoRootKey;
     std::unique_ptr<SoundFont> m_sound_font;
     std::string m_name_str;
+    std::string m_load_error_str;
 
     Source m_source = Source::None;
     bool m_stereo_b = false; // the stereo setting the source was read for

@@ -38,6 +38,15 @@ int widthFor(wxTextCtrl* box, std::initializer_list<wxString> texts, int least)
     return width;
 }
 
+// A box that only shows a value: read-only, and it never takes the focus, from the keyboard or
+// the mouse, so its text never shows selected as if it waited to be typed over.
+void showsOnly(wxTextCtrl* box)
+{
+    box->SetEditable(false);
+    box->DisableFocusFromKeyboard();
+    box->SetCanFocus(false);
+}
+
 } // namespace
 
 SamplesPanel::SamplesPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style)
@@ -93,9 +102,12 @@ void SamplesPanel::buildBank(wxSizer* page, int bank)
     m_fill_gauge[bank]->SetMaxSize(wxSize(820, -1));
     header->Add(m_fill_gauge[bank], 1, wxALL | wxALIGN_CENTER_VERTICAL, kBorder);
     m_percent_box[bank] = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(40, -1), wxTE_CENTRE);
+    showsOnly(m_percent_box[bank]);
     makeCompact(m_percent_box[bank]);
     m_percent_box[bank]->SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_3DLIGHT));
-    header->Add(m_percent_box[bank], 0, wxALL | wxALIGN_CENTER_VERTICAL, kBorder);
+    // A read-only box is drawn a few pixels taller than an editable one: the title's border keeps
+    // the row's room above and below it.
+    header->Add(m_percent_box[bank], 0, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL, kBorder);
     header->Add(new wxStaticText(this, wxID_ANY, ""), 0, wxALL, kBorder);
     page->Add(header, 0, wxEXPAND, 0);
 
@@ -108,6 +120,7 @@ void SamplesPanel::buildBank(wxSizer* page, int bank)
         m_length_box[row] = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(70, -1), wxTE_READONLY);
         m_rate_box[row] = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(80, -1), wxTE_READONLY);
         for (wxTextCtrl* box : { m_length_box[row], m_rate_box[row] }) {
+            showsOnly(box);
             makeCompact(box);
             grid->Add(box, 0, wxLEFT | wxRIGHT | wxTOP | wxALIGN_CENTER_VERTICAL, 2);
         }

@@ -57,8 +57,10 @@ bool SoundFont::load(const std::string& path)
 {
     m_samples.clear();
     const std::unique_ptr<FileSource> file = openFileSource(path);
-    if (!file)
+    if (!file) {
+        m_error_str = "it cannot be opened";
         return false;
+    }
     return parse(*file);
 }
 
@@ -72,14 +74,19 @@ bool SoundFont::parse(ByteSource& file)
 {
     m_samples.clear();
     m_data = SampleData();
+    m_error_str.clear();
     file.seek(0);
     char tag[4];
-    if (!file.read(tag, 4) || !isTag(tag, "RIFF"))
+    if (!file.read(tag, 4) || !isTag(tag, "RIFF")) {
+        m_error_str = file.size() == 0 ? "the file is empty" : "it is no SoundFont 2 file";
         return false;
+    }
     uint32_t riffSize = 0; // not used: the chunks themselves say where they end
     char form[4];
     if (file.readU32(riffSize) && file.read(form, 4) && isTag(form, "sfbk")) {
         while (readChunk(file)) { }
+    } else {
+        m_error_str = "it is no SoundFont 2 file";
     }
     m_chunk_au8.clear();
     m_chunk_au8.shrink_to_fit();
@@ -87,6 +94,8 @@ bool SoundFont::parse(ByteSource& file)
     m_data.source = nullptr;
     m_data.owned.clear();
     m_data.owned.shrink_to_fit();
+    if (m_samples.empty() && m_error_str.empty())
+        m_error_str = "it holds no usable sample";
     return true;
 }
 

@@ -70,6 +70,9 @@ public:
 
     // Usable samples in the order of their headers.
     std::vector<SoundFontSample> m_samples;
+    // Why the last read listed no sample, in words a message can show after the file's name
+    // ("it is no SoundFont 2 file"); empty when it listed some.
+    std::string m_error_str;
     // Words in the "smpl" sub-chunk read last (0 when there was none).
     uint64_t sampleDataWords() const { return m_data.words; }
 

@@ -122,8 +122,10 @@ void Wave::buildFile()
 bool Wave::load(const std::string& path, int channelMode)
 {
     const std::unique_ptr<FileSource> file = openFileSource(path);
-    if (!file)
+    if (!file) {
+        m_error_str = "it cannot be opened";
         return false;
+    }
     parse(*file, channelMode, path);
     return true;
 }
@@ -142,54 +144,59 @@ void Wave::parse(WaveSource& file, int channelMode, const std::string& name)
     m_count_u32 = 0;
     m_loop_start_u32 = 0;
     m_loop_type_u32 = uint32_t(WaveLoopType::None);
+    m_error_str.clear();
+    auto refuse = [&](const char* reason) { m_error_str = reason; };
 
     char tag[4];
     if (!readTag(file, tag) || !isTag(tag, "RIFF")) {
         logMessage("Wave::load(%s) is no wave file", name.c_str());
+        refuse(file.size() == 0 ? "the file is empty" : "it is no WAV file");
         return;
     }
     uint32_t riffSize = 0;
     if (!file.readU32(riffSize) || !readTag(file, tag) || !isTag(tag, "WAVE"))
-        return;
+        return refuse("it is no WAV file");
 
     // Chunks before "fmt " are skipped by their size, without a pad byte after odd sizes.
     for (;;) {
         if (!readTag(file, tag))
-            return;
+            return refuse("it has no format chunk");
         if (isTag(tag, "fmt "))
             break;
         uint32_t size = 0;
         if (!file.readU32(size))
-            return;
+            return refuse("it has no format chunk");
         file.skip(size);
     }
 
     uint32_t fmtSize = 0, rate = 0, bytesPerSecond = 0;
     uint16_t formatTag = 0, channels = 0, blockAlign = 0, bits = 0;
     if (!file.readU32(fmtSize) || !file.readU16(formatTag) || !file.readU16(channels) || !file.readU32(rate))
-        return;
+        return refuse("its format chunk is cut short");
     m_rate_u32 = rate;
     if (!file.readU32(bytesPerSecond) || !file.readU16(blockAlign) || !file.readU16(bits))
-        return;
+        return refuse("its format chunk is cut short");
     // A shorter "fmt " was still read as 16 bytes, and nothing after it is skipped.
     if (fmtSize > 16)
         file.skip(fmtSize - 16);
 
-    if (!findDataChunk(file))
-        return;
     uint32_t dataBytes = 0;
-    if (!file.readU32(dataBytes))
-        return;
-    if (channels == 0 || bits < 8)
-        return;
+    if (!findDataChunk(file) || !file.readU32(dataBytes))
+        return refuse("it holds no sample data");
+    if (channels == 0)
+        return refuse("its format names no channel");
     if (bits != 8 && bits != 16 && bits != 24) {
-        logMessage("Wave::load(%s): %u bits per sample cannot be read", name.c_str(), unsigned(bits));
+        if (bits >= 8)
+            logMessage("Wave::load(%s): %u bits per sample cannot be read", name.c_str(), unsigned(bits));
+        m_error_str = "its " + std::to_string(bits) + " bits per sample cannot be read";
         return;
     }
     const uint32_t frames = dataBytes / channels / (bits / 8u);
     m_loop_end_u32 = frames;
     readFrames(file, std::min(frames, kMaxFrames), channels, bits / 8u, channelMode);
     readSmplChunk(file);
+    if (m_count_u32 == 0)
+        refuse("it holds no sample frames");
 }
 
 void Wave::readFrames(WaveSource& file, uint32_t frames, unsigned channels, unsigned bytesPerSample, int channelMode)

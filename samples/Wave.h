@@ -44,8 +44,8 @@ public:
     void buildFile();
 
     // Reads a file. channelMode for two or more channels: 0 average of the first two, 1 the
-    // first, 2 the second. False only when the file cannot be opened (nothing changes then);
-    // a file with no usable wave gives true with count 0.
+    // first, 2 the second. False only when the file cannot be opened (nothing changes then but
+    // the reason); a file with no usable wave gives true with count 0. Both give a reason.
     bool load(const std::string& path, int channelMode);
     // The same from bytes in memory; `name` stands for the path in log lines. Always true.
     bool loadBytes(const uint8_t* data, size_t size, int channelMode, const std::string& name);
@@ -63,6 +63,9 @@ public:
     uint32_t m_loop_end_u32 = 0; // frames
     uint32_t m_image_length_u32 = 0; // valid bytes of m_image_au8
     uint32_t m_loop_type_u32 = uint32_t(WaveLoopType::None);
+    // Reader: why the last read gave no frames, in words a message can show after the file's
+    // name ("it is no WAV file"); empty when it gave some.
+    std::string m_error_str;
 
 private:
     void parse(WaveSource& file, int channelMode, const std::string& name);

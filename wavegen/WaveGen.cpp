@@ -17,6 +17,7 @@
 namespace {
 constexpr int kWaveViewHeight = 200;
 constexpr int kNotebookHeight = 240;
+constexpr int kFrameBorderAllowance = 8;
 constexpr int kKeyboardHeight = 150;
 constexpr int kButtonWidth = 90;
 
@@ -72,7 +73,10 @@ WaveGen::WaveGen(wxWindow* parent, InstrumentMemory* memory, MyPanel* panel, Aud
         m_busy_p = &m_panel->m_busy_u8;
     setSound(0);
 
-    const int width = m_built_width = size.GetWidth();
+    // The controls are laid out a few pixels narrower than the window is given: a window manager's
+    // border takes its share of the width, and the framed window still fits a screen as wide as
+    // the window (1024 pixels).
+    const int width = m_built_width = size.GetWidth() - kFrameBorderAllowance;
     auto* top = new wxBoxSizer(wxVERTICAL);
     top->Add(10, 10);
 

@@ -1,7 +1,12 @@
 #include "widgets/Look.h"
 
+#include "app/WindowRules.h"
+
 #include <wx/textctrl.h>
 #include <wx/window.h>
+
+#include <algorithm>
+#include <climits>
 
 #ifdef __WXGTK3__
 #include <gtk/gtk.h>
@@ -90,6 +95,63 @@ int textBoxWidthFor(wxTextCtrl* box, const wxString& text)
     return textWidth + padding.left + padding.right + border.left + border.right;
 }
 
+namespace {
+
+constexpr const char* kKeepsNumberKey = "vestrik-keeps-number";
+
+int32_t toInt32(double v) { return int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX))); }
+
+// The spin button's "input" signal: its text to a value. TRUE: the value given is the one taken.
+gint takeNumberOrKeep(GtkSpinButton* spin, gdouble* value, gpointer)
+{
+    const gchar* text = gtk_entry_get_text(GTK_ENTRY(spin));
+    double lower = 0, upper = 0;
+    gtk_spin_button_get_range(spin, &lower, &upper);
+    const std::optional<int32_t> typed = parseNumberField(text ? text : "", toInt32(lower), toInt32(upper));
+    // The same value as before: the spin button changes nothing and writes the value out again.
+    *value = typed ? double(*typed) : gtk_spin_button_get_value(spin);
+    return TRUE;
+}
+
+} // namespace
+
+void moveFrameTo(wxWindow* topLevel, int x, int y)
+{
+    topLevel->Move(x, y);
+    GtkWidget* handle = static_cast<GtkWidget*>(topLevel->GetHandle());
+    if (handle && GTK_IS_WINDOW(handle))
+        gtk_window_move(GTK_WINDOW(handle), x, y);
+}
+
+wxRect frameOnScreen(wxWindow* topLevel)
+{
+    GtkWidget* handle = static_cast<GtkWidget*>(topLevel->GetHandle());
+    GdkWindow* window = handle ? gtk_widget_get_window(handle) : nullptr;
+    if (!window || !gdk_window_is_viewable(window))
+        return wxRect();
+    GdkRectangle r;
+    gdk_window_get_frame_extents(window, &r);
+    return wxRect(r.x, r.y, r.width, r.height);
+}
+
+wxSize madeSize(wxWindow* topLevel)
+{
+    GtkWidget* handle = static_cast<GtkWidget*>(topLevel->GetHandle());
+    gint width = -1, height = -1;
+    if (handle && GTK_IS_WINDOW(handle))
+        gtk_window_get_default_size(GTK_WINDOW(handle), &width, &height);
+    return (width > 0 && height > 0) ? wxSize(width, height) : topLevel->GetSize();
+}
+
+void keepNumberOnBadText(wxWindow* spin)
+{
+    GtkWidget* handle = spin ? static_cast<GtkWidget*>(spin->GetHandle()) : nullptr;
+    if (!handle || !GTK_IS_SPIN_BUTTON(handle) || g_object_get_data(G_OBJECT(handle), kKeepsNumberKey))
+        return;
+    g_object_set_data(G_OBJECT(handle), kKeepsNumberKey, GINT_TO_POINTER(1));
+    g_signal_connect(handle, "input", G_CALLBACK(takeNumberOrKeep), nullptr);
+}
+
 #else
 
 int textBoxWidthFor(wxTextCtrl* box, const wxString& text)
@@ -102,6 +164,14 @@ void useCompactControls(wxWindow*) { }
 void makeCompact(wxWindow*) { }
 
 void showScrollBars(wxWindow*) { }
+
+void keepNumberOnBadText(wxWindow*) { }
+
+void moveFrameTo(wxWindow* topLevel, int x, int y) { topLevel->Move(x, y); }
+
+wxRect frameOnScreen(wxWindow* topLevel) { return topLevel->IsShownOnScreen() ? topLevel->GetRect() : wxRect(); }
+
+wxSize madeSize(wxWindow* topLevel) { return topLevel->GetSize(); }
 
 void useDarkToggle(wxWindow* toggle)
 {

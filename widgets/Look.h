@@ -8,8 +8,12 @@
 //   pressed toggle with a background colour set through the toolkit exactly like a released one).
 // Other windows keep the theme's look. On other toolkits the toggles get the toolkit's colours
 // and the controls their usual size.
+// Also here, being GTK's own: a spin control that keeps its value when its text is no number, and
+// the frame of a top-level window as the window manager draws it.
 //
 // Threads: GUI thread only.
+
+#include <wx/gdicmn.h>
 
 class wxString;
 class wxTextCtrl;
@@ -29,3 +33,19 @@ void showScrollBars(wxWindow* window);
 // own padding and border. (The toolkit's own measure counts the room that centres a text as
 // margin, so it grows with the box.)
 int textBoxWidthFor(wxTextCtrl* box, const wxString& text);
+// From now on a text typed into the spin control that is not a number (parseNumberField,
+// app/WindowRules.h) leaves its value as it was, sends no change, and shows the value again when
+// the control takes its text (focus leaves, Enter, or the program reads it); a number beyond its
+// range gives the nearest limit. GTK itself reads "abc" as 0 and "12abc" as 12. Calling it again
+// for the same control does nothing.
+void keepNumberOnBadText(wxWindow* spin);
+// Moves the frame of a top-level window to x, y on the screen, also where the toolkit believes it
+// stands there already: on its first showing under a window manager a window stands where the
+// manager put it until the manager reports back, and the toolkit skips a move to where it last
+// asked the window to be.
+void moveFrameTo(wxWindow* topLevel, int x, int y);
+// The frame of a top-level window on the screen, the window manager's decorations included, as
+// the window manager drew it; empty while the window is not on the screen.
+wxRect frameOnScreen(wxWindow* topLevel);
+// The size a top-level window was made with: what it opens at unless sized since.
+wxSize madeSize(wxWindow* topLevel);

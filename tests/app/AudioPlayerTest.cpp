@@ -320,6 +320,46 @@ TEST(AudioPlayer, StartFailure)
     EXPECT_TRUE(f.player->m_open_u8);
 }
 
+// Each failed play tells its one handler why, once; a play that sounds tells nothing.
+TEST(AudioPlayer, AFailedPlaySaysWhyOnce)
+{
+    struct Case {
+        const char* what;
+        std::vector<RecordingBackend::Device> devices;
+        bool initOk, startOk;
+        std::set<double> refusedRates;
+        const char* reason; // "" when it plays
+    };
+    const Case cases[] = {
+        { "a device", { { "a", 2 } }, true, true, {}, "" },
+        { "no device", {}, true, true, {}, "there is no audio output device" },
+        { "no audio system", { { "a", 2 } }, false, true, {}, "the audio system could not be started" },
+        { "the device refuses", { { "a", 2, 31250 } }, true, true, { 31250 },
+            "the audio output device could not be opened" },
+        { "the stream does not start", { { "a", 2 } }, true, false, {}, "the audio output could not be started" },
+    };
+    for (const Case& c : cases) {
+        Recorder log;
+        auto b = std::make_unique<RecordingBackend>();
+        b->devices = c.devices;
+        b->initOk = c.initOk;
+        b->startOk = c.startOk;
+        b->refusedRates = c.refusedRates;
+        AudioPlayer player(std::move(b));
+        std::vector<std::string> heard;
+        player.setFailureHandler([&](const std::string& reason) { heard.push_back(reason); });
+        const auto w = words({ 1, 2, 3 });
+        player.setMonoData(w.data(), 3);
+        for (int press = 1; press <= 2; ++press) {
+            EXPECT_EQ(player.play(false, 31250), *c.reason == 0) << c.what;
+            const std::vector<std::string> expected
+                = *c.reason ? std::vector<std::string>(size_t(press), c.reason) : std::vector<std::string>();
+            EXPECT_EQ(heard, expected) << c.what << ", press " << press;
+        }
+        EXPECT_FALSE(log.lines().empty() && *c.reason) << c.what << ": the failure is logged too";
+    }
+}
+
 TEST(AudioPlayer, DeviceAtItsOwnRateResamples)
 {
     // The device refuses the preview's rate and runs at twice it: each word is followed by the

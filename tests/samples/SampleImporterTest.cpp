@@ -236,21 +236,27 @@ TEST_F(Importer, LoadsThatYieldNothingClearTheConversion)
     const std::string text = file("text.wav", { 'n', 'o', 't', ' ', 'a', ' ', 'w', 'a', 'v', 'e' });
     const std::string emptySf = file("empty.sf2", soundFontFile({}, {}));
     m_importer.setTargetRate(31250);
+    const std::string zeroRate = file("zero.wav", wav16(0, { sineWords(500, 25, 900) }));
     const struct {
         std::string path;
         bool wave;
         const char* name;
-    } cases[] = { { missing, true, "missing.wav" }, { text, true, "text.wav" }, { emptySf, false, "good.wav" },
-        { m_folder.path(""), false, "good.wav" } };
+        const char* reason;
+    } cases[] = { { missing, true, "missing.wav", "it cannot be opened" },
+        { text, true, "text.wav", "it is no WAV file" }, { emptySf, false, "good.wav", "it holds no usable sample" },
+        { m_folder.path(""), false, "good.wav", "it cannot be opened" },
+        { zeroRate, true, "zero.wav", "its sample rate of 0 Hz cannot be converted" } };
     for (const auto& c : cases) {
         ASSERT_TRUE(m_importer.loadWaveFile(good, ImportChannel::Right, false));
         ASSERT_EQ(m_importer.convertedLength(), 500u);
+        EXPECT_EQ(m_importer.loadError(), "");
         EXPECT_FALSE(c.wave ? m_importer.loadWaveFile(c.path, ImportChannel::Right, false)
                             : m_importer.loadSoundFontFile(c.path, false))
             << c.path;
         EXPECT_EQ(m_importer.convertedLength(), 0u) << c.path;
         EXPECT_EQ(m_importer.endPoint(), 0) << c.path;
         EXPECT_EQ(m_importer.name(), c.name) << "the name of the new file stays";
+        EXPECT_EQ(m_importer.loadError(), c.reason) << c.path;
         EXPECT_EQ(m_importer.left()[0], 2048);
         auto mem = memory();
         m_importer.store(*mem, 0, false);

@@ -28,6 +28,7 @@
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+#include <wx/uiaction.h>
 
 #include <cmath>
 #include <cstdio>
@@ -114,6 +115,41 @@ TEST_F(SamplesGui, ClearedImageShowsEmptyRowsAndBanks)
     EXPECT_EQ(m_page->m_row_label[7]->GetLabel(), "Sample 8   ");
     EXPECT_EQ(m_page->m_bank_title[1]->GetLabel(), " Bank B ");
     EXPECT_TRUE(m_frame->m_menu_bar->IsEnabled(ID_TRANSFER_TO_VESTRIK));
+}
+
+// The percent, length and rate boxes only show values: neither the keyboard nor the mouse puts the
+// focus there, so their text never shows selected as if it waited to be typed over.
+TEST_F(SamplesGui, BoxesThatOnlyShowNeverShowTheirTextSelected)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    std::vector<wxTextCtrl*> boxes(m_page->m_percent_box, m_page->m_percent_box + 2);
+    for (int row = 0; row < kSampleRows; ++row) {
+        boxes.push_back(m_page->m_length_box[row]);
+        boxes.push_back(m_page->m_rate_box[row]);
+    }
+    auto expectNoneFocusedOrSelected = [&](const std::string& after) {
+        for (wxTextCtrl* box : boxes) {
+            EXPECT_FALSE(box->IsEditable());
+            EXPECT_NE(wxWindow::FindFocus(), box) << after;
+            long from = 0, to = 0;
+            box->GetSelection(&from, &to);
+            EXPECT_EQ(from, to) << after << ": \"" << text(box) << "\" shows selected";
+        }
+    };
+    m_frame->m_panel->m_notebook->SetFocus();
+    pumpFor(100);
+    wxUIActionSimulator keys;
+    for (int press = 1; press <= 6; ++press) {
+        keys.Char(WXK_TAB);
+        pumpFor(60);
+        expectNoneFocusedOrSelected("Tab " + std::to_string(press));
+    }
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(m_page->m_percent_box[0]->GetScreenRect().GetPosition() + wxPoint(8, 6));
+    pumpFor(30);
+    mouse.MouseClick();
+    pumpFor(100);
+    expectNoneFocusedOrSelected("a click on the percent box");
 }
 
 TEST_F(SamplesGui, ImportsAWaveIntoASlotThroughTheDialog)
@@ -394,24 +430,99 @@ TEST_F(SamplesGui, PlayGenerateAndFailedLoadsInTheDialog)
     clickButton(m_page->m_play_button[12]);
     EXPECT_EQ(player->m_frames_u32.load(), m_memory->sampleExtentWords(12));
     EXPECT_EQ(player->m_preview_rate_u32, 41667u);
+    // Without an audio device (as on a test machine without a sound card) each press says why, once.
+    const bool sounds = player->m_running_u8 != 0;
+    const std::vector<std::string> failedOnce
+        = { "Error: Could not play the preview: there is no audio output device" };
+    EXPECT_EQ(m_boxes, sounds ? std::vector<std::string>() : failedOnce);
     clickButton(m_page->m_play_button[0]);
     EXPECT_EQ(player->m_frames_u32.load(), m_memory->sampleExtentWords(12)) << "an empty slot leaves the preview";
+    EXPECT_EQ(m_boxes, sounds ? std::vector<std::string>() : failedOnce) << "an empty slot plays nothing";
+    clickButton(m_page->m_play_button[12]);
+    EXPECT_EQ(m_boxes.size(), sounds ? 0u : 2u);
+    m_boxes.clear();
     clickButton(m_page->m_generate_button[3]);
     EXPECT_TRUE(m_boxes.empty());
 
-    // A WAV, then a file that is no WAV: the dialog is cleared, the name is the new file's.
-    const std::string good = path("good.wav"), bad = path("bad.wav");
+    // A WAV, then files that give no sample: the dialog is cleared, the name is the new file's,
+    // and a box says why.
+    const std::string good = path("good.wav");
     writeFile(good, sineWav(31250, 3000, 1));
-    writeFile(bad, { 'n', 'o', 'p', 'e' });
-    importThroughDialog(1, good, [&](LoadSampleDlg* d) {
-        m_open = bad;
-        clickButton(d->m_load_button);
-        EXPECT_EQ(d->m_end_spin->GetMax(), 0);
-        EXPECT_EQ(d->m_wave_view->m_length_u32, 0u);
-        EXPECT_EQ(d->importer().name(), "bad.wav");
-    });
-    EXPECT_EQ(m_memory->m_sound_ast[0].sample_status, 0) << "an empty conversion stores nothing";
+    const struct {
+        const char* name;
+        Bytes bytes;
+        const char* box;
+    } failing[] = {
+        { "bad.wav", { 'n', 'o', 'p', 'e' }, "Error: Could not load bad.wav: it is no WAV file" },
+        { "empty.wav", {}, "Error: Could not load empty.wav: the file is empty" },
+        { "empty.sf2", {}, "Error: Could not load empty.sf2: the file is empty" },
+        { "notes.sf2", { 'C', '3', ' ', 'D', '3', '\n' },
+            "Error: Could not load notes.sf2: it is no SoundFont 2 file" },
+        { "silent.wav", riff({ chunk("fmt ", fmtBody(1, 31250, 16)), chunk("data", {}) }),
+            "Error: Could not load silent.wav: it holds no sample frames" },
+    };
+    for (const auto& c : failing) {
+        SCOPED_TRACE(c.name);
+        const std::string bad = path(c.name);
+        writeFile(bad, c.bytes);
+        importThroughDialog(1, good, [&](LoadSampleDlg* d) {
+            ASSERT_GT(d->m_end_spin->GetMax(), 0);
+            EXPECT_TRUE(m_boxes.empty());
+            m_open = bad;
+            clickButton(d->m_load_button);
+            EXPECT_EQ(d->m_end_spin->GetMax(), 0);
+            EXPECT_EQ(d->m_wave_view->m_length_u32, 0u);
+            EXPECT_EQ(text(d->m_sample_words_text), "0");
+            if (SampleImporter::isWavePath(bad)) {
+                EXPECT_EQ(d->importer().name(), c.name) << "the name is the new file's";
+            }
+        });
+        EXPECT_EQ(m_boxes, std::vector<std::string> { c.box });
+        m_boxes.clear();
+        EXPECT_EQ(m_memory->m_sound_ast[0].sample_status, 0) << "an empty conversion stores nothing";
+    }
     EXPECT_EQ(m_dialog_titles.back(), "Import Sample 1");
+}
+
+TEST_F(SamplesGui, TextThatIsNoNumberLeavesTheImportPoints)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    const std::string wav = path("long.wav");
+    writeFile(wav, sineWav(44100, 44100, 1));
+    importThroughDialog(
+        2, wav,
+        [&](LoadSampleDlg* dialog) {
+            // Shown without a modal run, so that the real keyboard reaches it.
+            dialog->Show();
+            ASSERT_TRUE(pumpUntil([&] { return dialog->IsShownOnScreen(); }));
+            const int start = 1000;
+            spin(dialog->m_start_spin, start);
+            const int end = dialog->m_end_spin->GetValue();
+            ASSERT_GT(end, start);
+            const std::string words = text(dialog->m_sample_words_text);
+            // The spins take only digits and a sign as they are typed: letters, a blank or a point
+            // typed over the selected text leave it empty.
+            for (wxSpinCtrl* field : { dialog->m_end_spin, dialog->m_start_spin })
+                for (const char* typed : { "abc", " ", "-", "." }) {
+                    SCOPED_TRACE(std::string(field == dialog->m_end_spin ? "End point" : "Start point") + ", typed \""
+                        + typed + "\"");
+                    typeInto(field, typed, WXK_TAB);
+                    EXPECT_EQ(dialog->m_end_spin->GetValue(), end);
+                    EXPECT_EQ(dialog->m_start_spin->GetValue(), start);
+                    EXPECT_EQ(dialog->m_end_spin->GetTextValue().ToStdString(), std::to_string(end));
+                    EXPECT_EQ(dialog->m_start_spin->GetTextValue().ToStdString(), std::to_string(start));
+                    EXPECT_EQ(dialog->importer().endPoint(), end);
+                    EXPECT_EQ(dialog->importer().startPoint(), start);
+                    EXPECT_EQ(text(dialog->m_sample_words_text), words);
+                }
+            // A number still counts.
+            typeInto(dialog->m_end_spin, std::to_string(end - 5000), WXK_TAB);
+            EXPECT_NEAR(dialog->importer().endPoint(), end - 5000, 100) << "snapped near silence";
+            EXPECT_EQ(text(dialog->m_sample_words_text),
+                std::to_string(dialog->importer().endPoint() - dialog->importer().startPoint()));
+        },
+        false);
+    EXPECT_TRUE(m_boxes.empty());
 }
 
 } // namespace

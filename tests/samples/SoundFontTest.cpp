@@ -188,10 +188,24 @@ TEST(SoundFontFiles, OpensOnlyReadableRegularRiffFiles)
     writeBytes(text, { 'h', 'e', 'l', 'l', 'o' });
     const std::string fifo = folder.path("fifo.sf2");
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& path : { zero, text, folder.path(""), fifo, folder.path("missing.sf2") }) {
-        EXPECT_FALSE(font.load(path)) << path;
+    const std::string noSamples = folder.path("none.sf2");
+    writeBytes(noSamples, soundFontFile({}, {}));
+    const std::string wave = folder.path("wave.sf2");
+    writeBytes(wave, riff({ chunk("fmt ", fmtBody(1, 31250, 16)) }));
+    // Each says why, in words a message box can show after the file's name.
+    const std::pair<std::string, const char*> failing[]
+        = { { zero, "the file is empty" }, { text, "it is no SoundFont 2 file" }, { wave, "it is no SoundFont 2 file" },
+              { noSamples, "it holds no usable sample" }, { folder.path(""), "it cannot be opened" },
+              { fifo, "it cannot be opened" }, { folder.path("missing.sf2"), "it cannot be opened" } };
+    for (const auto& [path, reason] : failing) {
+        ASSERT_TRUE(font.load(good));
+        EXPECT_EQ(font.m_error_str, "");
+        font.load(path);
         EXPECT_TRUE(font.m_samples.empty()) << path << ": a failed load leaves no sample of the last file";
+        EXPECT_EQ(font.m_error_str, reason) << path;
     }
+    EXPECT_FALSE(font.load(zero));
+    EXPECT_FALSE(font.load(text));
     if (geteuid() != 0) {
         const std::string locked = folder.path("locked.sf2");
         writeBytes(locked, soundFontFile(std::vector<int16_t>(4, 0), { { "x", 0, 4, 0, 4 } }));

@@ -167,6 +167,41 @@ const Layout kLayouts[] = {
 INSTANTIATE_TEST_SUITE_P(Table, WaveLayout, ::testing::ValuesIn(kLayouts),
     [](const ::testing::TestParamInfo<Layout>& info) { return std::string(info.param.name); });
 
+// A file that gives no frames says why, in words a message box can show after the file's name.
+TEST(WaveReader, SaysWhyAFileGaveNoFrames)
+{
+    const struct {
+        const char* what;
+        Bytes file;
+        const char* reason;
+    } cases[] = {
+        { "a wave", riff({ kFmt, kData4 }), "" },
+        { "an empty file", Bytes {}, "the file is empty" },
+        { "a text", Bytes { 'h', 'e', 'l', 'l', 'o', '\n' }, "it is no WAV file" },
+        { "a RIFF file of another form", withTail(Bytes { 'R', 'I', 'F', 'F', 4, 0, 0, 0, 'A', 'V', 'I', ' ' }, kFmt),
+            "it is no WAV file" },
+        { "no format chunk", riff({ kData4 }), "it has no format chunk" },
+        { "a format chunk cut short", withTail(riff({}), Bytes { 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0 }),
+            "its format chunk is cut short" },
+        { "no data chunk", riff({ kFmt }), "it holds no sample data" },
+        { "no channel", riff({ chunk("fmt ", fmtBody(0, 31250, 16)), kData4 }), "its format names no channel" },
+        { "12 bits", riff({ chunk("fmt ", fmtBody(1, 31250, 12)), kData4 }), "its 12 bits per sample cannot be read" },
+        { "an empty data chunk", riff({ kFmt, chunk("data", Bytes {}) }), "it holds no sample frames" },
+    };
+    for (const auto& c : cases) {
+        Recorder recorder;
+        const Wave wave = loaded(c.file);
+        EXPECT_EQ(wave.m_error_str, c.reason) << c.what;
+        EXPECT_EQ(wave.m_count_u32 == 0, *c.reason != 0) << c.what;
+    }
+    Wave wave;
+    EXPECT_FALSE(wave.load("/nonexistent/t.wav", 0));
+    EXPECT_EQ(wave.m_error_str, "it cannot be opened");
+    // A good read after a bad one says nothing.
+    EXPECT_TRUE(wave.loadBytes(riff({ kFmt, kData4 }).data(), riff({ kFmt, kData4 }).size(), 0, "t.wav"));
+    EXPECT_EQ(wave.m_error_str, "");
+}
+
 TEST(WaveReader, TruncationAtEveryByteNeverReadsPastTheEnd)
 {
     Bytes data;

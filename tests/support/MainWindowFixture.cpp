@@ -19,6 +19,7 @@
 #include <wx/slider.h>
 #include <wx/spinctrl.h>
 #include <wx/tglbtn.h>
+#include <wx/uiaction.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -109,6 +110,21 @@ void chooseMenuItem(wxWindow* window, int id)
 {
     wxCommandEvent event(wxEVT_MENU, id);
     sendTo(window, event);
+}
+
+void typeInto(wxWindow* field, const std::string& text, int finish)
+{
+    field->SetFocus();
+    pumpUntil([&] { return wxWindow::FindFocus() == field; }, 2000);
+    wxUIActionSimulator keys;
+    keys.Char('a', wxMOD_CONTROL);
+    pumpFor(20);
+    for (char c : text) {
+        keys.Char(c == ' ' ? int(WXK_SPACE) : int(c));
+        pumpFor(10);
+    }
+    keys.Char(finish);
+    pumpFor(100);
 }
 
 std::string scrollNeeded(wxWindow* page)

@@ -52,6 +52,9 @@ void spin(wxSpinCtrl* control, int value);
 void fireCommand(wxWindow* control, wxEventType type, int value = 0);
 // A menu command as it arrives after the user chose it from a menu that opened over `window`.
 void chooseMenuItem(wxWindow* window, int id);
+// Types into a text field or spin control with the real keyboard, as a user does: focus, select
+// all, `text` (lower-case letters, digits, blanks, '-', '.'), then `finish` (Tab or Enter).
+void typeInto(wxWindow* field, const std::string& text, int finish);
 
 // Where `page` would have to scroll to show all it holds: a virtual size, or a minimum size of
 // its sizer, beyond its client area. Empty when everything fits.

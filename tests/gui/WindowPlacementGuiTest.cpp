@@ -1,0 +1,256 @@
+// Every window of the program as a user meets it under a real window manager (openbox beside the
+// test's Xvfb display, at each screen size the build registers): where its frame, decorations
+// included, opens, and what Escape does to it.
+
+#include "app/AboutDlg.h"
+#include "app/ConfigDlg.h"
+#include "app/MyFrame.h"
+#include "app/MyPanel.h"
+#include "app/ShellRules.h"
+#include "app/WindowRules.h"
+#include "map/MapScaledValuesDialog.h"
+#include "map/MyMapParam.h"
+#include "preset/MyPresetParam.h"
+#include "samples/Samples.h"
+#include "sound/MySoundParam.h"
+#include "support/MainWindowFixture.h"
+
+#include <gtest/gtest.h>
+#include <wx/display.h>
+#include <wx/log.h>
+#include <wx/notebook.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/weakref.h>
+
+#include <cstdlib>
+#include <functional>
+#include <set>
+#include <string>
+
+namespace {
+
+// The window's frame as the window manager draws it, in screen pixels: empty while unmapped.
+wxRect frameOnScreen(wxTopLevelWindow* window)
+{
+    GdkWindow* gdk = gtk_widget_get_window(GTK_WIDGET(window->GetHandle()));
+    if (!gdk || !gdk_window_is_viewable(gdk))
+        return wxRect();
+    GdkRectangle r;
+    gdk_window_get_frame_extents(gdk, &r);
+    return wxRect(r.x, r.y, r.width, r.height);
+}
+
+std::string text(const wxRect& r)
+{
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x"
+        + std::to_string(r.height);
+}
+
+std::set<wxWindow*> shownTopLevels()
+{
+    std::set<wxWindow*> shown;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->IsShown())
+            shown.insert(window);
+    return shown;
+}
+
+// What a test saw of one window.
+struct Seen {
+    wxWeakRef<wxTopLevelWindow> window; // null once the window is destroyed
+    bool isMain = false;
+    wxRect frame; // as the window manager drew it
+    wxRect client; // the client area on the screen
+    bool closed = false; // hidden after Escape
+    std::string failure; // what went wrong on the way, if anything
+};
+
+class WindowPlacement : public MainWindowTest, public ::testing::WithParamInterface<int> {
+protected:
+    void SetUp() override
+    {
+        MainWindowTest::SetUp();
+        writeFile(m_config, Bytes { uint8_t(GetParam()) }); // the font size
+        ASSERT_NO_FATAL_FAILURE(openFrame());
+        ASSERT_EQ(m_frame->m_font_size_u8, GetParam());
+    }
+
+    // Runs `open`, which shows a window without or with modality (then returning only when the
+    // window has closed). Meanwhile waits until a window appears that was not shown before and
+    // its frame stands still on the screen, notes where, and presses Escape on the real keyboard
+    // when `escape`. Every wait has a bound; a modal run that outlives it is ended.
+    Seen watch(const std::function<void()>& open, bool escape, const std::string& shot = std::string())
+    {
+        Seen seen;
+        const std::set<wxWindow*> before = shownTopLevels();
+        wxRect last;
+        int still = 0;
+        int ticks = 0;
+        int afterDone = 0;
+        bool done = false;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            if (done) {
+                // A modal run that Escape did not end is ended here, so that the test goes on.
+                auto* dialog = dynamic_cast<wxDialog*>(seen.window.get());
+                if (++afterDone == 100 && dialog && dialog->IsModal()) {
+                    seen.failure = "Escape left it open";
+                    dialog->EndModal(wxID_ABORT);
+                }
+                return;
+            }
+            ++ticks;
+            if (!seen.window) {
+                for (wxWindow* window : shownTopLevels())
+                    if (!before.count(window))
+                        seen.window = dynamic_cast<wxTopLevelWindow*>(window);
+            }
+            if (seen.window) {
+                const wxRect frame = frameOnScreen(seen.window);
+                still = (!frame.IsEmpty() && frame == last) ? still + 1 : 0;
+                last = frame;
+                // Standing still, placed, and the keyboard's: the window manager has done with it.
+                if (still >= 6 && !m_frame->m_window_rules->placing() && (seen.window->IsActive() || still >= 40)) {
+                    seen.frame = frame;
+                    seen.client = seen.window->GetClientRect();
+                    seen.client.SetPosition(seen.window->ClientToScreen(wxPoint(0, 0)));
+                    if (!shot.empty())
+                        screenshotOfScreen(shot);
+                    done = true;
+                    if (escape) {
+                        wxUIActionSimulator keys;
+                        keys.Char(WXK_ESCAPE);
+                    }
+                    return;
+                }
+            }
+            if (ticks > 300) { // 15 s
+                seen.failure = seen.window ? "its frame never stood still" : "no window showed";
+                done = true;
+                if (auto* dialog = dynamic_cast<wxDialog*>(seen.window.get()); dialog && dialog->IsModal())
+                    dialog->EndModal(wxID_ABORT);
+            }
+        });
+        timer.Start(50);
+        open();
+        EXPECT_TRUE(pumpUntil([&] { return done; }, 20000));
+        timer.Stop();
+        if (escape)
+            seen.closed = pumpUntil([&] { return !seen.window || !seen.window->IsShown(); }, 3000);
+        return seen;
+    }
+
+    // The frame lies wholly on the display, with the window manager's decorations around the
+    // client area, where the program's rule puts a window of that size: over the main window.
+    void expectPlaced(const Seen& seen, const std::string& what)
+    {
+        ASSERT_FALSE(seen.frame.IsEmpty()) << what << ": " << seen.failure;
+        const wxRect area = wxDisplay(0u).GetClientArea();
+        EXPECT_TRUE(area.Contains(seen.frame))
+            << what << ": frame " << text(seen.frame) << " on a display of " << text(area);
+        EXPECT_TRUE(seen.frame.Contains(seen.client) && seen.frame.GetHeight() > seen.client.GetHeight())
+            << what << ": no title bar around the client area " << text(seen.client) << " in " << text(seen.frame);
+        std::optional<ScreenRect> owner;
+        if (!seen.isMain) {
+            const wxRect main = frameOnScreen(m_frame);
+            owner = ScreenRect { main.x, main.y, main.width, main.height };
+        }
+        const ScreenRect wanted = placeTopLevel(
+            seen.frame.width, seen.frame.height, owner, ScreenRect { area.x, area.y, area.width, area.height });
+        // The window manager's frame can differ from the toolkit's guess by a few pixels.
+        EXPECT_NEAR(seen.frame.x, wanted.x, 4) << what << ": frame " << text(seen.frame);
+        EXPECT_NEAR(seen.frame.y, wanted.y, 4) << what << ": frame " << text(seen.frame);
+    }
+
+    // Keeps the whole screen, window manager's frames included, as
+    // artifacts/screen-<width>x<height>-<font>-<name>.png.
+    void screenshotOfScreen(const std::string& name)
+    {
+        const wxRect screen = wxDisplay(0u).GetGeometry();
+        const std::string file = artifactPath("screen-" + std::to_string(screen.width) + "x"
+            + std::to_string(screen.height) + "-" + std::to_string(GetParam()) + "-" + name + ".png");
+        EXPECT_EQ(std::system(("import -window root '" + file + "' 2>/dev/null").c_str()), 0) << file;
+    }
+
+    void showPage(int index)
+    {
+        m_panel->m_notebook->SetSelection(size_t(index));
+        pumpFor(100);
+    }
+};
+
+TEST_P(WindowPlacement, EveryDialogOpensOnScreenOverTheMainWindowAndEscapeClosesIt)
+{
+    {
+        // The main window itself, centred on the display.
+        Seen seen;
+        seen.isMain = true;
+        ASSERT_TRUE(pumpUntil(
+            [&] { return !(seen.frame = frameOnScreen(m_frame)).IsEmpty() && !m_frame->m_window_rules->placing(); },
+            15000));
+        pumpFor(300);
+        seen.frame = frameOnScreen(m_frame);
+        seen.client = m_frame->GetClientRect();
+        seen.client.SetPosition(m_frame->ClientToScreen(wxPoint(0, 0)));
+        expectPlaced(seen, "main window");
+    }
+
+    struct Case {
+        const char* what;
+        const char* shot; // the screenshot's name
+        int page; // shown first, -1 for none
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        { "configuration", "configuration", -1, [&] { menu(ID_CONFIG); } },
+        { "About", "about", -1, [&] { menu(ID_ABOUT); } },
+        { "sample import", "import", 0, [&] { m_panel->m_samples_page->importIntoSlot(0); } },
+        { "wave generator", "wave-generator", 0, [&] { m_panel->openWaveGenerator(0); } },
+        { "sound copy", "sound-copy", 1, [&] { m_panel->m_sound_page->copySound(); } },
+        { "map copy", "map-copy", 2, [&] { m_panel->m_map_page->copyMap(); } },
+        { "scaled values", "scaled-values", 2, [&] { showScaledValues(0, m_panel->m_map_page); } },
+        { "preset copy", "preset-copy", 3, [&] { m_panel->m_preset_page->copyPreset(); } },
+        { "MIDI keyboard", "midi-keyboard", -1, [&] { menu(ID_MIDI_KEYBOARD); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.page >= 0)
+            showPage(c.page);
+        const Seen seen = watch(c.open, true, c.shot);
+        expectPlaced(seen, c.what);
+        EXPECT_EQ(seen.failure, "") << c.what;
+        EXPECT_TRUE(seen.closed) << c.what << ": Escape left it open";
+        if (seen.window && seen.window->IsShown()) {
+            seen.window->Hide();
+            pumpFor(100);
+        }
+    }
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+TEST_P(WindowPlacement, TheTransferDialogStaysWhileItsTransferRunsAndComesBackOnScreen)
+{
+    TransferProgress& progress = m_panel->m_progress;
+    Seen seen = watch([&] { progress.update("Receiving sample #1 (10.0)", 10, true); }, true, "transfer");
+    expectPlaced(seen, "transfer dialog");
+    EXPECT_FALSE(seen.closed) << "Escape, as the close box, leaves a running transfer's dialog shown";
+    // The transfer ends; the next one shows the dialog again, on the screen.
+    progress.hide();
+    pumpFor(200);
+    seen = watch([&] { progress.update("Receiving sample #1 (20.0)", 20, true); }, false);
+    expectPlaced(seen, "transfer dialog shown again");
+    EXPECT_EQ(progress.value(), 20);
+    progress.hide();
+}
+
+TEST_P(WindowPlacement, TheLogWindowOpensOnScreen)
+{
+    const Seen seen = watch([&] { menu(ID_SHOW_LOG); }, false, "log");
+    expectPlaced(seen, "log window");
+    m_frame->logWindow()->GetFrame()->Hide();
+}
+
+INSTANTIATE_TEST_SUITE_P(FontSizes, WindowPlacement, ::testing::Values(8, 12));
+
+} // namespace
