@@ -17,7 +17,7 @@ constexpr uint32_t kSoundOnlineReplyMs = 600;
 constexpr long kAckMs = 800;
 } // namespace
 
-// ---------------------------------------------------------------- procedure 2
+// ---------------------------------------------------------------- the whole memory to the instrument
 
 void InstrumentMemory::sendHeaderAck()
 {
@@ -272,7 +272,7 @@ void InstrumentMemory::transfer2Vestrik()
     }
 }
 
-// ---------------------------------------------------------------- procedure 9
+// ---------------------------------------------------------------- all parameters to the instrument
 
 void InstrumentMemory::transferParameter2Vestrik()
 {
@@ -370,7 +370,7 @@ void InstrumentMemory::transferParameter2Vestrik()
     }
 }
 
-// ---------------------------------------------------------------- procedure 10
+// ---------------------------------------------------------------- the parameters of every sound with a sample
 
 void InstrumentMemory::sendSoundParameters()
 {
@@ -439,7 +439,7 @@ void InstrumentMemory::sendSoundParameters()
     }
 }
 
-// ---------------------------------------------------------------- procedures 3, 4, 5
+// ---------------------------------------------------------------- online sends of one preset, sound or map
 
 void InstrumentMemory::sendOnline(uint32_t mode, uint32_t awaited, uint8_t selectionBase, uint32_t timeoutMs)
 {
