@@ -224,6 +224,18 @@ double InstrumentSimulator::nextByteDueMs() const
     return m_output.empty() ? kInfinity : m_output.front().dueMs(m_output.front().taken);
 }
 
+double InstrumentSimulator::nextEventMs() const
+{
+    double arrival = m_input.empty() ? kInfinity : m_input.back().arrivalMs;
+    for (const InByte& in : m_input) {
+        if (in.byte == 0xF7) {
+            arrival = in.arrivalMs;
+            break;
+        }
+    }
+    return std::min({ arrival, m_deadline_ms, nextByteDueMs() });
+}
+
 // ---- messages from the PC ----
 
 void InstrumentSimulator::handleByte(uint8_t b)

@@ -132,6 +132,10 @@ public:
     bool hasOutput() const { return !m_output.empty(); }
     // Due time of the next output byte, +infinity when none.
     double nextByteDueMs() const;
+    // When advance() or takeByte() next has something to act on: the input has arrived up to the
+    // end of its next frame (or its last byte), a time-out falls due or an output byte is due;
+    // +infinity when nothing is pending. Bytes inside a frame change nothing on their own.
+    double nextEventMs() const;
     // Reseeds the byte loss and corruption from misbehaviour.seed.
     void reseed() { m_rng.seed(misbehaviour.seed); }
 
