@@ -136,6 +136,8 @@ public:
     // end of its next frame (or its last byte), a time-out falls due or an output byte is due;
     // +infinity when nothing is pending. Bytes inside a frame change nothing on their own.
     double nextEventMs() const;
+    // When the next frame from the PC is in (its F7 has arrived); +infinity when none is coming.
+    double nextFrameInMs() const;
     // Reseeds the byte loss and corruption from misbehaviour.seed.
     void reseed() { m_rng.seed(misbehaviour.seed); }
 

@@ -4,7 +4,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -40,8 +42,13 @@ void PtySimulator::stall(int ms) { m_stalled_until_ms = nowMs() + ms; }
 
 void PtySimulator::run()
 {
-    // The instrument answers when a frame is in: wake on time, not up to 50 us late.
+    // The instrument answers when a frame is in: wake on time, not up to 50 us late. It is a
+    // device of its own, so its answers should not wait for this machine's other work either:
+    // real-time scheduling where that is allowed, else as it is.
     prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+    sched_param realTime {};
+    realTime.sched_priority = 10;
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &realTime);
     uint8_t in[4096];
     std::vector<uint8_t> out;
     while (!m_stop) {
@@ -55,7 +62,12 @@ void PtySimulator::run()
         double waitMs = 1.0;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            waitMs = std::min(1.0, std::max(0.0, m_sim.nextEventMs() - nowMs()));
+            const double now = nowMs();
+            waitMs = std::min(1.0, std::max(0.0, m_sim.nextEventMs() - now));
+            // The end of a frame from the PC is waited for awake: waking from sleep takes longer
+            // than the instrument takes to see it.
+            if (m_sim.nextFrameInMs() - now < 0.2)
+                waitMs = 0;
         }
         const timespec timeout { 0, long(waitMs * 1e6) };
         pollfd pfd { m_master, POLLIN, 0 };
