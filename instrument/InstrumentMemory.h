@@ -321,6 +321,7 @@ private:
     // No ACK of this sample has timed out: an ACK that comes is the answer to the frame awaited
     // now. After a time-out the late ACK of an earlier frame may still come, with the same number.
     bool m_acks_trusted_b = true;
+    bool m_sample_acknowledged_b = false; // the instrument has acknowledged a frame of this sample
     std::vector<std::pair<uint32_t, uint8_t>> m_sent_again; // times sent again, by step and item
     uint16_t m_headers_sent_u16 = 0; // sounds whose sample header went out in this procedure
 
@@ -332,6 +333,10 @@ private:
     // The awaited header or packet was answered (`arrived`: its ACK, a NAK or CANCEL) or not in
     // time. False when it may be lost: its item is then sent again, or the procedure ended.
     bool awaitedAnswered(bool arrived);
+    // The same for an ACK with this packet number, which confirms the frame only when it answers it.
+    bool awaitedAcknowledged(uint8_t packet);
+    // No ACK in time: false when the frame may be lost, as awaitedAnswered.
+    bool ackTimedOut();
     // The MIDI output reported that messages from `first` on may be lost: sends the earliest
     // affected item again, or ends the procedure when that is not possible. True when the step
     // may go on as it is (nothing affected needs sending again yet).

@@ -90,6 +90,25 @@ bool InstrumentMemory::awaitedAnswered(bool arrived)
     return false;
 }
 
+bool InstrumentMemory::awaitedAcknowledged(uint8_t packet)
+{
+    const bool answered = m_acks_trusted_b && packet == m_awaited_packet_u8;
+    if (answered && m_awaited_message != kNoMessage)
+        m_sample_acknowledged_b = true;
+    return awaitedAnswered(answered);
+}
+
+bool InstrumentMemory::ackTimedOut()
+{
+    // The ACK may come late now, with the number of the next frame's.
+    m_acks_trusted_b = false;
+    // An instrument that has acknowledged this sample would have acknowledged a frame that came
+    // in; the output may have lost it without the server noticing in time.
+    if (m_sample_acknowledged_b && m_awaited_message != kNoMessage)
+        m_awaited_at_risk_b = true;
+    return awaitedAnswered(false);
+}
+
 bool InstrumentMemory::sendAgainAfterLoss(uint64_t first)
 {
     if (first < m_forgotten_below) {
@@ -176,13 +195,12 @@ void InstrumentMemory::sendHeaderAck()
     m_frame_complete_u32 = 0;
     m_frame_type_u32 = 0;
     if (type == ACK) {
-        if (!awaitedAnswered(m_acks_trusted_b && m_rx_buffer_au8[4] == m_awaited_packet_u8))
+        if (!awaitedAcknowledged(m_rx_buffer_au8[4]))
             return;
     } else if (m_ack_timer.time() >= kAckMs) {
-        if (!awaitedAnswered(false))
-            return;
-        m_acks_trusted_b = false;
         logMessage("!!! ACK timeout !!!");
+        if (!ackTimedOut())
+            return;
         type = ACK;
     }
     updateRate();
@@ -216,17 +234,17 @@ void InstrumentMemory::sendPacketAck()
     m_frame_type_u32 = 0;
     // Silence since the last packet counts as its acknowledgement, unless the output may have
     // lost the packet: then the sample goes again.
-    if (type == ACK || type == NACK || type == CANCEL) {
-        // A NAK or CANCEL, too, shows the packet came in.
-        const bool answered
-            = type == CANCEL || (m_acks_trusted_b && (type == NACK || m_rx_buffer_au8[4] == m_awaited_packet_u8));
-        if (!awaitedAnswered(answered))
+    if (type == ACK) {
+        if (!awaitedAcknowledged(m_rx_buffer_au8[4]))
+            return;
+    } else if (type == NACK || type == CANCEL) {
+        // These, too, show the packet came in.
+        if (!awaitedAnswered(type == CANCEL || m_acks_trusted_b))
             return;
     } else if (m_ack_timer.time() >= kAckMs) {
-        if (!awaitedAnswered(false))
-            return;
-        m_acks_trusted_b = false;
         logMessage("!!! ACK timeout !!!");
+        if (!ackTimedOut())
+            return;
         type = ACK;
     }
     updateRate();
@@ -380,6 +398,7 @@ void InstrumentMemory::transfer2Vestrik()
             awaitAcknowledgement(2, SentSound, i, 0);
             // The selection was answered just before: no answer to an earlier frame can still come.
             m_acks_trusted_b = true;
+            m_sample_acknowledged_b = false;
             m_ack_timer.start();
             m_sample_timer.start();
             m_words_received_u32 = 0;

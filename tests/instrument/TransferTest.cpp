@@ -748,6 +748,9 @@ TEST(Faults, OutputTheLinkMayHaveLostIsSentAgainOrEndsWithAFailureNeverWithSucce
         { "whole memory, a packet lost", ModeTransfer2Vestrik, "Send sample data", Fault::Lose, 1, 0, {}, 1, false },
         { "whole memory, a packet lost, told after its ACK time-out", ModeTransfer2Vestrik, "Send sample data",
             Fault::Lose, 1, 1500, {}, 1, false },
+        // The instrument acknowledged the header, so the missing ACK tells.
+        { "whole memory, a packet lost unnoticed", ModeTransfer2Vestrik, "Send sample data", Fault::Lose, 1,
+            InMemoryLink::kNeverReported, {}, 1, false },
         // The header's ACK waits in the stalled server; the first packet, sent when its ACK timed
         // out, is lost; the late ACK of the header carries the packet's number.
         { "whole memory, a stall after a header", ModeTransfer2Vestrik, "sendDumpHeader(", Fault::Stall, 0, 1500, {}, 1,

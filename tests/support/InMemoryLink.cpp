@@ -97,7 +97,7 @@ public:
         if (m_state->loseCount > 0 && (!m_state->loseWhich || m_state->loseWhich(message))) {
             --m_state->loseCount;
             m_state->sent.push_back(message);
-            if (m_state->faultFrom == State::noFault) {
+            if (m_state->faultFrom == State::noFault && m_state->loseReportAfterMs != InMemoryLink::kNeverReported) {
                 m_state->faultFrom = number;
                 m_state->faultAtMs = m_state->clock->nowMs() + m_state->loseReportAfterMs;
             }

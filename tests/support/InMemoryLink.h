@@ -52,7 +52,9 @@ public:
     void reportOutputFault(uint64_t first);
     // The MIDI output loses the next `count` messages handed over for which `which` holds (all
     // when it is empty): the simulator never gets them. It reports each loss, naming the first
-    // message lost since its last report, `reportAfterMs` of the clock after that one.
+    // message lost since its last report, `reportAfterMs` of the clock after that one; with
+    // kNeverReported it does not notice the loss.
+    static constexpr uint64_t kNeverReported = UINT64_MAX;
     void loseOutput(int count, uint64_t reportAfterMs = 0, std::function<bool(const sysex::Bytes&)> which = {});
     // Messages handed to the MIDI output so far; the next one gets this number.
     uint64_t midiSentCount() const;
