@@ -32,7 +32,8 @@ public:
     void closeOutput() override { m_ports->closeOutput(); }
     bool send(const uint8_t* bytes, size_t count) override { return m_ports->send(bytes, count); }
     void setInputHandler(InputHandler handler) override { m_ports->setInputHandler(std::move(handler)); }
-    bool takeOutputFault() override { return m_ports->takeOutputFault(); }
+    uint64_t sentCount() override { return m_ports->sentCount(); }
+    bool takeOutputFault(uint64_t* firstLost) override { return m_ports->takeOutputFault(firstLost); }
     bool outputSettled() override { return m_ports->outputSettled(); }
 
 private:

@@ -1,22 +1,36 @@
-// Whole-memory transfers each way against the instrument simulator paced at the burst
-// interface's speed (500000 baud / divider, 10 bits a byte), on the real worker thread and the
-// system clock. Reports, as medians over the runs, each transfer and its sample-data phase
-// against the wire limit (bytes that must cross the link / byte rate), and the program's CPU time
-// during each transfer as a share of one core (the process's CPU time less the simulator's
-// thread, which stands in for the instrument).
+// Whole-memory transfers each way against the instrument simulator, on the real worker thread and
+// the system clock, over MIDI ports at the MIDI rate and over the burst interface at its dividers.
+// Each transfer is set against what the protocol itself needs:
+//   - the sample-data phase against its handshake floor: per packet the packet's wire time and the
+//     wire time of the handshake that must come back before the next packet can go (receiving:
+//     the PC's WAIT and ACK; sending: the instrument's ACK), plus the header's exchange;
+//   - the whole transfer against the wire time of every byte that crossed the link, both ways, at
+//     the link's byte rate, plus the waits the procedure prescribes (30 to 200 ms between items,
+//     200 ms after each speed frame of the burst interface).
+// A ratio of 1.00 means the program loses no time of its own. Also reported: the program's CPU
+// time during each transfer as a share of one core (the process's CPU time less the simulator's
+// thread, which stands in for the instrument), and the machine's load before and after.
 //
-//   bench_transfers [divider=4] [handshake=1] [link=memory|pty] [runs=5]
+//   bench_transfers             the default set: MIDI ports, burst interface d=1 and d=4
+//   bench_transfers --full      MIDI ports, burst interface d=1, 2, 4, 8 and 16; 3 runs each
+//   bench_transfers --link=midi|burst [--divider=4] [--runs=3] [--handshake=0|1]   one link
 //
-// memory: the simulator behind in-process MIDI ports, its messages delivered whole when their
-//         last byte is due (as the MIDI driver does); the byte rate set directly.
-// pty:    the burst interface end to end: the program's serial port on a pseudo-terminal, the
-//         simulator on its master; the procedure's own speed frame sets the rate.
+// midi:  the simulator behind in-process MIDI ports at 31250 baud (3125 bytes/s), its messages
+//        delivered whole when their last byte is due (as the MIDI driver does).
+// burst: the burst interface end to end: the program's serial port on a pseudo-terminal, the
+//        simulator on its master, paced at 500000 baud / divider from the procedure's own speed
+//        frame on. A pseudo-terminal has no line rate of its own: with a real adapter the PC's
+//        side runs at 256000 baud (25600 bytes/s), below the instrument's side at d=1 and d=2.
+//
+// Besides the tables, every figure is printed as one line
+//   ROW|<figure>|<time> s|<floor> s|<ratio>
+// for scripts/bench.sh.
 
 #include "app/Log.h"
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MidiInterface.h"
-#include "instrument/Serial.h"
 #include "instrument/MidiPorts.h"
+#include "instrument/Serial.h"
 #include "instrument/Worker.h"
 #include "support/InstrumentSimulator.h"
 #include "support/PtySimulator.h"
@@ -28,12 +42,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fstream>
 #include <mutex>
 #include <pthread.h>
 #include <random>
+#include <string>
 #include <sys/resource.h>
 #include <thread>
 #include <time.h>
+#include <tuple>
+#include <unistd.h>
 
 namespace {
 
@@ -173,13 +191,14 @@ public:
         }
         return total;
     }
-    bool has(const std::string& line)
+    // Lines that start with `prefix`.
+    int count(const std::string& prefix)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        int n = 0;
         for (const auto& l : m_lines)
-            if (l.second == line)
-                return true;
-        return false;
+            n += l.second.rfind(prefix, 0) == 0;
+        return n;
     }
     void clear()
     {
@@ -198,6 +217,7 @@ public:
 };
 
 const std::vector<uint32_t> kLengths = { 6143, 0, 5119, 4095, 0, 0, 3071, 0, 6143 };
+constexpr double kMidiRate = InstrumentSimulator::kMidiBytesPerSecond;
 
 void fill(InstrumentSimulator& sim, uint32_t seed)
 {
@@ -216,18 +236,170 @@ void fill(InstrumentSimulator& sim, uint32_t seed)
     }
 }
 
-// Bytes of the sample-data phase: the instrument sends a short last packet; the PC sends the
-// header within the phase and always 60 words a packet.
-uint64_t sampleBytes(bool toPc)
+int samplesInSet()
 {
-    uint64_t bytes = 0;
-    for (uint32_t l : kLengths) {
-        if (!l)
-            continue;
-        bytes += toPc ? (l / 60) * 127 + (l % 60 ? 7 + 2 * (l % 60) : 0) : 21 + ((l + 59) / 60) * 127;
-    }
-    return bytes;
+    int samples = 0;
+    for (uint32_t l : kLengths)
+        samples += l != 0;
+    return samples;
 }
+
+// A whole-memory transfer as the protocol runs it with no time lost on the PC's side: the
+// floor of each figure. The PC's messages queue on the line to the instrument (a send returns at
+// once, as with MIDI ports and on the pseudo-terminal), the instrument answers a message as soon
+// as it is in and queues its answers on the line to the PC, and the PC acts on an answer as soon
+// as it is in and makes the waits its procedure prescribes (30 to 200 ms) in full.
+class Timeline {
+public:
+    Timeline(double rate, bool burst, int divider, bool handshake, double silenceMs)
+        : m_rate(rate)
+        , m_burst(burst)
+        , m_divider(divider)
+        , m_handshake(handshake)
+        , m_silence(silenceMs / 1000.0)
+    {
+    }
+
+    // Procedure of "Transfer to PC", for the simulator holding kLengths.
+    void toPc()
+    {
+        start();
+        for (int p = 0; p < 12; ++p) {
+            request(5, 99); // select
+            pause(30);
+            request(5, 99); // store
+        }
+        for (int m = 0; m < kMapCount; ++m) {
+            pause(30);
+            request(5, 49);
+        }
+        for (int n = 0; n < kSoundCount; ++n) {
+            pause(30);
+            request(5, 157);
+        }
+        pause(100);
+        for (int n = 0; n < kSoundCount; ++n) {
+            const uint32_t l = n < int(kLengths.size()) ? kLengths[size_t(n)] : 0;
+            pause(30);
+            request(5, 157); // select
+            pause(100);
+            if (!l) {
+                request(7, 6); // CANCEL: no sample
+                continue;
+            }
+            request(7, 21); // the header
+            const double phase = m_now;
+            send(6); // ACK
+            const uint64_t packets = (l + 59) / 60;
+            for (uint64_t k = 0; k < packets; ++k) {
+                const uint32_t rest = k + 1 == packets ? l % 60 : 0;
+                const uint64_t bytes = rest ? 7 + 2 * rest : 127;
+                if (k == 0 || m_handshake)
+                    answer(bytes); // after the last message of the PC is in
+                else
+                    answer(bytes, m_silence); // after the silence that means "go on"
+                if (m_handshake)
+                    send(6); // WAIT at once
+                if (m_handshake && !rest)
+                    send(6); // ACK
+            }
+            m_sample += m_now - phase;
+        }
+        request(5, 99); // select preset 1
+        end();
+    }
+
+    // Procedure of "Transfer to Vestrik", for an image holding kLengths.
+    void toVestrik()
+    {
+        start();
+        request(6, 6); // delete, ACK
+        for (int n = 0; n < kSoundCount; ++n) {
+            const uint32_t l = n < int(kLengths.size()) ? kLengths[size_t(n)] : 0;
+            if (l) {
+                pause(30);
+                request(7, 6); // select: CANCEL, the memory is empty
+                send(157);
+                pause(30);
+                const double phase = m_now;
+                request(21, 6); // the header, ACK
+                for (uint64_t k = 0; k < (l + 59) / 60; ++k)
+                    request(127, 6);
+                m_sample += m_now - phase;
+                pause(100);
+                send(157);
+            }
+            pause(30);
+            request(5, 49);
+            send(49);
+        }
+        for (int p = 0; p < 12; ++p) {
+            pause(30);
+            request(5, 99);
+            send(99);
+        }
+        request(5, 99); // select preset 1
+        end();
+    }
+
+    double seconds() const { return m_now; }
+    double sampleSeconds() const { return m_sample; }
+    uint64_t bytes() const { return m_bytes; }
+
+private:
+    // The note that starts a transfer; with the burst interface the speed frame and its wait,
+    // both still at the MIDI rate.
+    void start()
+    {
+        const double rate = m_rate;
+        if (m_burst)
+            m_rate = kMidiRate;
+        send(6);
+        if (m_burst) {
+            send(5);
+            m_rate = rate;
+            pause(200);
+        }
+    }
+    void end()
+    {
+        if (!m_burst || m_divider == 16)
+            return;
+        send(5);
+        pause(200);
+    }
+    void pause(double ms) { m_now += ms / 1000.0; }
+    void send(uint64_t n)
+    {
+        m_to_instrument = std::max(m_now, m_to_instrument) + double(n) / m_rate;
+        m_bytes += n;
+    }
+    // The instrument's answer of n bytes, `afterSeconds` after the PC's last message is in (or
+    // its own last message has gone, whichever is later); the PC goes on when it is in.
+    void answer(uint64_t n, double afterSeconds = 0)
+    {
+        const double begin = std::max(m_to_instrument, m_to_pc + afterSeconds);
+        m_to_pc = begin + double(n) / m_rate;
+        m_now = std::max(m_now, m_to_pc);
+        m_bytes += n;
+    }
+    void request(uint64_t n, uint64_t reply)
+    {
+        send(n);
+        answer(reply);
+    }
+
+    double m_rate;
+    bool m_burst;
+    int m_divider;
+    bool m_handshake;
+    double m_silence;
+    double m_now = 0;
+    double m_to_instrument = 0; // when the line to the instrument is free
+    double m_to_pc = 0; // when the line to the PC is free
+    double m_sample = 0;
+    uint64_t m_bytes = 0;
+};
 
 double processCpuSeconds()
 {
@@ -244,21 +416,37 @@ double median(std::vector<double> v)
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2.0;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+std::string loadAverage()
 {
-    const int divider = argc > 1 ? std::atoi(argv[1]) : 4;
-    const bool handshake = argc > 2 ? std::atoi(argv[2]) != 0 : true;
-    const bool pty = argc > 3 && std::strcmp(argv[3], "pty") == 0;
-    const int runs = argc > 4 ? std::max(1, std::atoi(argv[4])) : 5;
-    const double rate = InstrumentSimulator::burstBytesPerSecond(divider);
+    std::ifstream in("/proc/loadavg");
+    double one = 0, five = 0, fifteen = 0;
+    if (!(in >> one >> five >> fifteen))
+        return "unknown";
+    char text[96];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f (1, 5, 15 min) on %ld cores", one, five, fifteen,
+        sysconf(_SC_NPROCESSORS_ONLN));
+    return text;
+}
 
+struct Link {
+    bool burst = false;
+    int divider = 16; // burst interface only
+    int runs = 3;
+    bool handshake = true;
+    double rate() const { return burst ? InstrumentSimulator::burstBytesPerSecond(divider) : kMidiRate; }
+    std::string name() const { return burst ? "burst d=" + std::to_string(divider) : "MIDI 31250 baud"; }
+};
+
+// Runs one link's transfers and prints its table and rows. False when data differed or a
+// transfer failed.
+bool runLink(const Link& link)
+{
+    const double rate = link.rate();
     InstrumentSimulator sim;
     sim.setFailTestOnUnexpected(false);
     // With the handshake the simulator waits for the ACK; without it, it goes on after the silence
     // that the dump standard prescribes.
-    sim.packetTimeoutMs = handshake ? 200 : 20;
+    sim.packetTimeoutMs = link.handshake ? 200 : 20;
     fill(sim, 21);
 
     TimedLog log;
@@ -269,27 +457,31 @@ int main(int argc, char** argv)
     std::unique_ptr<PtySimulator> ptySim;
     RealTimePorts* ports = nullptr;
     std::unique_ptr<MidiInterface> midi;
-    if (pty) {
+    if (link.burst) {
         ptySim = std::make_unique<PtySimulator>(sim);
         if (!ptySim->ok()) {
             std::fprintf(stderr, "no pseudo-terminal\n");
-            return 1;
+            return false;
         }
         setenv("VESTRIK_SERIAL_DEVICE", ptySim->devicePath().c_str(), 1);
         midi = std::make_unique<MidiInterface>(nullptr, std::make_unique<CSerial>(), box);
         midi->m_use_midi_u8 = 0;
-        midi->m_divider_u8 = uint8_t(divider);
+        midi->m_divider_u8 = uint8_t(link.divider);
     } else {
         sim.setByteRate(rate);
         auto owned = std::make_unique<RealTimePorts>(sim);
         ports = owned.get();
         midi = std::make_unique<MidiInterface>(std::move(owned), nullptr, box);
     }
-    auto withSim = [&](auto f) { return pty ? ptySim->withSim(f) : ports->withSim(f); };
-    auto simCpu = [&] { return pty ? ptySim->threadCpuSeconds() : ports->threadCpuSeconds(); };
+    auto withSim = [&](auto f) { return link.burst ? ptySim->withSim(f) : ports->withSim(f); };
+    auto simCpu = [&] { return link.burst ? ptySim->threadCpuSeconds() : ports->threadCpuSeconds(); };
+    auto resetCounts = [&] { link.burst ? ptySim->resetCounts() : ports->resetCounts(); };
+    auto bothWays = [&] {
+        return link.burst ? ptySim->bytesFromPc() + ptySim->bytesToPc() : ports->bytesToSim() + ports->bytesToPc();
+    };
 
     auto memory = std::make_unique<InstrumentMemory>(midi.get(), &ui, nullptr);
-    memory->m_rx_handshake_u8 = handshake ? 1 : 0;
+    memory->m_rx_handshake_u8 = link.handshake ? 1 : 0;
     std::atomic<uint8_t> busy { 0 };
     memory->setBusyFlag(&busy);
     MyThread worker(memory.get(), &busy, midi.get());
@@ -298,11 +490,12 @@ int main(int argc, char** argv)
     struct Result {
         double seconds, sampleSeconds, cpuShare;
         uint64_t bytes;
+        int retries;
+        bool failed;
     };
     auto runOne = [&](bool toPc) {
         log.clear();
-        if (ports)
-            ports->resetCounts();
+        resetCounts();
         const double cpu0 = processCpuSeconds() - simCpu();
         const auto t0 = SteadyClock::now();
         const bool started = toPc ? memory->startTransfer2PC() : memory->startTransfer2Vestrik();
@@ -318,17 +511,19 @@ int main(int argc, char** argv)
         r.seconds = std::chrono::duration<double>(SteadyClock::now() - t0).count();
         r.cpuShare = (processCpuSeconds() - simCpu() - cpu0) / r.seconds;
         busy = 0;
-        r.bytes = ports ? (toPc ? ports->bytesToPc() : ports->bytesToSim()) : 0;
+        r.bytes = bothWays();
         r.sampleSeconds = toPc ? log.between("Receiving sample ", "sample words received")
                                : log.between("sendDumpHeader(", "transfered ");
-        if (memory->m_result_u32 != 0)
+        r.retries = log.count("TIMEOUT -> retry") + log.count("!!! ACK timeout !!!");
+        r.failed = memory->m_result_u32 != 0;
+        if (r.failed)
             std::fprintf(stderr, "the transfer ended with no response\n");
         return r;
     };
 
     bool same = true;
     std::vector<Result> ins, outs;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < link.runs; ++run) {
         ins.push_back(runOne(true));
         std::vector<std::vector<uint16_t>> kept(kSoundCount);
         withSim([&](InstrumentSimulator& s) {
@@ -350,42 +545,135 @@ int main(int argc, char** argv)
     worker.requestStop();
     worker.join();
     midi.reset();
-    if (ptySim)
+    if (ptySim) {
         ptySim->stop();
+        unsetenv("VESTRIK_SERIAL_DEVICE");
+    }
 
     uint64_t words = 0;
-    int samples = 0;
-    for (uint32_t l : kLengths) {
+    for (uint32_t l : kLengths)
         words += l;
-        samples += l != 0;
-    }
-    std::printf("link: %s, divider %d, %.0f bytes/s, receive handshake %s, %llu sample words in %d samples, "
+    std::printf("\nlink: %s, %s, %.0f bytes/s, receive handshake %s, %llu sample words in %d samples, "
                 "medians of %d runs\n",
-        pty ? "burst interface on a pty" : "MIDI ports in memory", divider, rate, handshake ? "on" : "off",
-        static_cast<unsigned long long>(words), samples, runs);
-    std::printf("%-24s %9s %11s %9s %7s %9s\n", "phase", "time s", "wire bytes", "limit s", "ratio", "CPU %");
+        link.name().c_str(), link.burst ? "burst interface on a pseudo-terminal" : "MIDI ports in memory", rate,
+        link.handshake ? "on" : "off", static_cast<unsigned long long>(words), samplesInSet(), link.runs);
+    std::printf("%-26s %9s %9s %7s %8s %7s\n", "phase", "time s", "floor s", "ratio", "retries", "CPU %");
     auto pick = [](const std::vector<Result>& v, double Result::*field) {
         std::vector<double> x;
         for (const Result& r : v)
             x.push_back(r.*field);
         return median(x);
     };
-    auto row = [&](const char* name, double s, uint64_t bytes, double cpu) {
+    auto retries = [](const std::vector<Result>& v) {
+        int n = 0;
+        for (const Result& r : v)
+            n += r.retries;
+        return n;
+    };
+    bool failed = false;
+    for (const Result& r : ins)
+        failed |= r.failed;
+    for (const Result& r : outs)
+        failed |= r.failed;
+    auto row = [&](const char* direction, const char* phase, const char* against, double s, double floor, int tries,
+                   double cpu) {
         char cpuText[16] = "-";
         if (cpu >= 0)
             std::snprintf(cpuText, sizeof cpuText, "%.2f", cpu * 100.0);
-        if (!bytes) {
-            std::printf("%-24s %9.3f %11s %9s %7s %9s\n", name, s, "-", "-", "-", cpuText);
-            return;
-        }
-        const double limit = double(bytes) / rate;
-        std::printf("%-24s %9.3f %11llu %9.3f %7.3f %9s\n", name, s, static_cast<unsigned long long>(bytes), limit,
-            s / limit, cpuText);
+        char tryText[16] = "-";
+        if (tries >= 0)
+            std::snprintf(tryText, sizeof tryText, "%d", tries);
+        const std::string name = std::string(direction) + ", " + phase;
+        std::printf("%-26s %9.3f %9.3f %7.3f %8s %7s\n", name.c_str(), s, floor, s / floor, tryText, cpuText);
+        std::printf("ROW|transfer %s, %s, %s vs %s|%.3f s|%.3f s|%.3f\n", direction, link.name().c_str(), phase,
+            against, s, floor, s / floor);
     };
-    row("to PC, whole", pick(ins, &Result::seconds), ins.front().bytes, pick(ins, &Result::cpuShare));
-    row("to PC, sample data", pick(ins, &Result::sampleSeconds), sampleBytes(true), -1);
-    row("to Vestrik, whole", pick(outs, &Result::seconds), outs.front().bytes, pick(outs, &Result::cpuShare));
-    row("to Vestrik, sample data", pick(outs, &Result::sampleSeconds), sampleBytes(false), -1);
-    std::printf("data %s\n", same ? "identical both ways" : "DIFFERS");
-    return same ? 0 : 1;
+    Timeline in(rate, link.burst, link.divider, link.handshake, sim.packetTimeoutMs);
+    in.toPc();
+    Timeline out(rate, link.burst, link.divider, link.handshake, sim.packetTimeoutMs);
+    out.toVestrik();
+    const char* const whole = "wire time both ways + prescribed waits";
+    row("to PC", "whole", whole, pick(ins, &Result::seconds), in.seconds(), retries(ins), pick(ins, &Result::cpuShare));
+    row("to PC", "sample data", link.handshake ? "handshake floor" : "wire time + silences",
+        pick(ins, &Result::sampleSeconds), in.sampleSeconds(), -1, -1);
+    row("to Vestrik", "whole", whole, pick(outs, &Result::seconds), out.seconds(), retries(outs),
+        pick(outs, &Result::cpuShare));
+    row("to Vestrik", "sample data", "handshake floor", pick(outs, &Result::sampleSeconds), out.sampleSeconds(), -1,
+        -1);
+    // The floors hold for the exchange the timeline describes; a retry or a changed procedure
+    // moves other bytes.
+    for (const auto& [name, results, floor] :
+        { std::tuple { "to PC", &ins, &in }, std::tuple { "to Vestrik", &outs, &out } }) {
+        for (const Result& r : *results)
+            if (r.bytes != floor->bytes())
+                std::printf("note: %s moved %llu bytes, the floor counts %llu\n", name,
+                    static_cast<unsigned long long>(r.bytes), static_cast<unsigned long long>(floor->bytes()));
+    }
+    std::printf("data %s%s\n", same ? "identical both ways" : "DIFFERS", failed ? "; a transfer FAILED" : "");
+    return same && !failed;
+}
+
+bool argument(const char* arg, const char* name, std::string* value)
+{
+    const size_t n = std::strlen(name);
+    if (std::strncmp(arg, name, n) != 0 || arg[n] != '=')
+        return false;
+    *value = arg + n + 1;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<Link> links;
+    bool full = false;
+    Link one;
+    bool single = false;
+    for (int k = 1; k < argc; ++k) {
+        std::string value;
+        if (std::strcmp(argv[k], "--full") == 0) {
+            full = true;
+        } else if (argument(argv[k], "--link", &value)) {
+            single = true;
+            one.burst = value == "burst" || value == "pty";
+        } else if (argument(argv[k], "--divider", &value)) {
+            one.divider = std::max(1, std::min(255, std::atoi(value.c_str())));
+        } else if (argument(argv[k], "--runs", &value)) {
+            one.runs = std::max(1, std::atoi(value.c_str()));
+        } else if (argument(argv[k], "--handshake", &value)) {
+            one.handshake = std::atoi(value.c_str()) != 0;
+        } else {
+            std::fprintf(stderr,
+                "usage: bench_transfers [--full] | [--link=midi|burst] [--divider=N] [--runs=N] [--handshake=0|1]\n");
+            return 2;
+        }
+    }
+    if (single) {
+        links.push_back(one);
+    } else if (full) {
+        for (int d : { 0, 1, 2, 4, 8, 16 }) {
+            Link l;
+            l.burst = d != 0;
+            l.divider = d ? d : 16;
+            links.push_back(l);
+        }
+    } else {
+        // About two minutes: the MIDI rate once, the burst interface at its fastest and at d=4.
+        Link midiOnce;
+        midiOnce.runs = 1;
+        links.push_back(midiOnce);
+        for (int d : { 1, 4 }) {
+            Link l;
+            l.burst = true;
+            l.divider = d;
+            links.push_back(l);
+        }
+    }
+    std::printf("load before: %s\n", loadAverage().c_str());
+    bool ok = true;
+    for (const Link& link : links)
+        ok &= runLink(link);
+    std::printf("\nload after: %s\n", loadAverage().c_str());
+    return ok ? 0 : 1;
 }

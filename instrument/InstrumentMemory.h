@@ -303,10 +303,11 @@ private:
     bool putBackImage();
     void dropKeptImage() { m_kept_image_p.reset(); }
     // Send procedures: true when what was sent has passed the link (waits for that a little,
-    // with the image lock released); false when the link may have lost some of it.
+    // with the image lock released). False when the link may have lost some of it: the procedure
+    // then sends the affected item again, or it has ended with the failure shown.
     bool outputReachedInstrument();
-    // The link may have lost what was sent: the procedure ends as with no response, so the user
-    // sees the failure and the transfer is never reported as complete.
+    // The link may have lost what was sent and it cannot be sent again: the procedure ends as with
+    // no response, so the user sees the failure and the transfer is never reported as complete.
     void outputLost();
     void burstSpeedAtStart(bool resetRxIndex);
     void restoreBurstSpeed();
@@ -322,6 +323,57 @@ private:
     void sendOnline(uint32_t mode, uint32_t awaited, uint8_t selection, uint32_t timeoutMs);
     void sendPacketAck();
     void sendHeaderAck();
+
+    // -- sending an item again after the MIDI output may have lost it --
+    // A message of a send procedure whose loss the instrument would not show: a parameter dump
+    // (never answered), or the sample's header or a packet until its own ACK has come. The MIDI
+    // output may report later that it lost messages; the item of the earliest such message is
+    // then sent again from the step where it starts.
+    enum SentItem : uint8_t { SentSound, SentMap, SentPreset };
+    struct Unacknowledged {
+        uint64_t message; // its number on the MIDI output
+        uint16_t step; // where its item starts
+        uint8_t loop; // m_loop_u8 and m_item_u8 there
+        uint8_t item;
+        SentItem kind;
+        uint8_t number; // the item's index
+    };
+    static constexpr size_t kUnacknowledgedKept = 64;
+    static constexpr uint8_t kMaxSendsAgain = 3; // from one step of one item, per procedure
+    static constexpr uint64_t kNoMessage = UINT64_MAX;
+    std::vector<Unacknowledged> m_unacknowledged; // in the order sent
+    uint64_t m_forgotten_below = 0; // unacknowledged messages below this number were not kept
+    uint64_t m_frame_message = 0; // the number of the frame sent last on the MIDI output
+    uint64_t m_awaited_message = kNoMessage; // the header or packet whose ACK is awaited
+    uint8_t m_awaited_packet_u8 = 0; // ... the packet number its ACK carries
+    bool m_awaited_at_risk_b = false; // ... and the output may have lost it
+    // No ACK of this sample has timed out: an ACK that comes is the answer to the frame awaited
+    // now. After a time-out the late ACK of an earlier frame may still come, with the same number.
+    bool m_acks_trusted_b = true;
+    bool m_sample_acknowledged_b = false; // the instrument has acknowledged a frame of this sample
+    std::vector<std::pair<uint32_t, uint8_t>> m_sent_again; // times sent again, by step and item
+    uint16_t m_headers_sent_u16 = 0; // sounds whose sample header went out in this procedure
+
+    // Notes the frame just sent as unacknowledged, with the step where its item starts (MIDI only:
+    // the burst interface's writes return when their bytes are out).
+    void keepUntilAcknowledged(uint16_t step, SentItem kind, uint8_t number);
+    // The same for a header or packet whose ACK, carrying `packet`, is awaited now.
+    void awaitAcknowledgement(uint16_t step, SentItem kind, uint8_t number, uint8_t packet);
+    // The awaited header or packet was answered (`arrived`: its ACK, a NAK or CANCEL) or not in
+    // time. False when it may be lost: its item is then sent again, or the procedure ended.
+    bool awaitedAnswered(bool arrived);
+    // The same for an ACK with this packet number, which confirms the frame only when it answers it.
+    bool awaitedAcknowledged(uint8_t packet);
+    // No ACK in time: false when the frame may be lost, as awaitedAnswered.
+    bool ackTimedOut();
+    // The MIDI output reported that messages from `first` on may be lost: sends the earliest
+    // affected item again, or ends the procedure when that is not possible. True when the step
+    // may go on as it is (nothing affected needs sending again yet).
+    bool sendAgainAfterLoss(uint64_t first);
+    // Sends again, from its start, the item of the earliest unacknowledged message from `first`
+    // on, once the output runs steadily again; ends the procedure when that is not possible.
+    void sendAgainFrom(uint64_t first);
+    void forgetUnacknowledged();
 
     // Starts: the part under the lock, after the link was opened.
     enum class Reset { A, B, C };

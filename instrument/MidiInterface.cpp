@@ -221,18 +221,21 @@ std::vector<std::string> MidiInterface::inputPortNames() const { return m_input_
 
 std::vector<std::string> MidiInterface::outputPortNames() const { return m_output_names; }
 
-void MidiInterface::sendBytes(const uint8_t* bytes, size_t count)
+uint64_t MidiInterface::sendBytes(const uint8_t* bytes, size_t count)
 {
     std::lock_guard<std::recursive_mutex> send(m_send_mutex);
+    // Under the send lock no other message can take the number in between.
+    const uint64_t number = m_ports ? m_ports->sentCount() : 0;
     if (m_use_midi_u8) {
         if (m_ports)
             m_ports->send(bytes, count); // a library error is caught inside and dropped
-        return;
+        return number;
     }
     if (!m_open_u8 || !m_serial || !m_serial->isOpen())
-        return;
+        return number;
     uint32_t written = 0;
     m_serial->write(bytes, uint32_t(count), &written, nullptr, SerialPort::kInfinite);
+    return number;
 }
 
 uint8_t MidiInterface::channelNibble() const
@@ -437,10 +440,16 @@ void MidiInterface::waitForEvent(uint64_t deadlineMs, bool input)
 
 uint32_t MidiInterface::takeDroppedCount() { return m_dropped_u32.exchange(0); }
 
-bool MidiInterface::takeOutputFault()
+bool MidiInterface::takeOutputFault(uint64_t* firstLost)
 {
     std::lock_guard<std::recursive_mutex> send(m_send_mutex);
-    return m_use_midi_u8 && m_ports && m_ports->takeOutputFault();
+    return m_use_midi_u8 && m_ports && m_ports->takeOutputFault(firstLost);
+}
+
+uint64_t MidiInterface::sentCount()
+{
+    std::lock_guard<std::recursive_mutex> send(m_send_mutex);
+    return m_ports ? m_ports->sentCount() : 0;
 }
 
 bool MidiInterface::outputSettled()

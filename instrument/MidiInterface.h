@@ -46,8 +46,9 @@ public:
     std::vector<std::string> inputPortNames() const;
     std::vector<std::string> outputPortNames() const;
 
-    // Any thread; each message goes out whole.
-    void sendBytes(const uint8_t* bytes, size_t count);
+    // Any thread; each message goes out whole. Returns the number the MIDI output gives the
+    // message (see sentCount), so a later report of a loss can be matched to it.
+    uint64_t sendBytes(const uint8_t* bytes, size_t count);
     void sendNoteOn(uint8_t key, uint8_t velocity);
     void sendNoteOff(uint8_t key, uint8_t velocity);
     void sendModulation(uint8_t value);
@@ -71,8 +72,11 @@ public:
     void wake();
     // Bytes dropped because a ring was full, since the last call.
     uint32_t takeDroppedCount();
-    // MIDI: output that may have been lost since the last call (see MidiPorts); cleared by it.
-    bool takeOutputFault();
+    // MIDI: output that may have been lost since the last call, from message *firstLost on (when
+    // not null; see MidiPorts); cleared by it.
+    bool takeOutputFault(uint64_t* firstLost = nullptr);
+    // MIDI: messages handed to the output so far; the next one gets this number.
+    uint64_t sentCount();
     // MIDI: everything sent has been passed on by the MIDI server. The burst interface's writes
     // return only when their bytes are out, so it is always settled.
     bool outputSettled();

@@ -27,10 +27,16 @@ public:
     virtual bool send(const uint8_t* bytes, size_t count) = 0;
     virtual void setInputHandler(InputHandler handler) = 0;
 
-    // Output handed over since the last call that may not have reached the other end: the MIDI
-    // server stalled before passing it on. Cleared by the call.
-    virtual bool takeOutputFault() { return false; }
-    // True once everything handed over has been passed on (or when that cannot be told).
+    // Messages handed over so far: the next message handed over is number sentCount(), the first
+    // one number 0.
+    virtual uint64_t sentCount() { return 0; }
+    // True when output handed over since the last call may not have reached the other end: the
+    // MIDI server stalled, or missed a cycle, before passing it on. *firstLost (when not null)
+    // then names the first message that may be lost; every message after it up to the call may
+    // be lost too. Cleared by the call.
+    virtual bool takeOutputFault(uint64_t* /*firstLost*/) { return false; }
+    // True once everything handed over has been passed on and no later report can concern it
+    // (or when that cannot be told).
     virtual bool outputSettled() { return true; }
 };
 

@@ -15,7 +15,7 @@ constexpr uint32_t kReplyMs = 600;
 constexpr uint8_t kMaxReceptions = 3; // one sample is received at most this often
 } // namespace
 
-// ---------------------------------------------------------------- procedure 1
+// ---------------------------------------------------------------- the whole memory to the PC
 
 void InstrumentMemory::transfer2PC()
 {
@@ -339,7 +339,7 @@ void InstrumentMemory::samplePackets(const SampleSteps& s)
         waitForTimer(m_reply_timer, long(kReplyMs), true);
 }
 
-// ---------------------------------------------------------------- procedure 6
+// ---------------------------------------------------------------- all parameters to the PC
 
 void InstrumentMemory::transferParameter2PC()
 {
@@ -440,7 +440,7 @@ void InstrumentMemory::transferParameter2PC()
     }
 }
 
-// ---------------------------------------------------------------- procedure 7
+// ---------------------------------------------------------------- one sound with its sample to the PC
 
 void InstrumentMemory::getSample()
 {
@@ -500,7 +500,7 @@ void InstrumentMemory::getSample()
     }
 }
 
-// ---------------------------------------------------------------- procedure 8
+// ---------------------------------------------------------------- one sound's parameters to the PC
 
 void InstrumentMemory::getSound()
 {

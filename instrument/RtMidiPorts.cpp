@@ -50,8 +50,9 @@ int64_t steadyUs()
 // scale: a cycle that a client does not finish in time (an xrun) can take the messages of that
 // cycle along. So the watch tells the link: it sees a stall as a long gap between two of its own
 // cycles, and hears of xruns from the server, and reports a fault when a message was handed over
-// from a few cycles before either to a few cycles after it. A message is settled once three
-// cycles have passed after it without a stall.
+// from a few cycles before either to a few cycles after it, naming the first such message, so
+// that the link sends again only what may be gone. A message is settled once three cycles and
+// five periods have passed after it without a stall: no later report can reach back to it.
 class JackWatch {
 public:
     static std::unique_ptr<JackWatch> open()
@@ -76,21 +77,31 @@ public:
     JackWatch(const JackWatch&) = delete;
     JackWatch& operator=(const JackWatch&) = delete;
 
-    // After a message was handed to the output. Sender's thread.
-    void handedOver()
+    // After message `number` was handed to the output. Sender's thread.
+    void handedOver(uint64_t number)
     {
         const int64_t now = steadyUs();
+        Sent& slot = m_sent[number % kKept];
+        slot.time_us = now;
+        slot.number = number;
+        if (m_first_number.load() == kNone)
+            m_first_number = number; // the port's count runs on across watches
+        m_sent_count = number + 1;
         m_send_cycle = m_cycles.load();
         m_last_send_us = now;
         if (now <= m_risky_until_us.load())
-            m_fault = true;
+            fault(number);
     }
-    bool takeFault() { return m_fault.exchange(false); }
+    // The first message that may be lost since the last call, or kNone.
+    uint64_t takeFault() { return m_first_lost.exchange(kNone); }
     bool settled()
     {
-        const bool cycling = steadyUs() - m_last_cycle_us.load() < m_stall_us;
-        return cycling && m_cycles.load() - m_send_cycle.load() >= 3;
+        const int64_t now = steadyUs();
+        const bool cycling = now - m_last_cycle_us.load() < m_stall_us;
+        return cycling && m_cycles.load() - m_send_cycle.load() >= 3 && now - m_last_send_us.load() >= 5 * m_period_us
+            && now > m_risky_until_us.load();
     }
+    static constexpr uint64_t kNone = UINT64_MAX;
 
 private:
     explicit JackWatch(jack_client_t* client)
@@ -102,14 +113,49 @@ private:
         m_stall_us = std::max<int64_t>(150000, 6 * m_period_us);
     }
 
+    // Message numbers and times of the last messages handed over, for naming the first one a
+    // report concerns. Written by the sender, read by the server's threads without a lock: an
+    // entry is taken only when its number is the one looked for.
+    struct Sent {
+        std::atomic<int64_t> time_us { 0 };
+        std::atomic<uint64_t> number { kNone };
+    };
+    static constexpr uint64_t kKept = 256;
+
+    // Keeps the earliest message a report concerns until it is taken.
+    void fault(uint64_t first)
+    {
+        uint64_t known = m_first_lost.load();
+        while (first < known && !m_first_lost.compare_exchange_weak(known, first)) { }
+    }
+    // Reports the messages handed over from `sinceUs` on, when there are any.
+    void faultSince(int64_t sinceUs)
+    {
+        const uint64_t start = m_first_number.load();
+        if (m_last_send_us.load() < sinceUs || start == kNone)
+            return;
+        const uint64_t count = m_sent_count.load();
+        uint64_t first = count;
+        while (first > start) {
+            const Sent& slot = m_sent[(first - 1) % kKept];
+            if (slot.number.load() != first - 1) {
+                first = 0; // overwritten: what is older cannot be told apart, so all of it
+                break;
+            }
+            if (slot.time_us.load() < sinceUs)
+                break;
+            --first;
+        }
+        fault(std::min(first, count - 1));
+    }
+
     // A cycle that some client did not finish in time (a loaded machine): what was handed over
     // in the last few cycles may have gone with it. The server's notification thread.
     static int xrun(void* arg)
     {
         auto* self = static_cast<JackWatch*>(arg);
         const int64_t now = steadyUs();
-        if (self->m_last_send_us.load() >= now - 4 * self->m_period_us)
-            self->m_fault = true;
+        self->faultSince(now - 4 * self->m_period_us);
         self->m_risky_until_us = std::max(self->m_risky_until_us.load(), now + 2 * self->m_period_us);
         return 0;
     }
@@ -122,8 +168,7 @@ private:
         const int64_t last = self->m_last_cycle_us.exchange(now);
         ++self->m_cycles;
         if (last != 0 && now - last > self->m_stall_us) {
-            if (self->m_last_send_us.load() >= last - 2 * self->m_period_us)
-                self->m_fault = true;
+            self->faultSince(last - 2 * self->m_period_us);
             self->m_risky_until_us = now + 4 * self->m_period_us;
         }
         return 0;
@@ -138,7 +183,10 @@ private:
     std::atomic<int64_t> m_last_send_us { INT64_MIN / 2 };
     std::atomic<uint64_t> m_send_cycle { 0 };
     std::atomic<int64_t> m_risky_until_us { 0 };
-    std::atomic<bool> m_fault { false };
+    Sent m_sent[kKept];
+    std::atomic<uint64_t> m_first_number { kNone }; // the first message this watch saw
+    std::atomic<uint64_t> m_sent_count { 0 };
+    std::atomic<uint64_t> m_first_lost { kNone };
 };
 
 class RtMidiPorts : public MidiPorts {
@@ -202,15 +250,27 @@ public:
             return false;
         }
         std::lock_guard<std::mutex> lock(m_watch_mutex);
+        const uint64_t number = m_sent++;
         if (m_watch)
-            m_watch->handedOver();
+            m_watch->handedOver(number);
         return true;
     }
 
-    bool takeOutputFault() override
+    uint64_t sentCount() override
     {
         std::lock_guard<std::mutex> lock(m_watch_mutex);
-        return m_watch && m_watch->takeFault();
+        return m_sent;
+    }
+
+    bool takeOutputFault(uint64_t* firstLost) override
+    {
+        std::lock_guard<std::mutex> lock(m_watch_mutex);
+        const uint64_t first = m_watch ? m_watch->takeFault() : JackWatch::kNone;
+        if (first == JackWatch::kNone)
+            return false;
+        if (firstLost)
+            *firstLost = first;
+        return true;
     }
 
     bool outputSettled() override
@@ -276,6 +336,7 @@ private:
     bool m_jack;
     std::mutex m_watch_mutex;
     std::unique_ptr<JackWatch> m_watch;
+    uint64_t m_sent = 0; // messages handed over, under the watch's mutex
 };
 
 // Neither API could be created: no ports, every open fails, sends go nowhere.

@@ -7,6 +7,7 @@
 #include "instrument/MidiInterface.h"
 #include "instrument/SysexFrames.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -15,9 +16,175 @@ const char* const kFinished = "----------------FINISHED----------------";
 constexpr uint32_t kReplyMs = 1000;
 constexpr uint32_t kSoundOnlineReplyMs = 600;
 constexpr long kAckMs = 800;
+// Whole memory: a sound whose sample already went out once in this transfer is selected as the
+// parameter sends select it. Asked for with a sample dump request, the instrument would answer
+// with the sample it now holds.
+constexpr uint16_t kSelectSoundAgain = 20;
+constexpr uint16_t kAwaitSoundAgain = 21;
+// Whole memory: a sound's parameters after its sample go again after a selection of their own;
+// the sample stays as it went.
+constexpr uint16_t kSelectSoundParametersAgain = 22;
+constexpr uint16_t kAwaitSoundParametersAgain = 23;
+const char* const kItemNames[] = { "sound", "map", "preset" };
 } // namespace
 
-// ---------------------------------------------------------------- procedure 2
+// ---------------------------------------------------------------- sending an item again
+//
+// Parameter dumps are never answered, and the MIDI output can lose what it was handed (a server
+// that stalls, or misses a cycle on a loaded machine). The output then reports the first message
+// that may be lost. Every dump is kept until the output has settled, every header and packet
+// until its own ACK has come; the item of the earliest one the report concerns is sent again
+// from its start, a few times at most. The instrument takes a dump sent again as it took the
+// first, and starts a sample afresh with its header.
+
+void InstrumentMemory::forgetUnacknowledged()
+{
+    m_unacknowledged.clear();
+    m_forgotten_below = 0;
+    m_awaited_message = kNoMessage;
+    m_awaited_at_risk_b = false;
+    m_sent_again.clear();
+    m_headers_sent_u16 = 0;
+}
+
+void InstrumentMemory::keepUntilAcknowledged(uint16_t step, SentItem kind, uint8_t number)
+{
+    if (!m_midi_p || !m_midi_p->m_use_midi_u8)
+        return; // the burst interface's writes return when their bytes are out
+    if (m_unacknowledged.size() >= kUnacknowledgedKept) {
+        m_forgotten_below = m_unacknowledged.front().message + 1;
+        m_unacknowledged.erase(m_unacknowledged.begin());
+    }
+    m_unacknowledged.push_back({ m_frame_message, step, m_loop_u8, m_item_u8, kind, number });
+}
+
+void InstrumentMemory::awaitAcknowledgement(uint16_t step, SentItem kind, uint8_t number, uint8_t packet)
+{
+    keepUntilAcknowledged(step, kind, number);
+    if (!m_unacknowledged.empty() && m_unacknowledged.back().message == m_frame_message) {
+        m_awaited_message = m_frame_message;
+        m_awaited_packet_u8 = packet;
+        m_awaited_at_risk_b = false;
+    }
+}
+
+bool InstrumentMemory::awaitedAnswered(bool arrived)
+{
+    if (m_awaited_message == kNoMessage)
+        return true;
+    const uint64_t awaited = m_awaited_message;
+    const bool atRisk = m_awaited_at_risk_b;
+    m_awaited_message = kNoMessage;
+    m_awaited_at_risk_b = false;
+    auto it = std::find_if(m_unacknowledged.begin(), m_unacknowledged.end(),
+        [awaited](const Unacknowledged& u) { return u.message == awaited; });
+    if (it == m_unacknowledged.end())
+        return true;
+    if (arrived) {
+        m_unacknowledged.erase(it);
+        return true;
+    }
+    if (!atRisk)
+        return true; // kept: a later report may still concern it
+    sendAgainFrom(awaited);
+    return false;
+}
+
+bool InstrumentMemory::awaitedAcknowledged(uint8_t packet)
+{
+    const bool answered = m_acks_trusted_b && packet == m_awaited_packet_u8;
+    if (answered && m_awaited_message != kNoMessage)
+        m_sample_acknowledged_b = true;
+    return awaitedAnswered(answered);
+}
+
+bool InstrumentMemory::ackTimedOut()
+{
+    // The ACK may come late now, with the number of the next frame's.
+    m_acks_trusted_b = false;
+    // An instrument that has acknowledged this sample would have acknowledged a frame that came
+    // in; the output may have lost it without the server noticing in time.
+    if (m_sample_acknowledged_b && m_awaited_message != kNoMessage)
+        m_awaited_at_risk_b = true;
+    return awaitedAnswered(false);
+}
+
+bool InstrumentMemory::sendAgainAfterLoss(uint64_t first)
+{
+    if (first < m_forgotten_below) {
+        outputLost();
+        return false;
+    }
+    for (const Unacknowledged& u : m_unacknowledged) {
+        if (u.message < first)
+            continue;
+        if (u.message == m_awaited_message) {
+            // Its ACK, or the lack of it, tells.
+            m_awaited_at_risk_b = true;
+            continue;
+        }
+        sendAgainFrom(first);
+        return false;
+    }
+    return true;
+}
+
+void InstrumentMemory::sendAgainFrom(uint64_t first)
+{
+    // A sample the instrument is taking in is dropped the way the dump standard drops one.
+    if (m_mode_u32.load() == ModeTransfer2Vestrik && (m_step_u16 == 5 || m_step_u16 == 6))
+        sendCancel(m_packet_u8);
+    // Go on once the server runs steadily again: right after a stall or a missed cycle, what is
+    // sent again would be at risk as well. Losses it reports meanwhile count too.
+    for (uint32_t waited = 0; !m_midi_p->outputSettled(); waited += 5) {
+        if (waited >= 2000) {
+            outputLost();
+            return;
+        }
+        pause(5);
+    }
+    uint64_t more = 0;
+    if (m_midi_p->takeOutputFault(&more))
+        first = std::min(first, more);
+    if (first < m_forgotten_below) {
+        outputLost();
+        return;
+    }
+    auto lost = std::find_if(m_unacknowledged.begin(), m_unacknowledged.end(),
+        [first](const Unacknowledged& k) { return k.message >= first; });
+    if (lost == m_unacknowledged.end()) {
+        outputLost(); // cannot be: the caller found one
+        return;
+    }
+    const Unacknowledged u = *lost; // the list changes below
+    // Answers to what was asked before are no answers to what is asked now.
+    m_midi_p->flushInput();
+    m_rx_index_u16 = 0;
+    const uint32_t key = uint32_t(u.step) << 16 | uint32_t(u.loop) << 8 | u.item;
+    auto it = std::find_if(m_sent_again.begin(), m_sent_again.end(), [key](const auto& k) { return k.first == key; });
+    if (it == m_sent_again.end())
+        it = m_sent_again.insert(m_sent_again.end(), { key, uint8_t(0) });
+    if (it->second >= kMaxSendsAgain) {
+        outputLost();
+        return;
+    }
+    ++it->second;
+    logMessage("MIDI output may have lost %s %d: sending it again", kItemNames[u.kind], u.number + 1);
+    m_unacknowledged.erase(std::remove_if(m_unacknowledged.begin(), m_unacknowledged.end(),
+                               [&u](const Unacknowledged& k) { return k.message >= u.message; }),
+        m_unacknowledged.end());
+    m_awaited_message = kNoMessage;
+    m_awaited_at_risk_b = false;
+    m_step_u16 = u.step;
+    m_loop_u8 = u.loop;
+    m_item_u8 = u.item;
+    m_retry_u8 = 0;
+    m_reply_timer.start();
+    m_frame_complete_u32 = 0;
+    m_frame_type_u32 = 0;
+}
+
+// ---------------------------------------------------------------- the whole memory to the instrument
 
 void InstrumentMemory::sendHeaderAck()
 {
@@ -27,8 +194,13 @@ void InstrumentMemory::sendHeaderAck()
     uint32_t type = frame ? m_frame_type_u32 : uint32_t(-1);
     m_frame_complete_u32 = 0;
     m_frame_type_u32 = 0;
-    if (type != ACK && m_ack_timer.time() >= kAckMs) {
+    if (type == ACK) {
+        if (!awaitedAcknowledged(m_rx_buffer_au8[4]))
+            return;
+    } else if (m_ack_timer.time() >= kAckMs) {
         logMessage("!!! ACK timeout !!!");
+        if (!ackTimedOut())
+            return;
         type = ACK;
     }
     updateRate();
@@ -46,6 +218,7 @@ void InstrumentMemory::sendHeaderAck()
     progressSample(m_words_received_u32, length);
     m_packet_u8 = 0;
     sendDataPacket(i, 0);
+    awaitAcknowledgement(2, SentSound, i, 0);
     m_step_u16 = 6;
     m_retry_u8 = 0;
 }
@@ -59,9 +232,19 @@ void InstrumentMemory::sendPacketAck()
     uint32_t type = frame ? m_frame_type_u32 : uint32_t(-1);
     m_frame_complete_u32 = 0;
     m_frame_type_u32 = 0;
-    // Silence since the last packet counts as its acknowledgement.
-    if (type != ACK && type != NACK && type != CANCEL && m_ack_timer.time() >= kAckMs) {
+    // Silence since the last packet counts as its acknowledgement, unless the output may have
+    // lost the packet: then the sample goes again.
+    if (type == ACK) {
+        if (!awaitedAcknowledged(m_rx_buffer_au8[4]))
+            return;
+    } else if (type == NACK || type == CANCEL) {
+        // These, too, show the packet came in.
+        if (!awaitedAnswered(type == CANCEL || m_acks_trusted_b))
+            return;
+    } else if (m_ack_timer.time() >= kAckMs) {
         logMessage("!!! ACK timeout !!!");
+        if (!ackTimedOut())
+            return;
         type = ACK;
     }
     updateRate();
@@ -85,10 +268,12 @@ void InstrumentMemory::sendPacketAck()
             m_retry_u8 = 0;
         } else {
             sendDataPacket(i, position);
+            awaitAcknowledgement(2, SentSound, i, uint8_t((m_packet_u8 + 0x7F) & 0x7F));
         }
         showProgress();
     } else if (type == NACK) {
         sendDataPacket(i, position); // the same words as the next packet number
+        awaitAcknowledgement(2, SentSound, i, uint8_t((m_packet_u8 + 0x7F) & 0x7F));
     } else if (type == CANCEL) {
         m_step_u16 = 7;
         m_retry_u8 = 0;
@@ -148,7 +333,9 @@ void InstrumentMemory::transfer2Vestrik()
         break;
     }
     case 2:
-        if (soundHasStatus(i)) {
+        if (soundHasStatus(i) && (m_headers_sent_u16 & (1u << i))) {
+            m_step_u16 = kSelectSoundAgain;
+        } else if (soundHasStatus(i)) {
             logMessage("%s", kDashes);
             pause(30);
             logMessage("Select sound %d", i + 1);
@@ -163,8 +350,41 @@ void InstrumentMemory::transfer2Vestrik()
         if (t == SOUND_PARAM || t == CANCEL) {
             logMessage("Send sound parameters");
             sendSoundParamDump(i);
+            keepUntilAcknowledged(2, SentSound, i);
             m_retry_u8 = 0;
             m_step_u16 = 4;
+        }
+        break;
+    case kSelectSoundAgain:
+        logMessage("%s", kDashes);
+        pause(30);
+        logMessage("Select sound %d", i + 1);
+        sendGenericDumpRequest(i, 0);
+        m_step_u16 = kAwaitSoundAgain;
+        break;
+    case kAwaitSoundAgain:
+        if (awaitReplyFrameFirst(kSelectSoundAgain, kReplyMs, SOUND_PARAM, SOUND_PARAM) == SOUND_PARAM) {
+            logMessage("Send sound parameters");
+            sendSoundParamDump(i);
+            keepUntilAcknowledged(2, SentSound, i);
+            m_retry_u8 = 0;
+            m_step_u16 = 4;
+        }
+        break;
+    case kSelectSoundParametersAgain:
+        logMessage("%s", kDashes);
+        pause(30);
+        logMessage("Select sound %d", i + 1);
+        sendGenericDumpRequest(i, 0);
+        m_step_u16 = kAwaitSoundParametersAgain;
+        break;
+    case kAwaitSoundParametersAgain:
+        if (awaitReplyFrameFirst(kSelectSoundParametersAgain, kReplyMs, SOUND_PARAM, SOUND_PARAM) == SOUND_PARAM) {
+            logMessage("Send sound parameters");
+            sendSoundParamDump(i);
+            keepUntilAcknowledged(kSelectSoundParametersAgain, SentSound, i);
+            m_retry_u8 = 0;
+            m_step_u16 = 8;
         }
         break;
     case 4:
@@ -174,6 +394,11 @@ void InstrumentMemory::transfer2Vestrik()
             progressText("Sending sample #%d", i + 1, 0);
             pause(30);
             sendDumpHeader(i);
+            m_headers_sent_u16 = uint16_t(m_headers_sent_u16 | (1u << i));
+            awaitAcknowledgement(2, SentSound, i, 0);
+            // The selection was answered just before: no answer to an earlier frame can still come.
+            m_acks_trusted_b = true;
+            m_sample_acknowledged_b = false;
             m_ack_timer.start();
             m_sample_timer.start();
             m_words_received_u32 = 0;
@@ -195,6 +420,7 @@ void InstrumentMemory::transfer2Vestrik()
             pause(100);
             logMessage("Send sound parameters");
             sendSoundParamDump(i);
+            keepUntilAcknowledged(kSelectSoundParametersAgain, SentSound, i);
             receiveFrames(); // a frame found here is dropped
             m_frame_complete_u32 = 0;
             m_frame_type_u32 = 0;
@@ -214,6 +440,7 @@ void InstrumentMemory::transfer2Vestrik()
     case 9:
         if (awaitReply(8, kReplyMs) == MAP_PARAM) {
             sendMapParamDump(i);
+            keepUntilAcknowledged(8, SentMap, i);
             ++i;
             m_retry_u8 = 0;
             if (i < kMapCount) {
@@ -237,6 +464,7 @@ void InstrumentMemory::transfer2Vestrik()
     case 11:
         if (awaitReply(10, kReplyMs) == PRESET_PARAM) {
             sendPresetParamDump(i);
+            keepUntilAcknowledged(10, SentPreset, i);
             ++i;
             m_retry_u8 = 0;
             m_reply_timer.start();
@@ -272,7 +500,7 @@ void InstrumentMemory::transfer2Vestrik()
     }
 }
 
-// ---------------------------------------------------------------- procedure 9
+// ---------------------------------------------------------------- all parameters to the instrument
 
 void InstrumentMemory::transferParameter2Vestrik()
 {
@@ -300,6 +528,7 @@ void InstrumentMemory::transferParameter2Vestrik()
             m_step_u16 = 3;
             logMessage("Send sound parameters");
             sendSoundParamDump(i);
+            keepUntilAcknowledged(1, SentSound, i);
             pause(50);
             m_retry_u8 = 0;
         }
@@ -316,6 +545,7 @@ void InstrumentMemory::transferParameter2Vestrik()
     case 4:
         if (awaitReply(3, kReplyMs) == MAP_PARAM) {
             sendMapParamDump(i);
+            keepUntilAcknowledged(3, SentMap, i);
             pause(50);
             ++i;
             m_retry_u8 = 0;
@@ -340,6 +570,7 @@ void InstrumentMemory::transferParameter2Vestrik()
     case 6:
         if (awaitReply(5, kReplyMs) == PRESET_PARAM) {
             sendPresetParamDump(i);
+            keepUntilAcknowledged(5, SentPreset, i);
             pause(30);
             ++i;
             m_retry_u8 = 0;
@@ -370,7 +601,7 @@ void InstrumentMemory::transferParameter2Vestrik()
     }
 }
 
-// ---------------------------------------------------------------- procedure 10
+// ---------------------------------------------------------------- the parameters of every sound with a sample
 
 void InstrumentMemory::sendSoundParameters()
 {
@@ -408,6 +639,7 @@ void InstrumentMemory::sendSoundParameters()
         if (awaitReplyFrameFirst(1, kReplyMs, SOUND_PARAM, SOUND_PARAM) == SOUND_PARAM) {
             logMessage("Send sound parameters");
             sendSoundParamDump(i);
+            keepUntilAcknowledged(1, SentSound, i);
             pause(100);
             ++i;
             m_retry_u8 = 0;
@@ -421,7 +653,7 @@ void InstrumentMemory::sendSoundParameters()
         break;
     default:
         if (!outputReachedInstrument())
-            return outputLost();
+            return; // sending an item again, or ended
         logMessage("%s", kDashes);
         if (m_pending_u8 != 0) {
             // Sounds were edited meanwhile: send them all again.
@@ -439,7 +671,7 @@ void InstrumentMemory::sendSoundParameters()
     }
 }
 
-// ---------------------------------------------------------------- procedures 3, 4, 5
+// ---------------------------------------------------------------- online sends of one preset, sound or map
 
 void InstrumentMemory::sendOnline(uint32_t mode, uint32_t awaited, uint8_t selectionBase, uint32_t timeoutMs)
 {
@@ -465,19 +697,23 @@ void InstrumentMemory::sendOnline(uint32_t mode, uint32_t awaited, uint8_t selec
     case 2:
         if (preset) {
             sendPresetParamDump(item);
+            keepUntilAcknowledged(2, SentPreset, item);
             pause(50);
         } else {
             pause(30);
-            if (mode == ModeSendSoundOnline)
+            if (mode == ModeSendSoundOnline) {
                 sendSoundParamDump(item);
-            else
+                keepUntilAcknowledged(2, SentSound, item);
+            } else {
                 sendMapParamDump(item);
+                keepUntilAcknowledged(2, SentMap, item);
+            }
         }
         m_step_u16 = 3;
         break;
     default:
         if (!outputReachedInstrument())
-            return outputLost();
+            return; // sending an item again, or ended
         if (m_pending_u8 != 0) {
             // Edited again meanwhile: send once more, so the last state reaches the instrument.
             m_pending_u8 = 0;

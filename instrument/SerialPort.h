@@ -1,8 +1,9 @@
 #pragma once
-// What the link needs of the burst interface's serial port: the operations and the Windows-style
-// result codes the link was written against (0 success, 6 invalid handle (closed port), 1247
-// already open, 1460 time-out; other failures return errno). The termios port (CSerial) lives in
-// the platform library; tests put fakes in its place.
+// What the link needs of the burst interface's serial port: its operations, and result codes that
+// keep apart what the callers tell apart: 0 success (the only result MidiInterface::open takes as
+// an open port), 6 a closed port (every operation but open and close), 1247 already open (the
+// port stays as it was), 1460 a write that timed out. Other failures return errno. The termios
+// port (CSerial) lives in the platform library; tests put fakes in its place.
 //
 // Threads: no lock of its own; MidiInterface's send lock keeps reads, writes, purge, open and
 // close apart.

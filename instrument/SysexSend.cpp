@@ -20,8 +20,9 @@ void InstrumentMemory::sendFrame(const std::vector<uint8_t>& frame, bool clearFl
         m_frame_complete_u32 = 0;
         m_frame_type_u32 = 0;
     }
+    // The number the MIDI output gives this frame, should it report it lost later.
     if (m_midi_p)
-        m_midi_p->sendBytes(frame.data(), frame.size());
+        m_frame_message = m_midi_p->sendBytes(frame.data(), frame.size());
 }
 
 void InstrumentMemory::sendSampleDumpRequest(uint8_t sample, uint8_t store)

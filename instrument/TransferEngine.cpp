@@ -105,6 +105,7 @@ void InstrumentMemory::resetTransfer(Reset kind, uint8_t item)
     // A loss of output before this procedure is not this procedure's.
     if (m_midi_p)
         m_midi_p->takeOutputFault();
+    forgetUnacknowledged();
 }
 
 void InstrumentMemory::begin(uint32_t mode)
@@ -395,13 +396,21 @@ bool InstrumentMemory::outputReachedInstrument()
 {
     if (!m_midi_p)
         return true;
-    // The MIDI server passes a message on within a few of its cycles; longer means it stalls.
+    // The MIDI server passes a message on within a few of its cycles; a server that stalls
+    // reports what it lost once it runs again. One that does not come back is a lost link.
     for (uint32_t waited = 0; !m_midi_p->outputSettled(); waited += 5) {
-        if (waited >= 500)
+        if (waited >= 2000) {
+            outputLost();
             return false;
+        }
         pause(5);
     }
-    return !m_midi_p->takeOutputFault();
+    uint64_t first = 0;
+    if (m_midi_p->takeOutputFault(&first) && !sendAgainAfterLoss(first))
+        return false;
+    // Settled: nothing sent so far can be reported lost any more.
+    forgetUnacknowledged();
+    return true;
 }
 
 void InstrumentMemory::outputLost()
@@ -414,8 +423,10 @@ void InstrumentMemory::runTransferStep()
 {
     m_step_waits_b = false;
     m_wait_until_ms = kNoDeadline;
-    if (sendsToInstrument(m_mode_u32.load()) && m_midi_p && m_midi_p->takeOutputFault())
-        return outputLost();
+    uint64_t firstLost = 0;
+    if (sendsToInstrument(m_mode_u32.load()) && m_midi_p && m_midi_p->takeOutputFault(&firstLost)
+        && !sendAgainAfterLoss(firstLost))
+        return;
     switch (m_mode_u32.load()) {
     case ModeIdle:
         // Nothing runs: only a start gives the worker something to do.
@@ -629,7 +640,7 @@ void InstrumentMemory::restoreBurstSpeed()
 void InstrumentMemory::finishProcedure(bool totalTime)
 {
     if (sendsToInstrument(m_mode_u32.load()) && !outputReachedInstrument())
-        return outputLost();
+        return;
     logMessage("%s", kDashes);
     if (totalTime)
         logMessage("Total transfer time: %.1fs", m_total_timer.time() / 1000.0);

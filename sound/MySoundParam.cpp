@@ -212,6 +212,8 @@ void MySoundParam::pagesUpdateControls()
     m_synth_panel->updateControls();
     m_synth_panel->updateEnvelopeGraphs();
     m_loop_panel->updateControls();
+    refitSpins(m_loop_panel);
+    refitSpins(m_sample_panel);
 }
 
 uint32_t MySoundParam::playMode() const

@@ -57,6 +57,26 @@ void addTightClass(wxWindow*) { }
 constexpr int kSubPageMinWidth = 200;
 constexpr int kSubPageMinHeight = 100;
 
+// How a spin fitted by fitSpinToText measures itself again.
+struct SpinFit : wxClientData {
+    explicit SpinFit(std::function<bool()> f)
+        : fit(std::move(f))
+    {
+    }
+    std::function<bool()> fit; // true when the spin's least size changed
+};
+
+bool refitSpinsIn(wxWindow* window)
+{
+    bool changed = false;
+    if (auto* spin = dynamic_cast<wxSpinCtrl*>(window))
+        if (auto* refit = dynamic_cast<SpinFit*>(spin->GetClientObject()))
+            changed = refit->fit();
+    for (wxWindow* child : window->GetChildren())
+        changed = refitSpinsIn(child) || changed;
+    return changed;
+}
+
 void forgetBestSizes(wxWindow* window)
 {
     window->InvalidateBestSize();
@@ -77,6 +97,13 @@ void layOut(wxScrolledWindow* page, const std::function<void()>& arrange)
 
 } // namespace
 
+void refitSpins(wxScrolledWindow* page)
+{
+    // Laid out again only when a spin's least size changed: this runs at every update of a page.
+    if (refitSpinsIn(page))
+        page->SendSizeEvent();
+}
+
 void fitSubPage(wxScrolledWindow* page, std::function<void()> arrange)
 {
     layOut(page, arrange);
@@ -88,6 +115,7 @@ void fitSubPage(wxScrolledWindow* page, std::function<void()> arrange)
         *fitted = true;
         page->CallAfter([page, arrange] {
             forgetBestSizes(page);
+            refitSpinsIn(page);
             layOut(page, arrange);
         });
     });
@@ -100,9 +128,17 @@ void fitSpinToText(wxSpinCtrl* spin, const wxString& widest)
     const int asked = spin->GetMinSize().GetWidth();
     auto fit = [spin, widest, asked] {
         const wxSize size = spin->GetSizeFromTextSize(spin->GetTextExtent(widest));
-        spin->SetMinSize(wxSize(std::max(asked, size.GetWidth()), -1));
+        // Never below what the toolkit draws it in: given less, a spin loses part of its buttons.
+        // The toolkit widens its text field to the digits of the range at every change of range.
+        const wxSize least = spinLeastSize(spin, int(widest.length()));
+        const wxSize wanted(std::max({ asked, size.GetWidth(), least.GetWidth() }), least.GetHeight());
+        if (spin->GetMinSize() == wanted)
+            return false;
+        spin->SetMinSize(wanted);
+        return true;
     };
     fit();
+    spin->SetClientObject(new SpinFit(fit));
     // Measured before it is realized, a larger font's text comes out narrower than it is drawn,
     // and a spin narrower than its text loses its buttons: it is measured again once realized,
     // before its page is laid out again.

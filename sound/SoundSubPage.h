@@ -96,6 +96,9 @@ wxTextCtrl* soundReadOnlyField(wxWindow* parent, int width, const wxString& wide
 void useTightButtons(wxWindow* container);
 // A spin control as wide as `widest` needs, and no narrower than the width it was created with.
 void fitSpinToText(wxSpinCtrl* spin, const wxString& widest);
+// Measures the spins fitted by fitSpinToText on `page` again (a new range can widen them) and lays
+// the page out again if one changed.
+void refitSpins(wxScrolledWindow* page);
 // A toggle at least `width` pixels wide, and as wide as its text needs on this toolkit.
 wxToggleButton* soundMapToggle(wxWindow* parent, const wxString& label, int width);
 // The "Used in Map" column: the heading "Used " over "in Map", then the toggles "1" to "8" two per

@@ -143,6 +143,21 @@ wxSize madeSize(wxWindow* topLevel)
     return (width > 0 && height > 0) ? wxSize(width, height) : topLevel->GetSize();
 }
 
+wxSize spinLeastSize(wxWindow* spin, int chars)
+{
+    GtkWidget* handle = spin ? static_cast<GtkWidget*>(spin->GetHandle()) : nullptr;
+    if (!handle || !GTK_IS_ENTRY(handle))
+        return spin ? spin->GetBestSize() : wxSize();
+    GtkEntry* entry = GTK_ENTRY(handle);
+    const gint kept = gtk_entry_get_width_chars(entry);
+    gtk_entry_set_width_chars(entry, std::max(kept, chars));
+    gint width = 0, height = 0, natural = 0;
+    gtk_widget_get_preferred_width(handle, &width, &natural);
+    gtk_widget_get_preferred_height_for_width(handle, std::max(width, 1), &height, &natural);
+    gtk_entry_set_width_chars(entry, kept);
+    return wxSize(width, height);
+}
+
 void keepNumberOnBadText(wxWindow* spin)
 {
     GtkWidget* handle = spin ? static_cast<GtkWidget*>(spin->GetHandle()) : nullptr;
@@ -166,6 +181,8 @@ void makeCompact(wxWindow*) { }
 void showScrollBars(wxWindow*) { }
 
 void keepNumberOnBadText(wxWindow*) { }
+
+wxSize spinLeastSize(wxWindow* spin, int) { return spin ? spin->GetBestSize() : wxSize(); }
 
 void moveFrameTo(wxWindow* topLevel, int x, int y) { topLevel->Move(x, y); }
 

@@ -39,6 +39,11 @@ int textBoxWidthFor(wxTextCtrl* box, const wxString& text);
 // range gives the nearest limit. GTK itself reads "abc" as 0 and "12abc" as 12. Calling it again
 // for the same control does nothing.
 void keepNumberOnBadText(wxWindow* spin);
+
+// The least size the toolkit draws a spin control in when its text field is to hold `chars`
+// characters, with its font and style rules as they stand. (The toolkit widens the field by
+// itself to the digits of the spin's range whenever the range changes.)
+wxSize spinLeastSize(wxWindow* spin, int chars);
 // Moves the frame of a top-level window to x, y on the screen, also where the toolkit believes it
 // stands there already: on its first showing under a window manager a window stands where the
 // manager put it until the manager reports back, and the toolkit skips a move to where it last

@@ -828,13 +828,6 @@ TEST_P(ShellLayout, StartsWithoutAControlSqueezedBelowItsContent)
     openFrame();
     pumpFor(300);
     watchGtkWarnings(nullptr);
-    // At 12 points the sound page's address and volume spins are still a few pixels narrower
-    // and lower than GTK asks for; that is the sound page's own layout, not a page laid out
-    // before the notebook sized it.
-    if (GetParam() != 8)
-        warnings.erase(std::remove_if(warnings.begin(), warnings.end(),
-                           [](const std::string& w) { return w.find("GtkSpinButton") != std::string::npos; }),
-            warnings.end());
     EXPECT_EQ(warnings, std::vector<std::string>());
 }
 

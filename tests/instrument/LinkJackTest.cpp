@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -153,6 +155,34 @@ TEST_F(JackLinkTest, SampleBothWays)
     }
     EXPECT_TRUE(sent);
     EXPECT_EQ(midi->takeDroppedCount(), 0u);
+}
+
+TEST_F(JackLinkTest, StallReportNamesTheFirstMessageHandedOverDuringIt)
+{
+    // The link sends again from the message a report names: it must be the first one that the
+    // stall can have taken, not one after it (that one would go missing) and, for a message that
+    // had passed on well before, not one before it.
+    auto settle = [&] {
+        for (int k = 0; k < 400 && !midi->outputSettled(); ++k)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return midi->outputSettled();
+    };
+    Bytes raw(44, 0x11);
+    pc->send(sysex::paramDump(0x61, raw.data(), raw.size()));
+    ASSERT_TRUE(settle());
+    midi->takeOutputFault(); // a loaded machine may have missed a cycle meanwhile
+    const uint64_t first = midi->sentCount();
+    const pid_t server = pid_t(std::atoi(std::getenv("VESTRIK_JACK_PID")));
+    kill(server, SIGSTOP);
+    for (uint8_t map = 0; map < 3; ++map)
+        pc->send(sysex::paramDump(uint8_t(0x62 + map), raw.data(), raw.size()));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    kill(server, SIGCONT);
+    ASSERT_TRUE(settle());
+    uint64_t named = 0;
+    ASSERT_TRUE(midi->takeOutputFault(&named));
+    EXPECT_EQ(named, first);
+    EXPECT_EQ(midi->sentCount(), first + 3);
 }
 
 } // namespace

@@ -45,7 +45,8 @@ public:
         return m_inner->send(bytes, count);
     }
     void setInputHandler(InputHandler handler) override { m_inner->setInputHandler(std::move(handler)); }
-    bool takeOutputFault() override { return m_inner->takeOutputFault(); }
+    uint64_t sentCount() override { return m_inner->sentCount(); }
+    bool takeOutputFault(uint64_t* firstLost) override { return m_inner->takeOutputFault(firstLost); }
     bool outputSettled() override { return m_inner->outputSettled(); }
 
 private:
@@ -157,6 +158,13 @@ struct Rig {
                 eachStep();
         }
         return -1;
+    }
+
+    // Lets the simulator take in what is still on its way to it (`ms` of the clock).
+    void settle(int ms = 500)
+    {
+        for (int n = 0; n < ms; ++n)
+            link.pump();
     }
 
     std::vector<SentMessage> sentStartingWith(const std::vector<uint8_t>& prefix) const

@@ -851,45 +851,104 @@ TEST(Faults, ALateReplyToARepeatedRequestIsNotTakenForTheNextItems)
     }
 }
 
-TEST(Faults, OutputTheLinkMayHaveLostEndsASendWithAFailureNeverWithSuccess)
+// True when every message of the program (MIDI) that starts with `prefix` is one to lose.
+std::function<bool(const Bytes&)> startsWith(Bytes prefix)
 {
-    // The MIDI output reports a stalled server (output handed over may be lost), or does not
-    // settle at the end. Parameter dumps are not acknowledged, so only the link can tell.
-    enum class Fault { Reported, Unsettled };
+    return [prefix](const Bytes& m) {
+        return m.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), m.begin());
+    };
+}
+
+TEST(Faults, OutputTheLinkMayHaveLostIsSentAgainOrEndsWithAFailureNeverWithSuccess)
+{
+    // The MIDI output loses messages and reports it (a stalled server, a missed cycle), reports
+    // a possible loss of what it did pass on, or does not settle at the end. Parameter dumps are
+    // never answered, and a packet whose ACK does not come counts as acknowledged, so only the
+    // link can tell; the send then sends the affected item again, a few times at most.
+    enum class Fault { Lose, Report, Stall, Unsettled };
     const struct {
         const char* name;
         int procedure;
-        const char* line; // the fault appears once this line is logged
+        const char* line; // the fault appears once a line starting with this is logged (nullptr: at the start)
         Fault fault;
+        int lose; // messages lost (Lose)
+        uint64_t reportAfterMs; // the loss is reported this long after it (Lose); the stall's length
+        Bytes which; // only messages that start with this are lost (empty: any)
+        int sentAgain; // "... sending it again" lines
         bool fails;
     } cases[] = {
-        { "whole memory, maps", ModeTransfer2Vestrik, "Send map 3", Fault::Reported, true },
-        { "whole memory, sample", ModeTransfer2Vestrik, "Send sample data", Fault::Reported, true },
-        { "whole memory, end", ModeTransfer2Vestrik, "Select preset 1", Fault::Unsettled, true },
-        { "all parameters", ModeTransferParameter2Vestrik, "Send preset 4", Fault::Reported, true },
-        { "all parameters, end", ModeTransferParameter2Vestrik, "Select preset 1", Fault::Unsettled, true },
-        { "online sound", ModeSendSoundOnline, "sendSoundParamDump(3)", Fault::Unsettled, true },
-        { "online map", ModeSendMapOnline, "sendMapParamDump(1)", Fault::Reported, true },
-        { "receiving: requests are repeated anyway", ModeTransfer2PC, "Get map 3 parameters", Fault::Reported, false },
+        { "whole memory, a map dump lost", ModeTransfer2Vestrik, "Send map 3", Fault::Lose, 1, 0, {}, 1, false },
+        { "whole memory, a map dump lost, told late", ModeTransfer2Vestrik, "Send map 3", Fault::Lose, 1, 90, {}, 1,
+            false },
+        { "whole memory, parameters before a sample lost", ModeTransfer2Vestrik, "Select sound 3", Fault::Lose, 1, 0,
+            {}, 1, false },
+        { "whole memory, a packet lost", ModeTransfer2Vestrik, "Send sample data", Fault::Lose, 1, 0, {}, 1, false },
+        { "whole memory, a packet lost, told after its ACK time-out", ModeTransfer2Vestrik, "Send sample data",
+            Fault::Lose, 1, 1500, {}, 1, false },
+        // The instrument acknowledged the header, so the missing ACK tells.
+        { "whole memory, a packet lost unnoticed", ModeTransfer2Vestrik, "Send sample data", Fault::Lose, 1,
+            InMemoryLink::kNeverReported, {}, 1, false },
+        // The header's ACK waits in the stalled server; the first packet, sent when its ACK timed
+        // out, is lost; the late ACK of the header carries the packet's number.
+        { "whole memory, a stall after a header", ModeTransfer2Vestrik, "sendDumpHeader(", Fault::Stall, 0, 1500, {}, 1,
+            false },
+        { "whole memory, parameters after a sample lost", ModeTransfer2Vestrik, "transfered ", Fault::Lose, 1, 0, {}, 1,
+            false },
+        { "whole memory, the last preset lost, told at the end", ModeTransfer2Vestrik, "Send preset 12", Fault::Lose, 1,
+            400, {}, 1, false },
+        { "whole memory, a map lost every time", ModeTransfer2Vestrik, "Send map 3", Fault::Lose, 1000, 0,
+            { 0xF0, 0x01, 0x11, 0x62 }, 3, true },
+        { "whole memory, a packet that arrived", ModeTransfer2Vestrik, "Send sample data", Fault::Report, 0, 0, {}, 0,
+            false },
+        { "whole memory, maps reported", ModeTransfer2Vestrik, "Send map 3", Fault::Report, 0, 0, {}, 0, false },
+        { "whole memory, end", ModeTransfer2Vestrik, "Select preset 1", Fault::Unsettled, 0, 0, {}, 0, true },
+        { "all parameters, a preset lost", ModeTransferParameter2Vestrik, "Send preset 4", Fault::Lose, 1, 0, {}, 1,
+            false },
+        { "all parameters, end", ModeTransferParameter2Vestrik, "Select preset 1", Fault::Unsettled, 0, 0, {}, 0,
+            true },
+        { "every sound's parameters, one lost", ModeSendSoundParameters, "Select sound 3", Fault::Lose, 1, 0, {}, 1,
+            false },
+        { "online sound lost", ModeSendSoundOnline, nullptr, Fault::Lose, 1, 0, { 0xF0, 0x01, 0x11, 0x32 }, 1, false },
+        { "online sound, end", ModeSendSoundOnline, "sendSoundParamDump(3)", Fault::Unsettled, 0, 0, {}, 0, true },
+        { "online map reported", ModeSendMapOnline, "sendMapParamDump(1)", Fault::Report, 0, 0, {}, 1, false },
+        { "online preset lost", ModeSendPresetOnline, nullptr, Fault::Lose, 1, 0, { 0xF0, 0x01, 0x11, 0x44 }, 1,
+            false },
+        { "receiving: requests are repeated anyway", ModeTransfer2PC, "Get map 3 parameters", Fault::Report, 0, 0, {},
+            0, false },
     };
     for (const auto& c : cases) {
         Rig rig;
         rig.fill(kLengths, 23);
         if (c.procedure != ModeTransfer2PC) {
-            // The image the instrument should get.
+            // The image the instrument should get; then the instrument holds something else.
             ASSERT_TRUE(rig.memory->startTransfer2PC());
             ASSERT_GE(rig.run(), 0);
             rig.recorder.clear();
+            rig.sim.fillTestPattern(77);
         }
         bool injected = false;
-        rig.eachStep = [&] {
-            if (!injected && rig.recorder.hasLine(c.line)) {
-                injected = true;
-                if (c.fault == Fault::Reported)
-                    rig.link.reportOutputFault();
-                else
-                    rig.link.holdOutputUnsettled(10000);
+        auto inject = [&] {
+            injected = true;
+            switch (c.fault) {
+            case Fault::Lose:
+                rig.link.loseOutput(c.lose, c.reportAfterMs, c.which.empty() ? nullptr : startsWith(c.which));
+                break;
+            case Fault::Report:
+                rig.link.reportOutputFault();
+                break;
+            case Fault::Stall:
+                rig.link.stall(c.reportAfterMs);
+                break;
+            case Fault::Unsettled:
+                rig.link.holdOutputUnsettled(10000);
+                break;
             }
+        };
+        if (!c.line)
+            inject();
+        rig.eachStep = [&] {
+            if (!injected && hasPrefix(rig, c.line))
+                inject();
         };
         bool started = false;
         switch (c.procedure) {
@@ -899,11 +958,17 @@ TEST(Faults, OutputTheLinkMayHaveLostEndsASendWithAFailureNeverWithSuccess)
         case ModeTransferParameter2Vestrik:
             started = rig.memory->startTransferParameter2Vestrik();
             break;
+        case ModeSendSoundParameters:
+            started = rig.memory->startSendSoundParameters();
+            break;
         case ModeSendSoundOnline:
             started = rig.memory->startSendSoundOnline(2);
             break;
         case ModeSendMapOnline:
             started = rig.memory->startSendMapOnline(1);
+            break;
+        case ModeSendPresetOnline:
+            started = rig.memory->startSendPresetOnline(4);
             break;
         default:
             started = rig.memory->startTransfer2PC();
@@ -911,7 +976,13 @@ TEST(Faults, OutputTheLinkMayHaveLostEndsASendWithAFailureNeverWithSuccess)
         }
         ASSERT_TRUE(started) << c.name;
         ASSERT_GE(rig.run(), 0) << c.name;
+        rig.settle(); // an online send ends as soon as its dump is handed over
         EXPECT_TRUE(injected) << c.name;
+        int sentAgain = 0;
+        for (const std::string& l : rig.recorder.lines())
+            sentAgain
+                += l.rfind("MIDI output may have lost ", 0) == 0 && l.find(": sending it again") != std::string::npos;
+        EXPECT_EQ(sentAgain, c.sentAgain) << c.name;
         const bool stalledLine
             = rig.recorder.hasLine("MIDI output stalled: what was sent may not have reached the instrument");
         EXPECT_EQ(stalledLine, c.fails) << c.name;
@@ -920,10 +991,41 @@ TEST(Faults, OutputTheLinkMayHaveLostEndsASendWithAFailureNeverWithSuccess)
             EXPECT_TRUE(rig.recorder.hasLine("No response")) << c.name;
             EXPECT_FALSE(rig.recorder.hasLine("----------------FINISHED----------------")) << c.name;
             // The end reaches the windows: the user sees "No Response".
-            bool ended = false;
-            for (const UiRequest& r : rig.recorder.requests())
-                ended |= r.kind == UiRequest::EndTransfer;
-            EXPECT_TRUE(ended) << c.name;
+            EXPECT_EQ(countRequests(rig, UiRequest::EndTransfer), 1) << c.name;
+            continue;
+        }
+        // Success: the instrument holds what was sent.
+        switch (c.procedure) {
+        case ModeTransfer2Vestrik:
+            EXPECT_TRUE(sameRows(rig, true, true, true, true)) << c.name;
+            for (int n = 0; n < kSoundCount; ++n) {
+                EXPECT_TRUE(rig.sameSample(n)) << c.name << ", sample " << n;
+                EXPECT_EQ(rig.sim.sample(n).size(), rig.memory->sampleExtentWords(uint8_t(n))) << c.name << ", " << n;
+            }
+            break;
+        case ModeTransferParameter2Vestrik:
+            EXPECT_TRUE(sameRows(rig, true, true, true, true)) << c.name;
+            break;
+        case ModeSendSoundParameters:
+            EXPECT_TRUE(sameRows(rig, true, false, false, true)) << c.name;
+            break;
+        case ModeSendSoundOnline:
+            EXPECT_TRUE(
+                std::equal(rig.sim.soundRow(2), rig.sim.soundRow(2) + kSoundRawBytes, rig.memory->m_soundparam_au8[2]))
+                << c.name;
+            break;
+        case ModeSendMapOnline:
+            EXPECT_TRUE(std::equal(rig.sim.mapRow(1), rig.sim.mapRow(1) + kMapRawBytes, rig.memory->m_mapparam_au8[1]))
+                << c.name;
+            break;
+        case ModeSendPresetOnline:
+            EXPECT_TRUE(std::equal(
+                rig.sim.presetRow(4), rig.sim.presetRow(4) + kPresetRawBytes, rig.memory->m_presetparam_au8[4]))
+                << c.name;
+            break;
+        default:
+            EXPECT_TRUE(sameRows(rig, true, true, true)) << c.name;
+            break;
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "InMemoryLink.h"
 
+#include <algorithm>
 #include <mutex>
 
 // Shared by the link and the fakes the program owns, so neither outlives what it points to
@@ -14,7 +15,16 @@ struct InMemoryLink::State {
     bool serialOpen = false;
     bool midiOpenFails = false;
     bool serialOpenFails = false;
-    bool outputFault = false; // reported once by the MIDI output
+    // A loss the MIDI output reports once, from message faultFrom on, when the clock reaches
+    // faultAtMs; noFault when none is due.
+    static constexpr uint64_t noFault = UINT64_MAX;
+    uint64_t faultFrom = noFault;
+    uint64_t faultAtMs = 0;
+    int loseCount = 0; // the next messages handed over that never reach the simulator ...
+    std::function<bool(const sysex::Bytes&)> loseWhich; // ... among those for which this holds ...
+    uint64_t loseReportAfterMs = 0; // ... and how long after the first the loss is reported
+    uint64_t midiSent = 0; // messages handed to the MIDI output
+    uint64_t stalledUntilMs = 0; // the MIDI server stands still until this time
     uint64_t unsettledUntilMs = 0; // the MIDI output does not settle before this time
     uint32_t baud = 0;
     uint64_t lastPumpMs = ~uint64_t(0);
@@ -73,20 +83,51 @@ public:
         std::lock_guard<std::mutex> lock(m_state->mutex);
         if (!m_state->outputOpen)
             return false;
+        const uint64_t number = m_state->midiSent++;
+        const sysex::Bytes message(bytes, bytes + count);
+        if (m_state->clock->nowMs() < m_state->stalledUntilMs) {
+            // Lost when the server runs again, and reported then.
+            m_state->sent.push_back(message);
+            if (m_state->faultFrom == State::noFault) {
+                m_state->faultFrom = number;
+                m_state->faultAtMs = m_state->stalledUntilMs;
+            }
+            return true;
+        }
+        if (m_state->loseCount > 0 && (!m_state->loseWhich || m_state->loseWhich(message))) {
+            --m_state->loseCount;
+            m_state->sent.push_back(message);
+            if (m_state->faultFrom == State::noFault && m_state->loseReportAfterMs != InMemoryLink::kNeverReported) {
+                m_state->faultFrom = number;
+                m_state->faultAtMs = m_state->clock->nowMs() + m_state->loseReportAfterMs;
+            }
+            return true;
+        }
         m_state->fromProgram(bytes, count);
         return true;
     }
-    bool takeOutputFault() override
+    uint64_t sentCount() override
     {
         std::lock_guard<std::mutex> lock(m_state->mutex);
-        const bool fault = m_state->outputFault;
-        m_state->outputFault = false;
-        return fault;
+        return m_state->midiSent;
+    }
+    bool takeOutputFault(uint64_t* firstLost) override
+    {
+        std::lock_guard<std::mutex> lock(m_state->mutex);
+        if (m_state->faultFrom == State::noFault || m_state->clock->nowMs() < m_state->faultAtMs)
+            return false;
+        if (firstLost)
+            *firstLost = m_state->faultFrom;
+        m_state->faultFrom = State::noFault;
+        return true;
     }
     bool outputSettled() override
     {
+        // A loss still to be reported keeps the output unsettled, as a server's would.
         std::lock_guard<std::mutex> lock(m_state->mutex);
-        return m_state->clock->nowMs() >= m_state->unsettledUntilMs;
+        const uint64_t now = m_state->clock->nowMs();
+        return now >= m_state->unsettledUntilMs && now >= m_state->stalledUntilMs
+            && (m_state->faultFrom == State::noFault || now >= m_state->faultAtMs);
     }
     void setInputHandler(InputHandler handler) override
     {
@@ -233,7 +274,9 @@ void InMemoryLink::pump()
             return;
         const double now = double(m_state->clock->nowMs());
         m_state->sim->advance(now);
-        if (m_state->inputOpen) {
+        if (m_state->clock->nowMs() < m_state->stalledUntilMs) {
+            // The instrument's messages wait for the server.
+        } else if (m_state->inputOpen) {
             sysex::Bytes message;
             while (m_state->sim->takeMessage(now, &message))
                 due.push_back(message);
@@ -255,7 +298,39 @@ void InMemoryLink::pump()
 void InMemoryLink::reportOutputFault()
 {
     std::lock_guard<std::mutex> lock(m_state->mutex);
-    m_state->outputFault = true;
+    reportOutputFaultLocked(m_state->midiSent ? m_state->midiSent - 1 : 0);
+}
+
+void InMemoryLink::reportOutputFault(uint64_t first)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    reportOutputFaultLocked(first);
+}
+
+void InMemoryLink::reportOutputFaultLocked(uint64_t first)
+{
+    m_state->faultFrom = std::min(m_state->faultFrom, first);
+    m_state->faultAtMs = m_state->clock->nowMs();
+}
+
+void InMemoryLink::loseOutput(int count, uint64_t reportAfterMs, std::function<bool(const sysex::Bytes&)> which)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->loseCount = count;
+    m_state->loseReportAfterMs = reportAfterMs;
+    m_state->loseWhich = std::move(which);
+}
+
+uint64_t InMemoryLink::midiSentCount() const
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    return m_state->midiSent;
+}
+
+void InMemoryLink::stall(uint64_t ms)
+{
+    std::lock_guard<std::mutex> lock(m_state->mutex);
+    m_state->stalledUntilMs = m_state->clock->nowMs() + ms;
 }
 
 void InMemoryLink::holdOutputUnsettled(uint64_t ms)

@@ -25,6 +25,7 @@
 #include "instrument/MidiPorts.h"
 #include "instrument/Serial.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,8 +47,22 @@ public:
     void pump();
 
     // The MIDI output reports once that it may have lost what was handed over (a stalled
-    // server), or does not settle for `ms` of the clock.
+    // server): the last message, or every message from number `first` on. Nothing is lost.
     void reportOutputFault();
+    void reportOutputFault(uint64_t first);
+    // The MIDI output loses the next `count` messages handed over for which `which` holds (all
+    // when it is empty): the simulator never gets them. It reports each loss, naming the first
+    // message lost since its last report, `reportAfterMs` of the clock after that one; with
+    // kNeverReported it does not notice the loss.
+    static constexpr uint64_t kNeverReported = UINT64_MAX;
+    void loseOutput(int count, uint64_t reportAfterMs = 0, std::function<bool(const sysex::Bytes&)> which = {});
+    // Messages handed to the MIDI output so far; the next one gets this number.
+    uint64_t midiSentCount() const;
+    // The MIDI server stands still for `ms` of the clock, as a stopped JACK server does: the
+    // instrument's messages wait, and the program's messages handed over meanwhile are lost and
+    // reported when it runs again. The instrument itself goes on.
+    void stall(uint64_t ms);
+    // The MIDI output does not settle for `ms` of the clock.
     void holdOutputUnsettled(uint64_t ms);
 
     // Failure injection for open().
@@ -64,5 +79,7 @@ public:
     struct State;
 
 private:
+    void reportOutputFaultLocked(uint64_t first);
+
     std::shared_ptr<State> m_state;
 };

@@ -224,6 +224,20 @@ double InstrumentSimulator::nextByteDueMs() const
     return m_output.empty() ? kInfinity : m_output.front().dueMs(m_output.front().taken);
 }
 
+double InstrumentSimulator::nextFrameInMs() const
+{
+    for (const InByte& in : m_input)
+        if (in.byte == 0xF7)
+            return in.arrivalMs;
+    return kInfinity;
+}
+
+double InstrumentSimulator::nextEventMs() const
+{
+    const double arrival = m_input.empty() ? kInfinity : std::min(nextFrameInMs(), m_input.back().arrivalMs);
+    return std::min({ arrival, m_deadline_ms, nextByteDueMs() });
+}
+
 // ---- messages from the PC ----
 
 void InstrumentSimulator::handleByte(uint8_t b)

@@ -132,6 +132,12 @@ public:
     bool hasOutput() const { return !m_output.empty(); }
     // Due time of the next output byte, +infinity when none.
     double nextByteDueMs() const;
+    // When advance() or takeByte() next has something to act on: the input has arrived up to the
+    // end of its next frame (or its last byte), a time-out falls due or an output byte is due;
+    // +infinity when nothing is pending. Bytes inside a frame change nothing on their own.
+    double nextEventMs() const;
+    // When the next frame from the PC is in (its F7 has arrived); +infinity when none is coming.
+    double nextFrameInMs() const;
     // Reseeds the byte loss and corruption from misbehaviour.seed.
     void reseed() { m_rng.seed(misbehaviour.seed); }
 

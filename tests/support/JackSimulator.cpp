@@ -18,19 +18,27 @@ JackSimulator::JackSimulator(InstrumentSimulator& sim, const std::string& name)
     : SimulatorThread(sim)
     , m_name(name)
 {
-    try {
-        m_in = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, name + "In", 1000);
-        m_in->ignoreTypes(false, true, true);
-        m_in->setCallback(&JackSimulator::onInput, this);
-        m_in->openVirtualPort("midi_in");
-        m_out = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, name + "Out");
-        m_out->openVirtualPort("midi_out");
-        m_ok = true;
-    } catch (const RtMidiError& e) {
-        m_error = e.getMessage();
-        return;
+    // A server just started, or one on a loaded machine, can fail to answer a client in time
+    // (RtMidi then warns "JACK server not running?" and the port cannot be made): try again.
+    for (int attempt = 0; attempt < 10 && !m_ok; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        try {
+            m_in = std::make_unique<RtMidiIn>(RtMidi::UNIX_JACK, name + "In", 1000);
+            m_in->ignoreTypes(false, true, true);
+            m_in->setCallback(&JackSimulator::onInput, this);
+            m_in->openVirtualPort("midi_in");
+            m_out = std::make_unique<RtMidiOut>(RtMidi::UNIX_JACK, name + "Out");
+            m_out->openVirtualPort("midi_out");
+            m_ok = true;
+        } catch (const RtMidiError& e) {
+            m_error = e.getMessage();
+            m_out.reset();
+            m_in.reset();
+        }
     }
-    startThread([this] { run(); });
+    if (m_ok)
+        startThread([this] { run(); });
 }
 
 JackSimulator::~JackSimulator()

@@ -4,7 +4,10 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <pty.h>
+#include <sched.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -39,6 +42,13 @@ void PtySimulator::stall(int ms) { m_stalled_until_ms = nowMs() + ms; }
 
 void PtySimulator::run()
 {
+    // The instrument answers when a frame is in: wake on time, not up to 50 us late. It is a
+    // device of its own, so its answers should not wait for this machine's other work either:
+    // real-time scheduling where that is allowed, else as it is.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0, 0, 0);
+    sched_param realTime {};
+    realTime.sched_priority = 10;
+    pthread_setschedparam(pthread_self(), SCHED_FIFO, &realTime);
     uint8_t in[4096];
     std::vector<uint8_t> out;
     while (!m_stop) {
@@ -46,12 +56,18 @@ void PtySimulator::run()
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
             continue;
         }
-        // Wake for the PC's bytes, or when the next output byte is due (at most 1 ms), so the
-        // pacing is not rounded up to whole milliseconds.
+        // Wake for the PC's bytes, when a frame read has arrived in full at the instrument's pace,
+        // when a time-out falls due or the next output byte is due (at most 1 ms): the instrument
+        // answers a packet when its last byte is in, not at the next whole millisecond.
         double waitMs = 1.0;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            waitMs = std::min(1.0, std::max(0.0, m_sim.nextByteDueMs() - nowMs()));
+            const double now = nowMs();
+            waitMs = std::min(1.0, std::max(0.0, m_sim.nextEventMs() - now));
+            // The end of a frame from the PC is waited for awake: waking from sleep takes longer
+            // than the instrument takes to see it.
+            if (m_sim.nextFrameInMs() - now < 0.2)
+                waitMs = 0;
         }
         const timespec timeout { 0, long(waitMs * 1e6) };
         pollfd pfd { m_master, POLLIN, 0 };
@@ -59,6 +75,8 @@ void PtySimulator::run()
         ssize_t n = 0;
         if (pfd.revents & POLLIN)
             n = ::read(m_master, in, sizeof in);
+        if (n > 0)
+            m_from_pc += uint64_t(n);
         else if (pfd.revents & (POLLHUP | POLLERR))
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         out.clear();
@@ -77,6 +95,7 @@ void PtySimulator::run()
             const ssize_t w = ::write(m_master, out.data() + done, out.size() - done);
             if (w > 0) {
                 done += size_t(w);
+                m_to_pc += uint64_t(w);
             } else if (w < 0 && errno != EAGAIN && errno != EINTR) {
                 break;
             } else {

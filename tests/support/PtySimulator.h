@@ -31,6 +31,10 @@ public:
     // The adapter stops reading and writing for ms milliseconds (its line stalls); the program's
     // writes fill the pseudo-terminal and then wait. Any thread.
     void stall(int ms);
+    // Bytes that crossed the pseudo-terminal each way since the start or the last reset.
+    uint64_t bytesFromPc() const { return m_from_pc; }
+    uint64_t bytesToPc() const { return m_to_pc; }
+    void resetCounts() { m_from_pc = m_to_pc = 0; }
 
 private:
     void run();
@@ -38,5 +42,6 @@ private:
     int m_master = -1;
     int m_slave = -1; // kept open so the master never sees a hang-up between the program's opens
     std::atomic<double> m_stalled_until_ms { 0.0 };
+    std::atomic<uint64_t> m_from_pc { 0 }, m_to_pc { 0 };
     std::string m_path;
 };

@@ -29,7 +29,9 @@ if [ -z "$slot" ]; then
 fi
 name="vestrik_test_slot_$slot"
 log=$(mktemp)
-jackd -n "$name" --no-realtime -d dummy -r 48000 -p 1024 >"$log" 2>&1 &
+# A loaded machine answers clients slowly: give them 2 s instead of the default 0.5 s before a
+# client open fails or a client is dropped.
+jackd -n "$name" --no-realtime -t 2000 -d dummy -r 48000 -p 1024 >"$log" 2>&1 &
 jack_pid=$!
 
 # Ends the server whatever state a test left it in: a stalled-link test may have stopped it.
