@@ -63,11 +63,15 @@ void PtySimulator::run()
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             const double now = nowMs();
+            // The end of a frame from the PC, the next byte of an answer, and the PC's reply just
+            // after an answer went out are waited for awake: waking from sleep takes longer than
+            // the instrument takes to see or send a byte. A sleep ends that much before them.
+            const double next = std::min(m_sim.nextFrameInMs(), m_sim.nextByteDueMs());
             waitMs = std::min(1.0, std::max(0.0, m_sim.nextEventMs() - now));
-            // The end of a frame from the PC is waited for awake: waking from sleep takes longer
-            // than the instrument takes to see it.
-            if (m_sim.nextFrameInMs() - now < 0.2)
+            if (next - now < 0.2 || now - m_answered_ms < 0.3)
                 waitMs = 0;
+            else
+                waitMs = std::min(waitMs, next - now - 0.2);
         }
         const timespec timeout { 0, long(waitMs * 1e6) };
         pollfd pfd { m_master, POLLIN, 0 };
@@ -89,6 +93,8 @@ void PtySimulator::run()
             uint8_t b;
             while (m_sim.takeByte(now, &b))
                 out.push_back(b);
+            if (!out.empty())
+                m_answered_ms = now;
         }
         size_t done = 0;
         while (done < out.size() && !m_stop) {

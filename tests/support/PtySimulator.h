@@ -42,6 +42,7 @@ private:
     int m_master = -1;
     int m_slave = -1; // kept open so the master never sees a hang-up between the program's opens
     std::atomic<double> m_stalled_until_ms { 0.0 };
+    double m_answered_ms = -1e9; // when the last answer bytes went out (run thread only)
     std::atomic<uint64_t> m_from_pc { 0 }, m_to_pc { 0 };
     std::string m_path;
 };
