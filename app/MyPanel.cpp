@@ -63,13 +63,17 @@ wxScrolledWindow* scrollingTab(wxNotebook* notebook)
 }
 
 // Lays a tab's controls out. A tab that the notebook has not sized yet (one built while the main
-// window is made, or before it was first shown) still has the toolkit's default size of a few
-// pixels: it is laid out at the notebook's size instead, or its controls would be squeezed below their content when the window
+// window is made) still has the toolkit's default size of a few pixels: it is laid out at the
+// notebook's size instead, or its controls would be squeezed below their content when the window
 // is first drawn. (Sizing the tab itself as large as the notebook would make the notebook ask for
-// more than its own size.)
-void layOutTab(wxWindow* tab, wxNotebook* notebook, bool sized)
+// more than its own size.) A tab the notebook has sized is laid out at its own size, which the
+// notebook does not change again when it shows the tab.
+constexpr int kUnsizedTab = 20; // pixels
+
+void layOutTab(wxWindow* tab, wxNotebook* notebook)
 {
-    if (sized)
+    const wxSize size = tab->GetSize();
+    if (size.GetWidth() > kUnsizedTab && size.GetHeight() > kUnsizedTab)
         tab->Layout();
     else
         tab->GetSizer()->SetDimension(wxPoint(0, 0), notebook->GetClientSize());
@@ -391,7 +395,7 @@ void MyPanel::createSamplesPage(wxWindow* tab)
 {
     m_samples_page = new Samples(tab, this, m_memory_p, m_player_p, m_wave_gen);
     tab->GetSizer()->Add(m_samples_page, 1, wxEXPAND, 0);
-    layOutTab(tab, m_notebook, tab->IsShownOnScreen());
+    layOutTab(tab, m_notebook);
 }
 
 void MyPanel::createSoundsPage(wxWindow* tab)
@@ -409,7 +413,7 @@ void MyPanel::createSoundsPage(wxWindow* tab)
     // The page takes the height the bar leaves: its notebook stretches.
     sizer->Add(pageRow, 1);
     sizer->Add(10, 10);
-    layOutTab(tab, m_notebook, tab->IsShownOnScreen());
+    layOutTab(tab, m_notebook);
 }
 
 void MyPanel::createMapsPage(wxWindow* tab)

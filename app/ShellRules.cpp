@@ -1,5 +1,6 @@
 #include "app/ShellRules.h"
 
+#include <algorithm>
 #include <cstdio>
 
 const char* const kProgramTitle = "Vestrik 2012";
@@ -60,7 +61,9 @@ FrameLayout frameLayout(int w, int h, Size2 initialPanel, Size2 maxPanel)
     FrameLayout layout;
     layout.unitsX = horizontal ? kScrollUnits : 0;
     layout.unitsY = vertical ? kScrollUnits : 0;
-    layout.panel = (horizontal || vertical) ? Size2 { w - 10, h - 76 } : maxPanel;
+    // A frame smaller than its borders (as a window manager may report one for a moment while it
+    // frames the window) gives an empty panel, not a negative size.
+    layout.panel = (horizontal || vertical) ? Size2 { std::max(0, w - 10), std::max(0, h - 76) } : maxPanel;
     return layout;
 }
 

@@ -61,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, FrameLayoutRule,
     ::testing::Values(LayoutCase { 800, 600, 50, 50, { 790, 524 } }, //
         LayoutCase { 1015, 705, 0, 0, { 1015, 625 } },
         LayoutCase { 1015, 650, 0, 50, { 1005, 574 } }, // pages taller than the frame can show scroll
-        LayoutCase { 900, 705, 50, 0, { 890, 629 } }));
+        LayoutCase { 900, 705, 50, 0, { 890, 629 } },
+        LayoutCase { 1, 1, 50, 50, { 0, 0 } })); // a frame not yet framed by the window manager
 
 TEST(ShellRules, SpeedTextAndFontList)
 {

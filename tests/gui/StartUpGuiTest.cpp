@@ -352,3 +352,17 @@ TEST_F(StartUpGui, TheLogWindowShowsTheLinesLoggedBeforeIt)
         at = found;
     }
 }
+
+// A page built when its tab is first shown is laid out at the tab's own size, as one built at
+// start: every control within the main window, the sound page's keyboard included.
+TEST_F(StartUpGui, APageBuiltWhenFirstShownFitsTheWindow)
+{
+    openLazily();
+    const std::pair<int, const char*> tabs[] = { { kSoundsPage, "sounds" }, { kMapsPage, "maps" },
+        { kPresetsPage, "presets" } };
+    for (auto [page, name] : tabs) {
+        selectTab(page);
+        pumpFor(300);
+        expectAllVisible(m_frame, std::string("lazily built ") + name + " page");
+    }
+}
