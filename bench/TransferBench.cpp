@@ -7,6 +7,11 @@
 //   - the whole transfer against the wire time of every byte that crossed the link, both ways, at
 //     the link's byte rate, plus the waits the procedure prescribes (30 to 200 ms between items,
 //     200 ms after each speed frame of the burst interface).
+//   - on the burst interface, the sending sample-data phase also against a bare sender: a loop
+//     that sends the same header and packets on the same kind of pseudo-terminal and does nothing
+//     else. The handshake floor counts the line alone; every round trip through a pseudo-terminal
+//     also passes the kernel's deferred hand-over of its bytes twice, which at d=1 (20 us a byte)
+//     weighs several percent. The bare sender shows what the medium allows.
 // A ratio of 1.00 means the program loses no time of its own. Also reported: the program's CPU
 // time during each transfer as a share of one core (the process's CPU time less the simulator's
 // thread, which stands in for the instrument), and the machine's load before and after.
@@ -31,6 +36,7 @@
 #include "instrument/MidiInterface.h"
 #include "instrument/MidiPorts.h"
 #include "instrument/Serial.h"
+#include "instrument/SysexFrames.h"
 #include "instrument/Worker.h"
 #include "support/InstrumentSimulator.h"
 #include "support/PtySimulator.h"
@@ -42,12 +48,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <fcntl.h>
 #include <fstream>
 #include <mutex>
+#include <poll.h>
 #include <pthread.h>
 #include <random>
 #include <string>
 #include <sys/resource.h>
+#include <termios.h>
 #include <thread>
 #include <time.h>
 #include <tuple>
@@ -428,6 +437,80 @@ std::string loadAverage()
     return text;
 }
 
+// The least a PC program can do to send the sample set over the burst interface: on a port of
+// its own to a fresh simulator at the same pace, a dump header and then every data packet, each
+// written (and drained, as the program's serial port does) when the instrument's ACK to the one
+// before it is in, nothing else. Its time is what the pseudo-terminal and the machine allow;
+// the handshake floor counts only the line. Seconds from each header to its last ACK, summed
+// over the samples; a negative figure when the exchange broke down.
+double bareExchangeSeconds(int divider)
+{
+    InstrumentSimulator sim;
+    sim.setFailTestOnUnexpected(false);
+    sim.setByteRate(InstrumentSimulator::burstBytesPerSecond(divider));
+    PtySimulator pty(sim);
+    if (!pty.ok())
+        return -1.0;
+    const int fd = ::open(pty.devicePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return -1.0;
+    termios tio {};
+    tcgetattr(fd, &tio);
+    cfmakeraw(&tio);
+    tio.c_cc[VMIN] = 0;
+    tio.c_cc[VTIME] = 0;
+    tcsetattr(fd, TCSANOW, &tio);
+    auto put = [fd](const std::vector<uint8_t>& frame) {
+        size_t done = 0;
+        while (done < frame.size()) {
+            const ssize_t n = ::write(fd, frame.data() + done, frame.size() - done);
+            if (n > 0) {
+                done += size_t(n);
+            } else {
+                pollfd out { fd, POLLOUT, 0 };
+                ::poll(&out, 1, 100);
+            }
+        }
+        tcdrain(fd);
+    };
+    // Waits for the end of the next frame; false after a second without one.
+    auto awaitFrameEnd = [fd] {
+        for (;;) {
+            pollfd in { fd, POLLIN, 0 };
+            if (::poll(&in, 1, 1000) <= 0)
+                return false;
+            uint8_t bytes[64];
+            const ssize_t n = ::read(fd, bytes, sizeof bytes);
+            for (ssize_t k = 0; k < n; ++k)
+                if (bytes[k] == frames::kEnd)
+                    return true; // a handshake is one frame; nothing follows it unasked
+        }
+    };
+    uint8_t period[3];
+    frames::periodBytes(0, period);
+    const std::vector<uint16_t> words(60, 0x800);
+    double seconds = 0.0;
+    bool ok = true;
+    for (size_t n = 0; n < kLengths.size() && ok; ++n) {
+        const uint32_t length = kLengths[n];
+        if (!length)
+            continue;
+        const auto start = SteadyClock::now();
+        put(frames::dumpHeader(uint8_t(n), period, length, 0, 0));
+        ok = awaitFrameEnd();
+        uint8_t packet = 0;
+        for (uint32_t sent = 0; sent < length && ok; sent += 60) {
+            put(frames::dataPacket(0, packet, words.data()));
+            packet = uint8_t((packet + 1) & 0x7F);
+            ok = awaitFrameEnd();
+        }
+        seconds += std::chrono::duration<double>(SteadyClock::now() - start).count();
+    }
+    ::close(fd);
+    pty.stop();
+    return ok ? seconds : -1.0;
+}
+
 struct Link {
     bool burst = false;
     int divider = 16; // burst interface only
@@ -523,6 +606,7 @@ bool runLink(const Link& link)
 
     bool same = true;
     std::vector<Result> ins, outs;
+    std::vector<double> bare;
     for (int run = 0; run < link.runs; ++run) {
         ins.push_back(runOne(true));
         std::vector<std::vector<uint16_t>> kept(kSoundCount);
@@ -535,6 +619,13 @@ bool runLink(const Link& link)
             return 0;
         });
         outs.push_back(runOne(false));
+        // What the medium allows, measured beside each run: the same packets sent by a loop that
+        // does nothing else.
+        if (link.burst) {
+            const double seconds = bareExchangeSeconds(link.divider);
+            if (seconds > 0)
+                bare.push_back(seconds);
+        }
         withSim([&](InstrumentSimulator& s) {
             for (int n = 0; n < kSoundCount; ++n)
                 same &= s.sample(n) == kept[size_t(n)];
@@ -600,6 +691,15 @@ bool runLink(const Link& link)
         pick(outs, &Result::cpuShare));
     row("to Vestrik", "sample data", "handshake floor", pick(outs, &Result::sampleSeconds), out.sampleSeconds(), -1,
         -1);
+    if (link.burst) {
+        if (bare.size() != size_t(link.runs)) {
+            std::printf("the bare sender's exchange broke down\n");
+            failed = true;
+        } else {
+            row("bare sender", "sample data", "handshake floor", median(bare), out.sampleSeconds(), -1, -1);
+            row("to Vestrik", "sample data", "bare sender", pick(outs, &Result::sampleSeconds), median(bare), -1, -1);
+        }
+    }
     // The floors hold for the exchange the timeline describes; a retry or a changed procedure
     // moves other bytes.
     for (const auto& [name, results, floor] :
