@@ -84,15 +84,14 @@ SamplesPanel::~SamplesPanel()
 void SamplesPanel::buildBank(wxSizer* page, int bank)
 {
     auto* header = new wxBoxSizer(wxHORIZONTAL);
-    m_bank_title[bank] = new wxStaticText(this, wxID_ANY, bank == 0 ? " Bank A " : " Bank B ", wxDefaultPosition,
-        wxDefaultSize, wxALIGN_RIGHT | wxBORDER_RAISED);
+    m_bank_title[bank] = makeText(bank == 0 ? " Bank A " : " Bank B ", wxALIGN_RIGHT | wxBORDER_RAISED);
     wxFont bold = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     bold.SetWeight(wxFONTWEIGHT_BOLD);
     m_bank_title[bank]->SetFont(bold);
     m_bank_title[bank]->SetForegroundColour(wxColour(255, 255, 255));
     m_bank_title[bank]->SetBackgroundColour(wxColour(0, 0, 0));
     header->Add(m_bank_title[bank], 0, wxALL | wxALIGN_CENTER_VERTICAL, kBorder);
-    header->Add(new wxStaticText(this, wxID_ANY, ""), 0, wxALL, kBorder);
+    header->Add(makeText("", 0), 0, wxALL, kBorder);
     m_fill_gauge[bank]
         = new wxGauge(this, wxID_ANY, 100, wxDefaultPosition, wxSize(820, -1), wxGA_HORIZONTAL | wxGA_SMOOTH);
     makeCompact(m_fill_gauge[bank]);
@@ -108,36 +107,57 @@ void SamplesPanel::buildBank(wxSizer* page, int bank)
     // A read-only box is drawn a few pixels taller than an editable one: the title's border keeps
     // the row's room above and below it.
     header->Add(m_percent_box[bank], 0, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL, kBorder);
-    header->Add(new wxStaticText(this, wxID_ANY, ""), 0, wxALL, kBorder);
+    header->Add(makeText("", 0), 0, wxALL, kBorder);
     page->Add(header, 0, wxEXPAND, 0);
 
     auto* grid = new wxFlexGridSizer(0, 9, 0, 0);
     const wxFont labelFont(8, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_BOLD, false, "Tahoma");
     for (int row = bank * 8; row < bank * 8 + 8; ++row) {
-        m_row_label[row] = new wxStaticText(this, wxID_ANY, kRowLabels[row]);
+        m_row_label[row] = makeText(kRowLabels[row], 0);
         m_row_label[row]->SetFont(labelFont);
         grid->Add(m_row_label[row], 0, wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL, kBorder);
-        m_length_box[row] = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(70, -1), wxTE_READONLY);
-        m_rate_box[row] = new wxTextCtrl(this, wxID_ANY, "", wxDefaultPosition, wxSize(80, -1), wxTE_READONLY);
-        for (wxTextCtrl* box : { m_length_box[row], m_rate_box[row] }) {
-            showsOnly(box);
-            makeCompact(box);
+        m_length_box[row] = makeRowBox(wxID_ANY, 70, wxTE_READONLY);
+        m_rate_box[row] = makeRowBox(wxID_ANY, 80, wxTE_READONLY);
+        for (wxTextCtrl* box : { m_length_box[row], m_rate_box[row] })
             grid->Add(box, 0, wxLEFT | wxRIGHT | wxTOP | wxALIGN_CENTER_VERTICAL, 2);
-        }
         wxButton** columns[] = { m_play_button, m_delete_button, m_import_button, m_export_button, m_generate_button };
         const char* texts[] = { "Play", "Delete", "Import", "Export", "Generate" };
         for (int c = 0; c < 5; ++c) {
-            columns[c][row]
-                = new wxButton(this, controlId(row, Column(c)), texts[c], wxDefaultPosition, wxSize(kButtonWidth, -1));
-            makeCompact(columns[c][row]);
+            columns[c][row] = makeRowButton(controlId(row, Column(c)), texts[c]);
             grid->Add(columns[c][row], 0, wxLEFT | wxRIGHT | wxTOP | wxALIGN_CENTER_VERTICAL, 2);
         }
-        m_name_box[row] = new wxTextCtrl(this, controlId(row, NameColumn), "", wxDefaultPosition, wxSize(140, -1));
+        m_name_box[row] = makeRowBox(controlId(row, NameColumn), 140, 0);
         m_name_box[row]->SetMaxLength(15);
-        makeCompact(m_name_box[row]);
         grid->Add(m_name_box[row], 0, wxLEFT | wxRIGHT | wxTOP | wxALIGN_CENTER_VERTICAL, 2);
     }
     page->Add(grid, 1, wxLEFT | wxRIGHT, kBorder);
+}
+
+// The page's texts never change: each is measured when laid out, not also as it is made and at
+// each change of its font.
+wxStaticText* SamplesPanel::makeText(const char* text, long style)
+{
+    auto* label = new wxStaticText(this, wxID_ANY, text, wxDefaultPosition, wxSize(1, 1), style | wxST_NO_AUTORESIZE);
+    label->SetMinSize(wxDefaultSize);
+    return label;
+}
+
+// A size given whole is taken as it is; a missing height would be measured at once, for nothing:
+// the style that follows changes it.
+wxButton* SamplesPanel::makeRowButton(int id, const char* text)
+{
+    auto* button = new wxButton(this, id, text, wxDefaultPosition, wxSize(kButtonWidth, m_play_button[0] ? 1 : -1));
+    makeCompact(button);
+    return button;
+}
+
+wxTextCtrl* SamplesPanel::makeRowBox(wxWindowID id, int width, long style)
+{
+    auto* box = new wxTextCtrl(this, id, "", wxDefaultPosition, wxSize(width, 1), style);
+    if (style & wxTE_READONLY)
+        showsOnly(box);
+    makeCompact(box);
+    return box;
 }
 
 void SamplesPanel::fitToTexts()
@@ -157,9 +177,23 @@ void SamplesPanel::fitToTexts()
         box->SetMinSize(wxSize(width, -1));
         box->SetMaxSize(wxSize(width, -1));
     }
+    // One control of each kind is measured, here as for the widths before and again after the
+    // page is realized (its style then gives other heights).
+    auto bestHeight = [](wxWindow* control) {
+        control->SetMinSize(wxDefaultSize);
+        control->InvalidateBestSize();
+        return control->GetBestSize().y;
+    };
+    m_button_height = bestHeight(m_play_button[0]);
+    wxButton** columns[] = { m_play_button, m_delete_button, m_import_button, m_export_button, m_generate_button };
+    for (wxButton** column : columns)
+        for (int row = 0; row < kSampleRows; ++row)
+            column[row]->SetMinSize(wxSize(kButtonWidth, m_button_height));
     for (int row = 0; row < kSampleRows; ++row) {
-        m_length_box[row]->SetMinSize(wxSize(widthFor(m_length_box[row], { kWidestLength }, 70), -1));
-        m_rate_box[row]->SetMinSize(wxSize(widthFor(m_rate_box[row], { kRates[0], kRates[1], kRates[2] }, 80), -1));
+        m_length_box[row]->SetMinSize(
+            wxSize(widthFor(m_length_box[row], { kWidestLength }, 70), -1));
+        m_rate_box[row]->SetMinSize(
+            wxSize(widthFor(m_rate_box[row], { kRates[0], kRates[1], kRates[2] }, 80), -1));
         m_name_box[row]->SetMinSize(wxSize(widthFor(m_name_box[row], { kWidestName }, 140), -1));
     }
 }
