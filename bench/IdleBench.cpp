@@ -100,6 +100,10 @@ void report(const char* what, double seconds, const std::vector<double>& cpu, co
                 "(CPU min %.3f %%, max %.3f %%)\n",
         what, seconds, cpu.size(), median(cpu) * 100.0, median(wakes),
         *std::min_element(cpu.begin(), cpu.end()) * 100.0, *std::max_element(cpu.begin(), cpu.end()) * 100.0);
+    std::printf("ROW|%s at rest, CPU (median of %zu runs of %.0f s)|%.3f %% of a core|-|-\n", what, cpu.size(), seconds,
+        median(cpu) * 100.0);
+    std::printf("ROW|%s at rest, wake-ups (median of %zu runs of %.0f s)|%.1f /s|-|-\n", what, cpu.size(), seconds,
+        median(wakes));
 }
 
 int benchLink(double seconds, int runs)

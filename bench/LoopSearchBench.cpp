@@ -112,5 +112,7 @@ int main(int argc, char** argv)
         std::printf("%-30s %10d %12.3f %10.2f\n", s.name, walked, median, walked ? median * 1e6 / walked : 0.0);
     }
     std::printf("whole pass (sum of medians): %.3f ms, slowest search %.3f ms, %d runs each\n", pass, worst, runs);
+    std::printf("ROW|loop point searches, whole pass of twelve on a full slot (sum of medians)|%.3f ms|-|-\n", pass);
+    std::printf("ROW|loop point searches, slowest single search on a full slot|%.3f ms|-|-\n", worst);
     return 0;
 }

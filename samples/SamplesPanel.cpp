@@ -142,11 +142,11 @@ wxStaticText* SamplesPanel::makeText(const char* text, long style)
     return label;
 }
 
-// A size given whole is taken as it is; a missing height would be measured at once, for nothing:
-// the style that follows changes it.
+// Made at a whole size, which the toolkit takes as it is: a missing height would be measured at
+// once, for nothing, as the style that follows changes it. fitToTexts gives the real sizes.
 wxButton* SamplesPanel::makeRowButton(int id, const char* text)
 {
-    auto* button = new wxButton(this, id, text, wxDefaultPosition, wxSize(kButtonWidth, m_play_button[0] ? 1 : -1));
+    auto* button = new wxButton(this, id, text, wxDefaultPosition, wxSize(kButtonWidth, 1));
     makeCompact(button);
     return button;
 }
@@ -177,23 +177,18 @@ void SamplesPanel::fitToTexts()
         box->SetMinSize(wxSize(width, -1));
         box->SetMaxSize(wxSize(width, -1));
     }
-    // One control of each kind is measured, here as for the widths before and again after the
-    // page is realized (its style then gives other heights).
-    auto bestHeight = [](wxWindow* control) {
-        control->SetMinSize(wxDefaultSize);
-        control->InvalidateBestSize();
-        return control->GetBestSize().y;
-    };
-    m_button_height = bestHeight(m_play_button[0]);
+    // Every row button is as tall as the first, measured here like the texts: before and again
+    // after the page is realized (its style then gives other sizes).
+    m_play_button[0]->SetMinSize(wxDefaultSize);
+    m_play_button[0]->InvalidateBestSize();
+    const int buttonHeight = m_play_button[0]->GetBestSize().y;
     wxButton** columns[] = { m_play_button, m_delete_button, m_import_button, m_export_button, m_generate_button };
     for (wxButton** column : columns)
         for (int row = 0; row < kSampleRows; ++row)
-            column[row]->SetMinSize(wxSize(kButtonWidth, m_button_height));
+            column[row]->SetMinSize(wxSize(kButtonWidth, buttonHeight));
     for (int row = 0; row < kSampleRows; ++row) {
-        m_length_box[row]->SetMinSize(
-            wxSize(widthFor(m_length_box[row], { kWidestLength }, 70), -1));
-        m_rate_box[row]->SetMinSize(
-            wxSize(widthFor(m_rate_box[row], { kRates[0], kRates[1], kRates[2] }, 80), -1));
+        m_length_box[row]->SetMinSize(wxSize(widthFor(m_length_box[row], { kWidestLength }, 70), -1));
+        m_rate_box[row]->SetMinSize(wxSize(widthFor(m_rate_box[row], { kRates[0], kRates[1], kRates[2] }, 80), -1));
         m_name_box[row]->SetMinSize(wxSize(widthFor(m_name_box[row], { kWidestName }, 140), -1));
     }
 }

@@ -32,7 +32,7 @@ public:
     wxStaticText* m_row_label[kSampleRows];
     wxTextCtrl* m_length_box[kSampleRows];
     wxTextCtrl* m_rate_box[kSampleRows];
-    wxButton* m_play_button[kSampleRows] {};
+    wxButton* m_play_button[kSampleRows];
     wxButton* m_delete_button[kSampleRows];
     wxButton* m_import_button[kSampleRows];
     wxButton* m_export_button[kSampleRows];
@@ -60,16 +60,13 @@ private:
     enum Column { PlayColumn, DeleteColumn, ImportColumn, ExportColumn, GenerateColumn, NameColumn, ColumnCount };
     static int controlId(int row, Column column) { return wxID_HIGHEST + 100 + row * ColumnCount + column; }
     void buildBank(wxSizer* page, int bank);
-    // The page's 80 row buttons take the height of the first, which alone is measured
-    // (fitToTexts); its 48 row text boxes are measured when laid out. Made with a whole size, so
-    // that the toolkit does not measure each as it is made, for nothing: the style that follows
-    // changes the measure. This took a third of the page's build at start-up.
+    // The page's controls, made without being measured (measuring each of them as it was made
+    // took a third of the page's build at start-up); fitToTexts and the layout size them.
     wxStaticText* makeText(const char* text, long style);
     wxButton* makeRowButton(int id, const char* text);
     wxTextCtrl* makeRowBox(wxWindowID id, int width, long style);
-    int m_button_height = 0;
-    // Makes the row labels as wide as the widest of them, and each text box as wide as the widest
-    // text it shows, in the page's font.
+    // Makes the row labels as wide as the widest of them, each text box as wide as the widest
+    // text it shows, in the page's font, and the row buttons as tall as the first.
     void fitToTexts();
     void onCreated(wxWindowCreateEvent& event);
     void dispatch(wxCommandEvent& event);

@@ -49,10 +49,14 @@ run() {
   elif [ $status -ne 0 ]; then
     notes+=("$name: exit status $status (see $logs/$name.log)")
   fi
-  local found
-  found=$(grep -c '^ROW|' "$logs/$name.log")
-  [ "$found" -eq 0 ] && notes+=("$name: no figure for the table (${took} s)")
-  grep '^ROW|' "$logs/$name.log" >>"$rows"
+  # A Google Benchmark program reports in its own format: each benchmark's time (the median where
+  # it repeats) becomes a row of its own, with no reference.
+  awk -v bench="$name" '
+    /^BM_/ && $1 !~ /_(mean|stddev|cv)$/ { sub(/\/repeats:[0-9]+_median$/, " (median)", $1); printf "ROW|%s %s|%s %s|-|-\n", bench, $1, $2, $3 }
+  ' "$logs/$name.log" >"$logs/$name.rows"
+  grep '^ROW|' "$logs/$name.log" >>"$logs/$name.rows"
+  [ -s "$logs/$name.rows" ] || notes+=("$name: no figure for the table (${took} s)")
+  cat "$logs/$name.rows" >>"$rows"
 }
 
 run bench_transfers 900 plain
