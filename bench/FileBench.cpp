@@ -20,6 +20,7 @@
 //
 // Prints ROW lines for the bench table (scripts/bench.sh).
 
+#include "BenchUtil.h"
 #include "instrument/DataFile.h"
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MemoryImageOps.h"
@@ -95,12 +96,6 @@ bool readFresh(const std::string& path, size_t limit)
     }
     ::close(fd);
     return ok;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 struct Figure {

@@ -12,6 +12,7 @@
 // CPU is the share of one core (user + system time / wall time); wake-ups are the context
 // switches of all the process's threads per second.
 
+#include "BenchUtil.h"
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MidiInterface.h"
 #include "instrument/MidiPorts.h"
@@ -42,12 +43,6 @@ struct Usage {
     double cpuSeconds = 0;
     double switches = 0;
 };
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2.0;
-}
 
 Usage selfUsage()
 {

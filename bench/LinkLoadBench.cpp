@@ -10,6 +10,7 @@
 // The instrument is the simulator of the link tests, paced at the burst interface's d=4 rate,
 // with samples of 1023 and 250 words.
 
+#include "BenchUtil.h"
 #include "app/Log.h"
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MidiInterface.h"
@@ -38,18 +39,6 @@
 namespace {
 
 const std::vector<uint32_t> kLengths = { 1023, 0, 250 };
-
-std::string loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    double one = 0, five = 0, fifteen = 0;
-    if (!(in >> one >> five >> fifteen))
-        return "unknown";
-    char text[96];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f (1, 5, 15 min) on %ld cores", one, five, fifteen,
-        sysconf(_SC_NPROCESSORS_ONLN));
-    return text;
-}
 
 // Log lines with the ms since the send began, passed on to the recorder.
 class TimedSink : public LogSink {

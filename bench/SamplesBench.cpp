@@ -17,6 +17,7 @@
 //
 // Prints ROW lines for the bench table (scripts/bench.sh).
 
+#include "BenchUtil.h"
 #include "samples/RateConverter.h"
 #include "samples/SampleImporter.h"
 #include "samples/SoundFont.h"
@@ -46,12 +47,6 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 void put16(std::vector<uint8_t>& out, uint32_t v)

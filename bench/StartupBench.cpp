@@ -13,6 +13,8 @@
 // leaves the program a configuration file; then the runs alternate between the two programs, and
 // the medians are compared. Prints the machine's load average before and after.
 
+#include "BenchUtil.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -20,7 +22,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -42,23 +43,6 @@ long long monotonicNs()
     timespec now {};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return (long long)now.tv_sec * 1000000000LL + now.tv_nsec;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2.0;
-}
-
-std::string loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    double one = 0, five = 0, fifteen = 0;
-    in >> one >> five >> fifteen;
-    char text[96];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f (1, 5, 15 min) on %ld cores", one, five, fifteen,
-        sysconf(_SC_NPROCESSORS_ONLN));
-    return text;
 }
 
 // Waits up to `ms` for the child to end; kills it when it does not.

@@ -31,6 +31,7 @@
 //   ROW|<figure>|<time> s|<floor> s|<ratio>
 // for scripts/bench.sh.
 
+#include "BenchUtil.h"
 #include "app/Log.h"
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MidiInterface.h"
@@ -49,7 +50,6 @@
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
-#include <fstream>
 #include <mutex>
 #include <poll.h>
 #include <pthread.h>
@@ -415,26 +415,6 @@ double processCpuSeconds()
     rusage u {};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0.0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2.0;
-}
-
-std::string loadAverage()
-{
-    std::ifstream in("/proc/loadavg");
-    double one = 0, five = 0, fifteen = 0;
-    if (!(in >> one >> five >> fifteen))
-        return "unknown";
-    char text[96];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f (1, 5, 15 min) on %ld cores", one, five, fifteen,
-        sysconf(_SC_NPROCESSORS_ONLN));
-    return text;
 }
 
 // The least a PC program can do to send the sample set over the burst interface: on a port of

@@ -11,6 +11,7 @@
 //
 // Prints the median and the largest lag, and ROW lines for the bench table (scripts/bench.sh).
 
+#include "BenchUtil.h"
 #include "wavegen/SynthEngine.h"
 #include "wavegen/WaveGen.h"
 #include "wavegen/WaveGenPages.h"
@@ -48,12 +49,6 @@ public:
 double msBetween(Clock::time_point a, Clock::time_point b)
 {
     return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
 }
 
 // Every DCO sounding with its sub-oscillator and hard sync, every LFO and envelope at work, FM
