@@ -2,9 +2,13 @@
 // Small helpers the bench programs share.
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -28,4 +32,27 @@ inline std::string loadAverage()
     std::snprintf(text, sizeof text, "%.2f %.2f %.2f (1, 5, 15 min) on %ld cores", one, five, fifteen,
         sysconf(_SC_NPROCESSORS_ONLN));
     return text;
+}
+
+// The reference of a load: at most `limit` bytes from the start of the file read into a new buffer,
+// as any load must put them somewhere.
+inline bool readFresh(const std::string& path, size_t limit = SIZE_MAX)
+{
+    std::vector<uint8_t> out;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info { };
+    bool ok = ::fstat(fd, &info) == 0;
+    const size_t size = ok ? std::min<size_t>(size_t(info.st_size), limit) : 0;
+    out.resize(size);
+    for (size_t done = 0; ok && done < size;) {
+        const ssize_t n = ::read(fd, out.data() + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        done += ok ? size_t(n) : 0;
+    }
+    ::close(fd);
+    return ok;
 }

@@ -75,29 +75,6 @@ bool writeSynced(const std::string& path, const std::string& folder, const std::
     return ok;
 }
 
-// At most `limit` bytes from the start of the file into a new buffer, as any load must put them
-// somewhere.
-bool readFresh(const std::string& path, size_t limit)
-{
-    std::vector<uint8_t> out;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info { };
-    bool ok = ::fstat(fd, &info) == 0;
-    const size_t size = ok ? std::min<size_t>(size_t(info.st_size), limit) : 0;
-    out.resize(size);
-    for (size_t done = 0; ok && done < size;) {
-        const ssize_t n = ::read(fd, out.data() + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        done += ok ? size_t(n) : 0;
-    }
-    ::close(fd);
-    return ok;
-}
-
 struct Figure {
     Figure(std::string n, std::function<bool()> p, std::function<bool()> r)
         : name(std::move(n))

@@ -89,26 +89,6 @@ std::string writeLongWav()
     return path;
 }
 
-// The whole file into a new buffer.
-bool readWhole(const std::string& path)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info { };
-    bool ok = ::fstat(fd, &info) == 0;
-    std::vector<uint8_t> bytes(ok ? size_t(info.st_size) : 0);
-    for (size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        ok = n > 0;
-        done += ok ? size_t(n) : 0;
-    }
-    ::close(fd);
-    return ok;
-}
-
 // One channel's words as the converter takes them: centred, scaled to -1..1.
 std::vector<float> floatsOf(const std::vector<uint16_t>& words)
 {
@@ -196,7 +176,7 @@ int main(int argc, char** argv)
     if (font.empty()) {
         std::printf("No SoundFont installed: the SoundFont figure is skipped\n");
     } else {
-        readWhole(font); // into the page cache
+        readFresh(font); // into the page cache
         size_t listed = 0;
         uint64_t words = 0;
         const Figure f = measure(
@@ -212,7 +192,7 @@ int main(int argc, char** argv)
                 words = soundFont.sampleDataWords();
                 return listed > 0;
             },
-            [&] { return readWhole(font); });
+            [&] { return readFresh(font); });
         std::printf("SoundFont %s: %zu samples, %llu words\n", font.c_str(), listed, (unsigned long long)words);
         ok = report(f) && ok;
     }
