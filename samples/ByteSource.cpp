@@ -63,6 +63,53 @@ size_t FileSource::readAt(uint64_t pos, void* out, size_t n)
     return done;
 }
 
+ChunkHeaders::ChunkHeaders(ByteSource& source, uint64_t end)
+    : m_source(source)
+    , m_end(std::min(end, source.size()))
+    , m_named_from(m_end)
+{
+}
+
+ChunkHeaders ChunkHeaders::ofRiff(ByteSource& source, uint32_t riffSize)
+{
+    ChunkHeaders walk(source, source.size());
+    const uint64_t riffEnd = 8 + uint64_t(riffSize);
+    if (riffSize >= 4 && riffEnd <= walk.m_end)
+        walk.m_named_from = riffEnd;
+    return walk;
+}
+
+bool ChunkHeaders::bytesAt(uint64_t pos, void* out, size_t n)
+{
+    if (pos < m_window_pos || pos + n > m_window_pos + m_window_bytes) {
+        // 64 KiB: many headers per read, and little read in vain before a large chunk is skipped.
+        constexpr size_t kWindow = size_t(64) << 10;
+        m_window.resize(kWindow);
+        m_window_pos = pos;
+        m_window_bytes = m_source.readAt(pos, m_window.data(), kWindow);
+        if (n > m_window_bytes)
+            return false;
+    }
+    std::memcpy(out, m_window.data() + (pos - m_window_pos), n);
+    return true;
+}
+
+bool ChunkHeaders::idAt(uint64_t pos, char (&id)[4])
+{
+    if (pos >= m_end || !bytesAt(pos, id, 4))
+        return false;
+    return pos < m_named_from || std::all_of(id, id + 4, [](char c) { return c >= 0x20 && c <= 0x7E; });
+}
+
+bool ChunkHeaders::u32At(uint64_t pos, uint32_t& value)
+{
+    uint8_t b[4];
+    if (!bytesAt(pos, b, 4))
+        return false;
+    value = uint32_t(b[0]) | (uint32_t(b[1]) << 8) | (uint32_t(b[2]) << 16) | (uint32_t(b[3]) << 24);
+    return true;
+}
+
 std::unique_ptr<FileSource> openFileSource(const std::string& path)
 {
     const int fd = openRegularFile(path);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class ByteSource {
 public:
@@ -61,6 +62,40 @@ public:
 private:
     int m_fd;
     uint64_t m_size = 0;
+};
+
+// Reads the headers of a chain of RIFF chunks (a 4-byte identifier, then a 32-bit little-endian
+// size) through a window of the source, so that a walk over many small chunks reads the file in
+// large pieces rather than making two reads per header.
+class ChunkHeaders {
+public:
+    // A walk that ends at `end` (the end of a list's body): no header is read that starts there
+    // or later.
+    ChunkHeaders(ByteSource& source, uint64_t end);
+    // The walk of a RIFF file's top-level chunks, `riffSize` being the size in its RIFF header.
+    // When that size is plausible (the file holds that much, and it covers the form type), the
+    // walk goes on past the RIFF chunk's end only over chunks with a proper identifier (four
+    // printable characters): programs append chunks without mending the RIFF size, while a tail of
+    // zeros from an interrupted copy or a recorder that reserves room ends the walk at once.
+    // Otherwise it ends at the end of the file.
+    static ChunkHeaders ofRiff(ByteSource& source, uint32_t riffSize);
+
+    // The identifier at pos; false when the walk ends there or the 4 bytes are not there.
+    bool idAt(uint64_t pos, char (&id)[4]);
+    // A 32-bit little-endian value at pos (a chunk's size after its identifier); false when the 4
+    // bytes are not in the source.
+    bool u32At(uint64_t pos, uint32_t& value);
+    // Copies n bytes (at most the window's 64 KiB) at pos, whatever the end; false when not all
+    // are in the source.
+    bool bytesAt(uint64_t pos, void* out, size_t n);
+
+private:
+    ByteSource& m_source;
+    uint64_t m_end;
+    uint64_t m_named_from; // from here on, only chunks with a proper identifier are walked
+    std::vector<uint8_t> m_window;
+    uint64_t m_window_pos = 0;
+    size_t m_window_bytes = 0;
 };
 
 // Opens a regular file through openRegularFile; null when it cannot be opened.

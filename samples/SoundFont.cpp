@@ -81,10 +81,12 @@ bool SoundFont::parse(ByteSource& file)
         m_error_str = file.size() == 0 ? "the file is empty" : "it is no SoundFont 2 file";
         return false;
     }
-    uint32_t riffSize = 0; // not used: the chunks themselves say where they end
+    uint32_t riffSize = 0;
     char form[4];
     if (file.readU32(riffSize) && file.read(form, 4) && isTag(form, "sfbk")) {
-        while (readChunk(file)) { }
+        // The walk ends where the RIFF chunk says the chunks end (ChunkHeaders::ofRiff).
+        ChunkHeaders walk = ChunkHeaders::ofRiff(file, riffSize);
+        while (readChunk(file, walk)) { }
     } else {
         m_error_str = "it is no SoundFont 2 file";
     }
@@ -94,36 +96,37 @@ bool SoundFont::parse(ByteSource& file)
     m_data.source = nullptr;
     m_data.owned.clear();
     m_data.owned.shrink_to_fit();
+    m_data.converted.reset();
+    m_data.page_done = std::vector<bool>();
     if (m_samples.empty() && m_error_str.empty())
         m_error_str = "it holds no usable sample";
     return true;
 }
 
-bool SoundFont::readChunk(ByteSource& file)
+bool SoundFont::readChunk(ByteSource& file, ChunkHeaders& walk)
 {
+    const uint64_t pos = file.position();
     char id[4];
-    if (!file.read(id, 4))
-        return false;
-    if (isTag(id, "LIST"))
-        return readListChunk(file);
     uint32_t size = 0;
-    if (!file.readU32(size))
+    if (!walk.idAt(pos, id) || !walk.u32At(pos + 4, size))
         return false;
+    file.seek(pos + 8);
+    if (isTag(id, "LIST"))
+        return readListChunk(file, walk, size);
     file.skip(size);
     return true;
 }
 
-bool SoundFont::readListChunk(ByteSource& file)
+bool SoundFont::readListChunk(ByteSource& file, ChunkHeaders& walk, uint32_t n)
 {
-    uint32_t n = 0;
-    if (!file.readU32(n) || n > file.remaining())
+    if (n > file.remaining())
         return false; // a body that is not all there ends the walk
     const uint64_t base = file.position();
     file.skip(n);
     if (n < 4)
         return true;
     char type[4];
-    if (file.readAt(base, type, 4) != 4)
+    if (!walk.bytesAt(base, type, 4))
         return false;
     const bool parsed = isTag(type, "INFO") || isTag(type, "sdta") || isTag(type, "pdta");
     if (isTag(type, "sdta")) {
@@ -146,18 +149,17 @@ bool SoundFont::readListChunk(ByteSource& file)
 
 void SoundFont::parseList(ByteSource& body, bool bodyStays, uint64_t base, uint64_t n)
 {
+    ChunkHeaders walk(body, base + n);
     uint64_t pos = 4;
     while (pos + 4 < n) {
         if (n - pos < 8)
             return;
-        uint8_t header[8];
-        if (body.readAt(base + pos, header, 8) != 8)
+        char id[4];
+        uint32_t size = 0;
+        if (!walk.idAt(base + pos, id) || !walk.u32At(base + pos + 4, size))
             return;
-        const uint32_t size = get32(header + 4);
         if (size > n - pos - 8)
             return; // the data would run past the end of the body
-        char id[4];
-        std::memcpy(id, header, 4);
         readSubChunk(body, bodyStays, id, base + pos + 8, size);
         pos += 8 + uint64_t(size); // no pad byte
     }
@@ -219,52 +221,82 @@ void SoundFont::readSampleHeaders(ByteSource& body, uint64_t data, uint32_t size
 
 void SoundFont::convertSamples(std::vector<SoundFontSample>& samples, const std::vector<uint32_t>& starts)
 {
-    std::vector<size_t> at(samples.size() + 1, 0); // each sample's place in the block
-    for (size_t i = 0; i < samples.size(); ++i)
-        at[i + 1] = at[i] + samples[i].m_length_u32;
-    const size_t total = at.back();
-    if (total == 0)
+    if (samples.empty())
         return;
-    const std::shared_ptr<uint16_t> block = allocateWords(total);
-    const SampleData& data = m_data;
+    SampleData& data = m_data;
+    // One converted copy of the sample data, shared by every sample listed from it: headers that
+    // overlap share their words, so the memory taken follows the file's sample data and not the
+    // sum of the headers' lengths. Only the pages that some header covers are converted.
+    if (!data.converted) {
+        data.converted = allocateWords(size_t(data.words));
+        data.page_done.assign(size_t((data.words + kPageWords - 1) / kPageWords), false);
+    }
+    // The pages the headers cover, as sorted ranges merged where they meet or overlap, so that the
+    // work follows the pages and not the number of headers times their length.
+    std::vector<std::pair<uint64_t, uint64_t>> covered;
+    covered.reserve(samples.size());
+    for (size_t i = 0; i < samples.size(); ++i)
+        covered.emplace_back(starts[i] / kPageWords,
+            (uint64_t(starts[i]) + samples[i].m_length_u32 + kPageWords - 1) / kPageWords);
+    std::sort(covered.begin(), covered.end());
+    // The words to convert, in pieces of at most kPiece words: the covered pages not converted yet.
+    constexpr uint64_t kPiece = uint64_t(1) << 20;
+    std::vector<std::pair<uint64_t, uint64_t>> pieces;
+    uint64_t total = 0;
+    uint64_t next = 0; // the first page not looked at yet
+    for (const auto& range : covered) {
+        for (uint64_t p = std::max(range.first, next); p < range.second;) {
+            if (data.page_done[size_t(p)]) {
+                ++p;
+                continue;
+            }
+            uint64_t q = p;
+            while (q < range.second && !data.page_done[size_t(q)])
+                data.page_done[size_t(q++)] = true;
+            const uint64_t end = std::min(q * kPageWords, data.words);
+            for (uint64_t from = p * kPageWords; from < end; from += kPiece)
+                pieces.emplace_back(from, std::min(end, from + kPiece));
+            total += end - p * kPageWords;
+            p = q;
+        }
+        next = std::max(next, range.second);
+    }
+    uint16_t* const block = data.converted.get();
 
-    // Samples first..last-1 into their places; reads of the file through a scratch buffer of at
-    // most 1 Mi words that stays in the cache.
+    // Pieces first..last-1; reads of the file go through a scratch buffer of at most kPiece words
+    // that stays in the cache.
     auto convertRange = [&](size_t first, size_t last) {
         std::vector<int16_t> scratch;
         for (size_t i = first; i < last; ++i) {
-            const uint32_t length = samples[i].m_length_u32;
-            uint16_t* to = block.get() + at[i];
+            const uint64_t from = pieces[i].first;
+            const size_t n = size_t(pieces[i].second - from);
             if (!data.source) {
-                convertWords(data.owned.data() + starts[i], length, to);
+                convertWords(data.owned.data() + from, n, block + from);
                 continue;
             }
-            constexpr size_t kPiece = size_t(1) << 20;
-            scratch.resize(std::min<size_t>(length, kPiece));
-            for (size_t done = 0; done < length;) {
-                const size_t n = std::min<size_t>(length - done, kPiece);
-                const size_t got
-                    = data.source->readAt(data.offset + 2 * (uint64_t(starts[i]) + done), scratch.data(), n * 2) / 2;
-                std::fill(scratch.begin() + long(got), scratch.begin() + long(n), int16_t(0)); // a file cut meanwhile
-                convertWords(scratch.data(), n, to + done);
-                done += n;
-            }
+            scratch.resize(n);
+            const size_t got = data.source->readAt(data.offset + 2 * from, scratch.data(), n * 2) / 2;
+            std::fill(scratch.begin() + long(got), scratch.begin() + long(n), int16_t(0)); // a file cut meanwhile
+            convertWords(scratch.data(), n, block + from);
         }
     };
     // A large SoundFont is read and converted by a few threads side by side, each taking about the
     // same number of words.
-    constexpr size_t kWordsPerThread = size_t(8) << 20;
-    const size_t threads = std::min<size_t>(
-        { 4, std::max(1u, std::thread::hardware_concurrency()), (total + kWordsPerThread - 1) / kWordsPerThread });
+    constexpr uint64_t kWordsPerThread = uint64_t(8) << 20;
+    const size_t threads = size_t(std::min<uint64_t>(
+        { 4, std::max(1u, std::thread::hardware_concurrency()), (total + kWordsPerThread - 1) / kWordsPerThread }));
     if (threads <= 1) {
-        convertRange(0, samples.size());
+        convertRange(0, pieces.size());
     } else {
         std::vector<std::thread> workers;
         size_t first = 0;
+        uint64_t done = 0;
         for (size_t t = 1; t <= threads; ++t) {
             size_t last = first;
-            while (last < samples.size() && (t == threads || at[last] < total * t / threads))
+            while (last < pieces.size() && (t == threads || done < total * t / threads)) {
+                done += pieces[last].second - pieces[last].first;
                 ++last;
+            }
             workers.emplace_back(convertRange, first, last);
             first = last;
         }
@@ -272,7 +304,7 @@ void SoundFont::convertSamples(std::vector<SoundFontSample>& samples, const std:
             worker.join();
     }
     for (size_t i = 0; i < samples.size(); ++i)
-        samples[i].m_data_au16 = SampleWords(block, block.get() + at[i], samples[i].m_length_u32);
+        samples[i].m_data_au16 = SampleWords(data.converted, block + starts[i], samples[i].m_length_u32);
 }
 
 bool SampleWords::operator==(const SampleWords& other) const

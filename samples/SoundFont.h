@@ -1,7 +1,8 @@
 #pragma once
 // Reads the samples of a SoundFont 2 file: the sample data chunk and the sample headers, nothing
 // else (instruments, presets, generators and the information entries are not interpreted). Each
-// usable header becomes a SoundFontSample holding its own copy of the sample as 12-bit words.
+// usable header becomes a SoundFontSample holding the sample as 12-bit words; samples whose headers
+// overlap share their words, so the memory a file takes is bounded by its sample data.
 //
 // Every size and count read from the file is checked against the bytes really there, in 64-bit
 // arithmetic: a truncated or lying file lists fewer samples or none, never reads out of bounds.
@@ -80,15 +81,19 @@ public:
     static uint16_t toWord(int16_t v) { return uint16_t(int32_t(v) / 16 + 2048); }
 
 private:
-    bool readChunk(ByteSource& file);
-    bool readListChunk(ByteSource& file);
+    // One chunk of the RIFF body at the file's position, its header read through `walk`; false
+    // when the walk ends.
+    bool readChunk(ByteSource& file, ChunkHeaders& walk);
+    // A LIST chunk whose body of n bytes starts at the file's position.
+    bool readListChunk(ByteSource& file, ChunkHeaders& walk, uint32_t n);
     // Walks the sub-chunks of a list body of n bytes that starts at `base` in `body`. bodyStays:
     // the body is the file itself, there until the load ends (not the list buffer).
     void parseList(ByteSource& body, bool bodyStays, uint64_t base, uint64_t n);
     // One sub-chunk of `size` data bytes at `data` in `body`.
     void readSubChunk(ByteSource& body, bool bodyStays, const char (&id)[4], uint64_t data, uint32_t size);
     void readSampleHeaders(ByteSource& body, uint64_t data, uint32_t size);
-    // Converts the listed headers' ranges of the sample data into one block of words.
+    // Gives the listed samples their words: the ranges of the sample data they cover, converted
+    // once into the data's shared block.
     void convertSamples(std::vector<SoundFontSample>& samples, const std::vector<uint32_t>& starts);
 
     // The "smpl" sub-chunk read last. In the "sdta" list it stays in the file and is read once,
@@ -100,7 +105,12 @@ private:
         uint64_t offset = 0; // of the first word in `source`
         uint64_t words = 0;
         std::vector<int16_t> owned;
+        // The words as 12-bit words, one copy shared by every sample listed from this data;
+        // converted page by page as headers come to cover them.
+        std::shared_ptr<uint16_t> converted;
+        std::vector<bool> page_done;
     };
+    static constexpr uint64_t kPageWords = 4096;
     SampleData m_data;
     std::vector<uint8_t> m_chunk_au8; // the body of the list being parsed
 };

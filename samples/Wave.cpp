@@ -145,6 +145,7 @@ void Wave::parse(WaveSource& file, int channelMode, const std::string& name)
     m_loop_start_u32 = 0;
     m_loop_type_u32 = uint32_t(WaveLoopType::None);
     m_error_str.clear();
+    m_riff_size_u32 = UINT32_MAX;
     auto refuse = [&](const char* reason) { m_error_str = reason; };
 
     char tag[4];
@@ -156,17 +157,25 @@ void Wave::parse(WaveSource& file, int channelMode, const std::string& name)
     uint32_t riffSize = 0;
     if (!file.readU32(riffSize) || !readTag(file, tag) || !isTag(tag, "WAVE"))
         return refuse("it is no WAV file");
+    // The chunk walks end where the RIFF chunk says the chunks end (ChunkHeaders::ofRiff).
+    m_riff_size_u32 = riffSize;
 
     // Chunks before "fmt " are skipped by their size, without a pad byte after odd sizes.
-    for (;;) {
-        if (!readTag(file, tag))
-            return refuse("it has no format chunk");
-        if (isTag(tag, "fmt "))
-            break;
-        uint32_t size = 0;
-        if (!file.readU32(size))
-            return refuse("it has no format chunk");
-        file.skip(size);
+    {
+        ChunkHeaders walk = ChunkHeaders::ofRiff(file, m_riff_size_u32);
+        for (;;) {
+            const uint64_t pos = file.position();
+            uint32_t size = 0;
+            if (!walk.idAt(pos, tag))
+                return refuse("it has no format chunk");
+            if (isTag(tag, "fmt ")) {
+                file.seek(pos + 4);
+                break;
+            }
+            if (!walk.u32At(pos + 4, size))
+                return refuse("it has no format chunk");
+            file.seek(pos + 8 + size);
+        }
     }
 
     uint32_t fmtSize = 0, rate = 0, bytesPerSecond = 0;
@@ -244,34 +253,42 @@ void Wave::readFrames(WaveSource& file, uint32_t frames, unsigned channels, unsi
 
 bool Wave::findDataChunk(WaveSource& file)
 {
+    ChunkHeaders walk = ChunkHeaders::ofRiff(file, m_riff_size_u32);
     char tag[4];
     for (;;) {
-        if (!readTag(file, tag))
+        const uint64_t pos = file.position();
+        if (!walk.idAt(pos, tag))
             return false;
-        if (isTag(tag, "data"))
+        if (isTag(tag, "data")) {
+            file.seek(pos + 4);
             return true;
+        }
         uint32_t size = 0;
-        if (!file.readU32(size))
+        if (!walk.u32At(pos + 4, size))
             return false;
         // Skipping past the end means a skipped byte could not be read.
-        if (file.position() + size > file.size())
+        if (pos + 8 + size > file.size())
             return false;
-        file.skip(size);
+        file.seek(pos + 8 + size);
     }
 }
 
 void Wave::readSmplChunk(WaveSource& file)
 {
+    ChunkHeaders walk = ChunkHeaders::ofRiff(file, m_riff_size_u32);
     char tag[4];
     for (;;) {
-        if (!readTag(file, tag))
+        const uint64_t pos = file.position();
+        if (!walk.idAt(pos, tag))
             return;
-        if (isTag(tag, "smpl"))
+        if (isTag(tag, "smpl")) {
+            file.seek(pos + 4);
             break;
+        }
         uint32_t size = 0;
-        if (!file.readU32(size))
+        if (!walk.u32At(pos + 4, size))
             return;
-        file.skip(size);
+        file.seek(pos + 8 + size);
     }
     // The chunk size and manufacturer .. SMPTE offset.
     file.skip(32);

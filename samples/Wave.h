@@ -50,7 +50,8 @@ public:
     // The same from bytes in memory; `name` stands for the path in log lines. Always true.
     bool loadBytes(const uint8_t* data, size_t size, int channelMode, const std::string& name);
 
-    // Walks chunks from the file's position up to the body of "data"; false at the end of file.
+    // Walks chunks from the file's position up to the body of "data"; false at the end of the
+    // chunks or of the file.
     bool findDataChunk(WaveSource& file);
     // Walks the chunks from the file's position to the first "smpl" and takes its first loop.
     void readSmplChunk(WaveSource& file);
@@ -68,6 +69,10 @@ public:
     std::string m_error_str;
 
 private:
+    // The size in the RIFF header of the file being read, which tells the chunk walks where the
+    // chunks end (none read: the walks go to the end of the file).
+    uint32_t m_riff_size_u32 = UINT32_MAX;
+
     void parse(WaveSource& file, int channelMode, const std::string& name);
     void readFrames(WaveSource& file, uint32_t frames, unsigned channels, unsigned bytesPerSample, int channelMode);
 };

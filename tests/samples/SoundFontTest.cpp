@@ -259,6 +259,98 @@ TEST(SoundFontFiles, SampleDataLargerThanTheListBufferIsRead)
     EXPECT_EQ(font.m_samples[0].m_data_au16.front(), 2048);
 }
 
+// A SoundFont followed by a long tail of zero bytes lists its samples at once: the walk ends with
+// the RIFF chunk, and where the RIFF size cannot be right it reads the tail in large pieces. The
+// same holds for a sample data list whose body is a long run of zeros.
+TEST(SoundFontFiles, AFileWithATailOfZerosIsDecidedFromItsChunks)
+{
+    const std::vector<int16_t> words { 100, -200, 300, -400 };
+    const SampleHeader header { "tail", 0, 4, 0, 4 };
+    const Bytes good = soundFontFile(words, { header });
+    Bytes unsized = good;
+    unsized[4] = unsized[5] = unsized[6] = unsized[7] = 0xFF;
+    // An sdta list of 64 MiB: the sample data, then zeros up to the list's end; the headers after it.
+    const uint32_t kList = 64u << 20;
+    Bytes longList;
+    putTag(longList, "RIFF");
+    put32(longList, 0xFFFFFFFF);
+    putTag(longList, "sfbk");
+    const Bytes smpl = smplChunk(words);
+    const Bytes pdta = listChunk("pdta", { shdrChunk({ header }) });
+    const Bytes sdta = listChunk("sdta", { smpl }, kList);
+    longList.insert(longList.end(), sdta.begin(), sdta.end());
+
+    const uint64_t kHuge = uint64_t(3) << 30, kLarge = uint64_t(64) << 20;
+    TempFolder folder;
+    const struct {
+        const char* what;
+        Bytes file;
+        uint64_t tail;
+        std::vector<std::string> listed;
+    } cases[] = {
+        { "a SoundFont", good, kHuge, { "tail" } },
+        { "a RIFF size past the end of the file", unsized, kLarge, { "tail" } },
+        { "no sfbk body at all", riffFile("sfbk", {}), kHuge, {} },
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder.path("tail.sf2");
+        ASSERT_TRUE(writeWithZeroTail(path, c.file, c.tail)) << c.what;
+        SoundFont font;
+        ASSERT_TRUE(font.load(path)) << c.what;
+        EXPECT_EQ(names(font), c.listed) << c.what;
+        if (!c.listed.empty()) {
+            EXPECT_EQ(font.m_samples[0].m_data_au16, parsed(good).m_samples[0].m_data_au16) << c.what;
+        }
+    }
+    // The sdta body, then the headers right after it.
+    const std::string path = folder.path("list.sf2");
+    ASSERT_TRUE(writeWithZeroTail(path, longList, kList - 4 - smpl.size()));
+    {
+        const int fd = open(path.c_str(), O_WRONLY | O_APPEND);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(write(fd, pdta.data(), pdta.size()), ssize_t(pdta.size()));
+        close(fd);
+    }
+    SoundFont font;
+    ASSERT_TRUE(font.load(path));
+    EXPECT_EQ(names(font), std::vector<std::string> { "tail" });
+}
+
+// Sample headers that overlap share the words they cover, so that a file's memory follows its
+// sample data: 20,000 headers over all 1,048,576 words of a 2 MiB "smpl" would otherwise take
+// 40 GiB.
+TEST(SoundFontHostile, OverlappingHeadersShareTheirWords)
+{
+    const uint32_t kWords = 1u << 20;
+    std::vector<int16_t> words(kWords);
+    for (uint32_t i = 0; i < kWords; ++i)
+        words[i] = int16_t(i * 7);
+    std::vector<SampleHeader> headers(20000, SampleHeader { "all", 0, kWords, 0, kWords });
+    headers[1] = { "middle", 1000, 5000, 1000, 5000 };
+    headers[2] = { "end", kWords - 3, kWords, 0, 0 };
+    const SoundFont font = parsed(soundFontFile(words, headers));
+    ASSERT_EQ(font.m_samples.size(), headers.size());
+    const SampleWords& all = font.m_samples[0].m_data_au16;
+    ASSERT_EQ(all.size(), kWords);
+    for (uint32_t i : { 0u, 1u, 4096u, 777777u, kWords - 1 })
+        EXPECT_EQ(all[i], SoundFont::toWord(int16_t(i * 7))) << i;
+    for (const SoundFontSample& s : font.m_samples) {
+        const SampleHeader* h = &headers[&s - font.m_samples.data()];
+        EXPECT_EQ(s.m_data_au16.data(), all.data() + h->start) << h->name;
+        EXPECT_EQ(s.m_length_u32, h->end - h->start) << h->name;
+    }
+    EXPECT_EQ(font.m_samples[2].m_data_au16.back(), SoundFont::toWord(int16_t((kWords - 1) * 7)));
+
+    // Headers in two "shdr" chunks share the one copy too.
+    const Bytes two = riffFile("sfbk",
+        { listChunk("sdta", { smplChunk(words) }),
+            listChunk("pdta", { shdrChunk({ headers[1] }), shdrChunk({ headers[0], headers[2] }) }) });
+    const SoundFont twice = parsed(two);
+    ASSERT_EQ(names(twice), (std::vector<std::string> { "middle", "all", "end" }));
+    EXPECT_EQ(twice.m_samples[0].m_data_au16.data(), twice.m_samples[1].m_data_au16.data() + 1000);
+    EXPECT_EQ(twice.m_samples[1].m_data_au16, all);
+}
+
 // An independent walk of a real SoundFont: the sample headers and the sample data located by
 // their own RIFF walk, every listed sample compared with its header.
 struct RealHeader {

@@ -2,9 +2,11 @@
 // Builds RIFF WAVE files from bytes for the reader's tests.
 
 #include <cstdint>
+#include <fcntl.h>
 #include <initializer_list>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 using Bytes = std::vector<uint8_t>;
 
@@ -92,4 +94,16 @@ inline Bytes simpleWav(unsigned channels, unsigned bits, const Bytes& data, cons
     if (smpl.empty())
         return riff({ chunk("fmt ", fmtBody(channels, 31250, bits)), chunk("data", data) });
     return riff({ chunk("fmt ", fmtBody(channels, 31250, bits)), chunk("data", data), chunk("smpl", smpl) });
+}
+
+// Writes the bytes followed by `tail` zero bytes, the tail as a hole (a sparse file, as an
+// interrupted copy or a recorder that reserves room leaves it). True when it was written.
+inline bool writeWithZeroTail(const std::string& path, const Bytes& bytes, uint64_t tail)
+{
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size())
+        && ::ftruncate(fd, off_t(bytes.size() + tail)) == 0;
+    return ::close(fd) == 0 && ok;
 }

@@ -1,5 +1,6 @@
 #include "samples/Wave.h"
 #include "WaveBytes.h"
+#include "instrument/TempFolder.h"
 #include "support/Recorder.h"
 
 #include <gtest/gtest.h>
@@ -246,6 +247,51 @@ TEST(WaveReader, ReadsAtMostTheFrameCapAndSearchesSmplFromThere)
     EXPECT_EQ(plain.m_count_u32, 1052672u);
     EXPECT_EQ(plain.m_loop_end_u32, 1500000u);
     EXPECT_EQ(plain.m_loop_type_u32, uint32_t(WaveLoopType::None));
+}
+
+// A file followed by a long tail of zero bytes is decided from its chunks: the walks end with the
+// RIFF chunk (a 3 GiB tail is never walked), go on past it only over named chunks (a loop chunk
+// appended without mending the RIFF size), and where the RIFF size cannot be right they walk to
+// the end of the file, reading it in large pieces.
+TEST(WaveReader, AFileWithATailOfZerosIsDecidedFromItsChunks)
+{
+    const Bytes data = chunk("data", samples(16, { 100, -200, 300, -400, 500, -600 }));
+    const Bytes loop = chunk("smpl", smplBody(0, 1, 5));
+    Bytes unsized = riff({ kFmt, data });
+    unsized[4] = unsized[5] = unsized[6] = unsized[7] = 0xFF; // the size of a file never finished
+    const uint64_t kHuge = uint64_t(3) << 30, kLarge = uint64_t(64) << 20;
+    const struct {
+        const char* what;
+        Bytes file;
+        uint64_t tail;
+        WaveLoopType loopType;
+    } cases[] = {
+        { "a wave with a loop", riff({ kFmt, data, loop }), kHuge, WaveLoopType::Forward },
+        { "a wave without a loop", riff({ kFmt, data }), kHuge, WaveLoopType::None },
+        { "a loop appended after the RIFF chunk", withTail(riff({ kFmt, data }), loop), kHuge, WaveLoopType::Forward },
+        { "a RIFF size past the end of the file", unsized, kLarge, WaveLoopType::None },
+    };
+    const Wave expected = loaded(riff({ kFmt, data, loop }));
+    TempFolder folder;
+    for (const auto& c : cases) {
+        const std::string path = folder.path("tail.wav");
+        ASSERT_TRUE(writeWithZeroTail(path, c.file, c.tail)) << c.what;
+        Wave wave;
+        ASSERT_TRUE(wave.load(path, 0)) << c.what;
+        EXPECT_EQ(wave.m_error_str, "") << c.what;
+        EXPECT_EQ(wordsOf(wave), wordsOf(expected)) << c.what;
+        EXPECT_EQ(wave.m_loop_type_u32, uint32_t(c.loopType)) << c.what;
+        if (c.loopType != WaveLoopType::None) {
+            EXPECT_EQ(wave.m_loop_start_u32, 1u) << c.what;
+            EXPECT_EQ(wave.m_loop_end_u32, 5u) << c.what;
+        }
+    }
+    // Zeros before the format chunk, inside an unsized RIFF chunk: no format chunk, said at once.
+    const std::string path = folder.path("zeros.wav");
+    ASSERT_TRUE(writeWithZeroTail(path, { 'R', 'I', 'F', 'F', 0xFF, 0xFF, 0xFF, 0xFF, 'W', 'A', 'V', 'E' }, kLarge));
+    Wave wave;
+    ASSERT_TRUE(wave.load(path, 0));
+    EXPECT_EQ(wave.m_error_str, "it has no format chunk");
 }
 
 TEST(WaveReader, ALoadReplacesTheWordsOfTheLastOne)
