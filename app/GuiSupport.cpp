@@ -3,6 +3,7 @@
 #include "app/WindowRules.h"
 #include "widgets/Look.h"
 
+#include <wx/app.h>
 #include <wx/dialog.h>
 #include <wx/display.h>
 #include <wx/filedlg.h>
@@ -19,6 +20,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <exception>
+#include <new>
 
 namespace {
 
@@ -53,6 +56,23 @@ GuiHooks& guiHooks()
 }
 
 void resetGuiHooks() { guiHooks() = defaultHooks(); }
+
+bool reportUncaughtException()
+{
+    std::string what = "an unknown error";
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        what = "not enough memory";
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    logMessage("The last operation could not be completed: %s", what.c_str());
+    guiHooks().showMessage(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, "Error",
+        "The last operation could not be completed: " + wxString::FromUTF8(what) + ".");
+    return true;
+}
 
 wxString nameToScreen(const std::string& name)
 {

@@ -45,6 +45,12 @@ GuiHooks& guiHooks();
 // Puts the toolkit's dialogs back.
 void resetGuiHooks();
 
+// The last net under every event handler: called from the application's OnExceptionInMainLoop
+// while an exception that no operation caught is being handled. Logs it and shows a box that says
+// why the last operation failed, so that the program goes on and the unsaved image can still be
+// saved. Returns true (go on with the event loop).
+bool reportUncaughtException();
+
 // Gives a window laid out by its sizer `size`, or more where its sizer needs more: the theme's
 // controls and fonts can be larger than the pixel figures the window was drawn up with, and a
 // clipped or hidden control is worse than a larger window. The grown size is also the window's

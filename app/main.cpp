@@ -1,5 +1,6 @@
 // Program entry: the toolkit's standard one, which creates MyApp and runs its event loop.
 #include "app/DevicePrefetch.h"
+#include "app/GuiSupport.h"
 #include "app/MyFrame.h"
 #include "app/MyPanel.h"
 #include "app/ShellRules.h"
@@ -67,6 +68,10 @@ public:
         SetTopWindow(frame);
         return true;
     }
+
+    // An exception that no operation caught ends in a box, not in the end of the program and of
+    // the unsaved image.
+    bool OnExceptionInMainLoop() override { return reportUncaughtException(); }
 
 private:
     std::future<void> m_fonts;

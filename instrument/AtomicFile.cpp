@@ -11,6 +11,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <random>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -291,18 +292,15 @@ int openRegularFile(const std::string& path)
     return fd;
 }
 
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes)
+namespace {
+
+bool readWholeOpenFile(int fd, std::vector<uint8_t>& out, size_t maxBytes)
 {
-    const int fd = openRegularFile(path);
-    if (fd < 0)
-        return false;
     std::vector<uint8_t> data;
     struct stat info { };
     if (::fstat(fd, &info) == 0) {
-        if (uint64_t(info.st_size) > maxBytes) {
-            ::close(fd);
+        if (uint64_t(info.st_size) > maxBytes)
             return false;
-        }
         data.reserve(size_t(info.st_size));
     }
     // Read until the end rather than trusting the size, which may change under us.
@@ -322,18 +320,13 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t ma
         }
         data.insert(data.end(), buffer, buffer + n);
     }
-    ::close(fd);
     if (ok)
         out.swap(data);
     return ok;
 }
 
-bool readFileHead(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes)
+bool readOpenFileHead(int fd, std::vector<uint8_t>& out, size_t maxBytes)
 {
-    out.clear();
-    const int fd = openRegularFile(path);
-    if (fd < 0)
-        return false;
     std::vector<uint8_t> data(maxBytes);
     size_t have = 0;
     bool ok = true;
@@ -347,12 +340,44 @@ bool readFileHead(const std::string& path, std::vector<uint8_t>& out, size_t max
             break;
         have += size_t(n);
     }
-    ::close(fd);
     if (ok) {
         data.resize(have);
         out.swap(data);
     }
     return ok;
+}
+
+// Runs a read of the open descriptor and closes it; a read that cannot get the memory for the file
+// fails as one that cannot read it.
+template <class Read> bool closingAfter(int fd, Read read)
+{
+    bool ok = false;
+    try {
+        ok = read();
+    } catch (const std::bad_alloc&) {
+        ok = false;
+    }
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes)
+{
+    const int fd = openRegularFile(path);
+    if (fd < 0)
+        return false;
+    return closingAfter(fd, [&] { return readWholeOpenFile(fd, out, maxBytes); });
+}
+
+bool readFileHead(const std::string& path, std::vector<uint8_t>& out, size_t maxBytes)
+{
+    out.clear();
+    const int fd = openRegularFile(path);
+    if (fd < 0)
+        return false;
+    return closingAfter(fd, [&] { return readOpenFileHead(fd, out, maxBytes); });
 }
 
 void setAtomicWriteFailureForTest(long bytes) { g_failAfterBytes = bytes; }

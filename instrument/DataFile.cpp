@@ -184,7 +184,13 @@ bool loadDataFileBytes(InstrumentMemory& memory, const uint8_t* data, size_t siz
 bool InstrumentMemory::writeDataFile(const std::string& path)
 {
     logMessage("save %s", path.c_str());
-    const std::vector<uint8_t> bytes = buildDataFileBytes(*this);
+    std::vector<uint8_t> bytes;
+    try {
+        bytes = buildDataFileBytes(*this);
+    } catch (const std::bad_alloc&) {
+        logMessage("save failed: not enough memory");
+        return false;
+    }
     int error = 0;
     if (!writeFileAtomically(path, bytes, error)) {
         logMessage("save failed: could not write %s: %s", path.c_str(), systemErrorText(error).c_str());
@@ -213,7 +219,14 @@ bool InstrumentMemory::saveSampleWav(uint8_t slot, const std::string& path)
     if (count == 0)
         return true; // nothing to export
     const uint32_t rate = sound.sample_rate == Rate31250 ? 31250 : sound.sample_rate == Rate15625 ? 15625 : 41667;
-    Wave wave(rate, count, m_sample_au16[slot]);
+    std::unique_ptr<Wave> made;
+    try {
+        made = std::make_unique<Wave>(rate, count, m_sample_au16[slot]);
+    } catch (const std::bad_alloc&) {
+        logMessage("export failed: not enough memory for %s", path.c_str());
+        return false;
+    }
+    Wave& wave = *made;
     if (sound.sample_status & ReleaseLoopOn) {
         wave.setLoopStart(uint32_t(getReleaseLoopStart(slot)));
         wave.setLoopEnd(uint32_t(getReleaseLoopEnd(slot)));

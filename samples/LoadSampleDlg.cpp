@@ -2,6 +2,7 @@
 
 #include "app/AudioPlayer.h"
 #include "app/GuiSupport.h"
+#include "app/Log.h"
 #include "app/NoteNames.h"
 #include "app/ShellRules.h"
 #include "instrument/InstrumentMemory.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <iterator>
 
 LoadSampleDlg::LoadSampleDlg(wxWindow* parent, MyPanel*, InstrumentMemory* memory, AudioPlayer* player)
     : LoadSampleDialog(parent, wxID_ANY, "Import Sample", wxDefaultPosition, wxSize(600, 540))
@@ -63,25 +65,44 @@ void LoadSampleDlg::importSample(uint8_t k)
     Layout();
     // The source was read for the other stereo setting: read it again for this one.
     if (stereo != m_importer.stereoSource()) {
-        whileBusy([&] { m_importer.matchStereo(stereo); });
-        showConversion();
+        if (whileBusy(m_importer.path(), [&] { m_importer.matchStereo(stereo); }))
+            showConversion();
     }
     guiHooks().showModal(this);
 }
 
-void LoadSampleDlg::whileBusy(const std::function<void()>& work)
+bool LoadSampleDlg::whileBusy(const std::string& path, const std::function<void()>& work)
 {
     wxBusyCursor busy;
     m_wave_view->m_data_au16 = nullptr; // the buffers change under the paint
     m_wave_view->m_length_u32 = 0;
-    {
-        wxWindowDisabler noInput;
-        std::future<void> done = std::async(std::launch::async, work);
-        while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
-            wxTheApp->Yield(true);
-        done.get();
+    std::string failure;
+    try {
+        SampleImporter before(m_importer);
+        try {
+            wxWindowDisabler noInput;
+            std::future<void> done = std::async(std::launch::async, work);
+            while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
+                wxTheApp->Yield(true);
+            done.get();
+        } catch (...) {
+            m_importer = std::move(before);
+            throw;
+        }
+    } catch (const std::bad_alloc&) {
+        failure = "not enough memory";
+    } catch (const std::exception& e) {
+        failure = e.what();
     }
     m_wave_view->m_data_au16 = m_importer.left();
+    if (failure.empty())
+        return true;
+    logMessage("Could not load %s: %s", path.c_str(), failure.c_str());
+    m_wave_view->m_length_u32 = m_importer.convertedLength();
+    m_wave_view->Refresh();
+    guiHooks().showMessage(this, "Error",
+        "Could not load " + wxString(fileNameOnly(path).c_str(), *wxConvFileName) + ": " + wxString::FromUTF8(failure));
+    return false;
 }
 
 void LoadSampleDlg::showConversion()
@@ -116,15 +137,17 @@ void LoadSampleDlg::onLoad(wxCommandEvent&)
     bool loaded = false;
     if (SampleImporter::isWavePath(path)) {
         const ImportChannel channel = channelChoice();
-        whileBusy([&] { loaded = m_importer.loadWaveFile(path, channel, stereo); });
+        if (!whileBusy(path, [&] { loaded = m_importer.loadWaveFile(path, channel, stereo); }))
+            return;
         m_channel_box->Enable(!stereo);
         m_sound_combo->Disable();
         m_root_key_text->Disable();
         m_root_key_text->ChangeValue("");
     } else {
         // A SoundFont that lists samples loaded, whether or not its first one converts.
-        whileBusy(
-            [&] { loaded = m_importer.loadSoundFontFile(path, stereo) || !m_importer.soundFontSamples().empty(); });
+        if (!whileBusy(path,
+                [&] { loaded = m_importer.loadSoundFontFile(path, stereo) || !m_importer.soundFontSamples().empty(); }))
+            return;
         m_sound_combo->Clear();
         for (const SoundFontSample& sample : m_importer.soundFontSamples())
             m_sound_combo->Append(nameToScreen(sample.m_name_str));
@@ -156,7 +179,10 @@ void LoadSampleDlg::onSound(wxCommandEvent&)
     if (n < 0 || size_t(n) >= m_importer.soundFontSamples().size())
         return;
     const bool stereo = stereoMode();
-    whileBusy([&] { m_importer.selectSoundFontSample(size_t(n), stereo); });
+    if (!whileBusy(m_importer.path(), [&] { m_importer.selectSoundFontSample(size_t(n), stereo); })) {
+        m_sound_combo->SetSelection(int(m_importer.soundFontIndex()));
+        return;
+    }
     m_root_key_text->ChangeValue(
         m_importer.rootKey() == SampleImporter::kNoRootKey ? std::string() : getNoteName(m_importer.rootKey()));
     showConversion();
@@ -165,8 +191,16 @@ void LoadSampleDlg::onSound(wxCommandEvent&)
 void LoadSampleDlg::onSampleRate(wxCommandEvent&)
 {
     const int choice = m_sample_rate_box->GetSelection();
-    m_importer.setTargetRate(SampleImporter::kTargetRates[choice >= 0 && choice < 3 ? choice : 0]);
-    whileBusy([&] { m_importer.convert(); });
+    const uint32_t rate = SampleImporter::kTargetRates[choice >= 0 && choice < 3 ? choice : 0];
+    if (!whileBusy(m_importer.path(), [&] {
+            m_importer.setTargetRate(rate);
+            m_importer.convert();
+        })) {
+        const auto* kept = std::find(std::begin(SampleImporter::kTargetRates), std::end(SampleImporter::kTargetRates),
+            m_importer.targetRate());
+        m_sample_rate_box->SetSelection(int(kept - std::begin(SampleImporter::kTargetRates)) % 3);
+        return;
+    }
     showConversion();
 }
 
@@ -174,7 +208,10 @@ void LoadSampleDlg::onChannel(wxCommandEvent&)
 {
     const bool stereo = stereoMode();
     const ImportChannel channel = channelChoice();
-    whileBusy([&] { m_importer.reloadChannel(channel, stereo); });
+    if (!whileBusy(m_importer.path(), [&] { m_importer.reloadChannel(channel, stereo); })) {
+        m_channel_box->SetSelection(int(m_importer.channel()));
+        return;
+    }
     showConversion();
 }
 

@@ -44,8 +44,10 @@ public:
 private:
     bool stereoMode() const;
     ImportChannel channelChoice() const;
-    // Runs a conversion on a helper thread; the view shows nothing while it runs.
-    void whileBusy(const std::function<void()>& work);
+    // Runs a load or conversion of the file at `path` on a helper thread; the view shows nothing
+    // while it runs. When it cannot complete (no memory, no thread), the importer is put back as it
+    // was, a box says why, and the result is false: the caller then leaves the controls as they are.
+    bool whileBusy(const std::string& path, const std::function<void()>& work);
     // Puts the importer's conversion into the fields, the spins and the view.
     void showConversion();
     void showSampleWords();

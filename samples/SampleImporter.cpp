@@ -25,7 +25,7 @@ constexpr uint32_t SampleImporter::kTargetRates[3];
 SampleImporter::SampleImporter()
     : m_left_au16(kConvertCapacityWords, kSilence)
     , m_right_au16(kConvertCapacityWords, kSilence)
-    , m_sound_font(std::make_unique<SoundFont>())
+    , m_sound_font(std::make_shared<SoundFont>())
 {
 }
 
@@ -109,6 +109,7 @@ bool SampleImporter::loadSoundFontFile(const std::string& path, bool stereo)
     m_path_str = path;
     m_stereo_b = stereo;
     m_loop_type_u32 = uint32_t(WaveLoopType::None);
+    m_sound_font = std::make_shared<SoundFont>();
     m_sound_font->load(path);
     m_sound_font_index = 0;
     if (m_sound_font->m_samples.empty()) {

@@ -8,6 +8,9 @@
 // sample, a refused conversion) clears the conversion: Play then plays nothing and Import stores
 // nothing, instead of the previous sound under the new name.
 //
+// A copy holds the same source, conversion and trim points; the import dialog keeps one while a load
+// runs, to put the importer back as it was when the load fails for want of memory.
+//
 // Threads: GUI thread, except that a conversion (convert and the loads that call it) may run on
 // a helper thread while the GUI thread waits; it touches only this object. store takes the image
 // lock itself; nothing else here touches the memory image.
@@ -88,6 +91,8 @@ public:
     uint32_t loopEnd() const { return m_loop_end_u32; }
     bool stereoSource() const { return m_stereo_b; }
     bool isSoundFontSource() const { return m_source == Source::SoundFont; }
+    size_t soundFontIndex() const { return m_sound_font_index; }
+    ImportChannel channel() const { return m_channel; }
 
     // Why the last load, channel choice or conversion left no conversion, in words a message can
     // show after the file's name ("it is no WAV file"); empty when a conversion is there.
@@ -122,7 +127,9 @@ private:
     int32_t m_start_i32 = 0, m_end_i32 = 0;
     int32_t m_last_start_i32 = 0, m_last_end_i32 = 0;
     uint8_t m_root_key_u8 = kNoRootKey;
-    std::unique_ptr<SoundFont> m_sound_font;
+    // Replaced, never changed, by each SoundFont load, so that a copy of the importer keeps the
+    // list it had.
+    std::shared_ptr<SoundFont> m_sound_font;
     std::string m_name_str;
     std::string m_load_error_str;
 

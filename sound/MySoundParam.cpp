@@ -27,6 +27,7 @@
 #include <wx/tglbtn.h>
 
 #include <algorithm>
+#include <new>
 #include <sys/stat.h>
 #include <vector>
 
@@ -470,11 +471,15 @@ void MySoundParam::onExportWave()
     if (!confirmAppendedPath(chosen, path, "Save Wave File"))
         return;
     std::vector<uint8_t> bytes;
-    {
+    bool built = true;
+    try {
         ImageLock lock(*m_memory_p);
         bytes = buildSampleWavBytes(*m_memory_p, m_sound_u8);
+    } catch (const std::bad_alloc&) {
+        logMessage("Could not save %s: not enough memory", path.c_str());
+        built = false;
     }
-    if (!writeFileAtomically(path, bytes))
+    if (!built || !writeFileAtomically(path, bytes))
         guiHooks().showMessage(this, "Error", "Could not save Wave File");
 }
 
@@ -489,13 +494,17 @@ void MySoundParam::saveSoundFile()
         return;
     std::vector<uint8_t> bytes;
     std::string name;
-    {
+    bool built = true;
+    try {
         ImageLock lock(*m_memory_p);
         bytes = buildSoundFileBytes(*m_memory_p, m_sound_u8);
         const char* slot = m_memory_p->m_sound_name_au8[m_sound_u8];
         name.assign(slot, strnlen(slot, kNameBytes));
+    } catch (const std::bad_alloc&) {
+        logMessage("Could not save %s: not enough memory", path.c_str());
+        built = false;
     }
-    if (!writeFileAtomically(path, bytes)) {
+    if (!built || !writeFileAtomically(path, bytes)) {
         guiHooks().showMessage(this, "Error", "Could not save Sound File");
         return;
     }

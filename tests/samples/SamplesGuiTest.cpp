@@ -34,7 +34,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -482,6 +484,101 @@ TEST_F(SamplesGui, PlayGenerateAndFailedLoadsInTheDialog)
         EXPECT_EQ(m_memory->m_sound_ast[0].sample_status, 0) << "an empty conversion stores nothing";
     }
     EXPECT_EQ(m_dialog_titles.back(), "Import Sample 1");
+}
+
+// Hostile files in the dialog: a WAV with a 3 GiB tail of zeros loads at once, a SoundFont whose
+// 500 headers each cover its whole sample data lists them all without taking a copy each, and a
+// SoundFont too large for the memory there is fails with a box and leaves the dialog as it was.
+TEST_F(SamplesGui, HostileFilesInTheDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    const std::string tail = path("tail.wav");
+    ASSERT_TRUE(writeWithZeroTail(tail, sineWav(31250, 3000, 1), uint64_t(3) << 30));
+    const std::string overlapping = path("overlapping.sf2");
+    {
+        std::vector<int16_t> words(1u << 20);
+        for (size_t i = 0; i < words.size(); ++i)
+            words[i] = int16_t(std::lround(20000 * std::sin(2 * M_PI * double(i) / 64)));
+        writeFile(overlapping, soundFontFile(words, std::vector<SampleHeader>(500, { "All", 0, 1u << 20, 0, 1u << 20 })));
+    }
+    // 200 MB of sample data (a hole on the disk) that one header covers.
+    const std::string huge = path("huge.sf2");
+    {
+        const uint32_t words = 100u << 20;
+        const Bytes pdta = listChunk("pdta", { shdrChunk({ { "Huge", 0, words, 0, words } }) });
+        Bytes head;
+        putTag(head, "RIFF");
+        put32(head, 4 + 8 + 4 + 8 + words * 2 + uint32_t(pdta.size()));
+        putTag(head, "sfbk");
+        putTag(head, "LIST");
+        put32(head, 4 + 8 + words * 2);
+        putTag(head, "sdta");
+        putTag(head, "smpl");
+        put32(head, words * 2);
+        ASSERT_TRUE(writeWithZeroTail(huge, head, uint64_t(words) * 2));
+        std::ofstream(huge, std::ios::binary | std::ios::app)
+            .write(reinterpret_cast<const char*>(pdta.data()), std::streamsize(pdta.size()));
+    }
+    const std::string small = path("small.sf2");
+    writeFile(small, smallSoundFont());
+
+    importThroughDialog(1, tail, [&](LoadSampleDlg* d) {
+        EXPECT_TRUE(m_boxes.empty());
+        EXPECT_EQ(d->importer().rawLength(), 3000u);
+        EXPECT_GT(d->m_end_spin->GetMax(), 0);
+
+        m_open = overlapping;
+        clickButton(d->m_load_button);
+        EXPECT_TRUE(m_boxes.empty());
+        EXPECT_EQ(d->m_sound_combo->GetCount(), 500u);
+        EXPECT_EQ(d->importer().rawLength(), SampleImporter::kMaxRawWords);
+
+        m_open = small;
+        clickButton(d->m_load_button);
+        d->m_sound_combo->SetSelection(1);
+        fireCommand(d->m_sound_combo, wxEVT_COMBOBOX, 1);
+        const uint32_t length = d->importer().convertedLength();
+        ASSERT_EQ(d->importer().name(), "Str\xE9ngs");
+
+        // The address space limited to what the process has now and 64 MiB more: the 200 MB of
+        // words cannot be had.
+        rlimit before {};
+        ASSERT_EQ(getrlimit(RLIMIT_AS, &before), 0);
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        ASSERT_GT(pages, 0);
+        rlimit limited = before;
+        limited.rlim_cur = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(64) << 20);
+        ASSERT_EQ(setrlimit(RLIMIT_AS, &limited), 0);
+        m_open = huge;
+        clickButton(d->m_load_button);
+        setrlimit(RLIMIT_AS, &before);
+        EXPECT_EQ(m_boxes, std::vector<std::string> { "Error: Could not load huge.sf2: not enough memory" });
+        m_boxes.clear();
+        EXPECT_EQ(d->importer().path(), small);
+        EXPECT_EQ(d->importer().name(), "Str\xE9ngs");
+        EXPECT_EQ(d->importer().convertedLength(), length);
+        EXPECT_EQ(d->m_sound_combo->GetCount(), 2u);
+        EXPECT_EQ(d->m_sound_combo->GetSelection(), 1);
+        EXPECT_EQ(d->m_wave_view->m_length_u32, length);
+        EXPECT_EQ(d->m_end_spin->GetMax(), int(length));
+    });
+    EXPECT_EQ(m_memory->sampleExtentWords(0) > 0, true) << "the kept conversion still imports";
+}
+
+// An exception that no operation caught, thrown from an event handler, ends in a box; the program
+// goes on.
+TEST_F(SamplesGui, AnExceptionThatReachesTheEventLoopIsShownInABox)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    auto* button = new wxButton(m_frame->m_panel, wxID_ANY, "Throw");
+    button->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { throw std::bad_alloc(); });
+    wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+    click.SetEventObject(button);
+    // As the toolkit delivers a click.
+    EXPECT_NO_THROW(button->HandleWindowEvent(click));
+    EXPECT_EQ(m_boxes, std::vector<std::string> { "Error: The last operation could not be completed: not enough memory." });
+    button->Destroy();
 }
 
 TEST_F(SamplesGui, TextThatIsNoNumberLeavesTheImportPoints)

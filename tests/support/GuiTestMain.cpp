@@ -1,6 +1,8 @@
 // main() for GUI test executables: hosts a wx application without a main loop so that tests can
 // create windows and pump events. Listing the tests (CTest's discovery) needs no display.
 
+#include "app/GuiSupport.h"
+
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
@@ -11,6 +13,7 @@ namespace {
 class TestApp : public wxApp {
 public:
     bool OnInit() override { return true; }
+    bool OnExceptionInMainLoop() override { return reportUncaughtException(); }
 };
 } // namespace
 
