@@ -1,7 +1,9 @@
 #include "app/DevicePrefetch.h"
 
+#include "app/Log.h"
 #include "app/PortAudioBackend.h"
 
+#include <exception>
 #include <future>
 #include <optional>
 
@@ -61,8 +63,14 @@ Devices g_ready;
 
 void collect()
 {
-    if (g_pending.valid())
+    if (!g_pending.valid())
+        return;
+    try {
         g_ready = g_pending.get();
+    } catch (const std::exception& e) {
+        // The callers make the devices again, on this thread, and report what fails then.
+        logMessage("Device prefetch failed: %s", e.what());
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <sys/mman.h>
+#include <system_error>
 #include <thread>
 
 namespace {
@@ -297,7 +298,11 @@ void SoundFont::convertSamples(std::vector<SoundFontSample>& samples, const std:
                 done += pieces[last].second - pieces[last].first;
                 ++last;
             }
-            workers.emplace_back(convertRange, first, last);
+            try {
+                workers.emplace_back(convertRange, first, last);
+            } catch (const std::system_error&) {
+                convertRange(first, last); // no thread to be had: this one does the part
+            }
             first = last;
         }
         for (std::thread& worker : workers)
