@@ -217,9 +217,12 @@ void InstrumentMemory::handleReceivedDataPacket()
     else if (end >= 6)
         words = (end - 6) / 2;
     // The checksum precedes the F7. A rebuilt packet lost its channel byte, which the sum covers.
-    if (!m_packet_repaired_b && end >= 6 && b[end - 1] != frames::xorBytes(b, 1, end - 2)) {
-        ++m_checksum_errors_u16;
-        logMessage("checksum error in sample %d, packet %d", m_current_u8 + 1, b[4]);
+    if (!m_packet_repaired_b && end >= 6) {
+        ++m_checksum_checked_u16;
+        if (b[end - 1] != frames::xorBytes(b, 1, end - 2)) {
+            ++m_checksum_errors_u16;
+            logMessage("checksum error in sample %d, packet %d", m_current_u8 + 1, b[4]);
+        }
     }
     for (uint32_t i = 0; i < words; ++i) {
         const uint16_t w = uint16_t((uint16_t(b[5 + 2 * i]) << 5) | (b[6 + 2 * i] >> 2));

@@ -316,9 +316,14 @@ private:
     float remainingSeconds(bool limit) const;
     // One sample may be received at most three times; false (after "No response") when not.
     bool receiveSampleAgain();
+    // receiveSampleAgain, then stops the instrument's dump and goes back to the sample's request.
+    void requestSampleAgain(const SampleSteps& s);
     void headerOutcome(int type, const SampleSteps& s);
     void samplePackets(const SampleSteps& s);
     void sampleEnds(const SampleSteps& s);
+    // True when a reception's failed checksums show an instrument that forms its sum another way
+    // rather than damaged packets; once shown, that holds for the rest of the procedure.
+    bool checksumIsAnotherSum(int failed, int checked);
     void nextSound(const SampleSteps& s);
     void sendOnline(uint32_t mode, uint32_t awaited, uint8_t selection, uint32_t timeoutMs);
     void sendPacketAck();
@@ -401,7 +406,11 @@ private:
 
     std::unique_ptr<MemoryImage> m_kept_image_p; // the image at the start of the running receive
     bool m_packet_repaired_b = false; // the last data packet was rebuilt by the receiver
-    uint16_t m_checksum_errors_u16 = 0; // checksum mismatches in the current sample
+    uint16_t m_checksum_errors_u16 = 0; // checksum mismatches in the current reception of a sample
+    uint16_t m_checksum_checked_u16 = 0; // packets of that reception whose checksum was compared
+    bool m_other_sum_b = false; // this procedure found the instrument to form its checksums another way
+    static constexpr uint32_t kNoHeader = 0xFFFFFFFF;
+    uint32_t m_header_words_u32 = kNoHeader; // length the last header of the current sample gave
     uint8_t m_receptions_u8 = 0; // receptions of the current sample so far
 };
 

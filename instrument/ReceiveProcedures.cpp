@@ -115,6 +115,7 @@ void InstrumentMemory::transfer2PC()
                 i = 0;
                 m_retry_u8 = 0;
                 m_receptions_u8 = 0;
+                m_header_words_u32 = kNoHeader;
                 m_step_u16 = 10;
             }
         }
@@ -179,9 +180,34 @@ bool InstrumentMemory::receiveSampleAgain()
     return false;
 }
 
+bool InstrumentMemory::checksumIsAnotherSum(int failed, int checked)
+{
+    // An instrument that forms its sum another way fails every packet, but for the few (about
+    // one in 128 for an unrelated 7-bit sum) where its sum happens to match. Damage on the line
+    // fails some packets, and by chance all of a short sample's: one to a few failed packets
+    // tell nothing until a longer run of them has shown the instrument's way for this procedure.
+    constexpr int kPacketsToTell = 8;
+    if (failed + checked / 32 < checked || (failed < kPacketsToTell && !m_other_sum_b))
+        return false;
+    m_other_sum_b = true;
+    return true;
+}
+
+void InstrumentMemory::requestSampleAgain(const SampleSteps& s)
+{
+    // Stops the dump the instrument may have begun and asks for the sample anew.
+    if (!receiveSampleAgain())
+        return;
+    m_step_u16 = s.select;
+    m_reply_timer.start();
+    sendCancel(0);
+    pause(100);
+}
+
 void InstrumentMemory::nextSound(const SampleSteps& s)
 {
     m_receptions_u8 = 0;
+    m_header_words_u32 = kNoHeader;
     if (s.single) {
         m_step_u16 = s.done;
         return;
@@ -213,22 +239,34 @@ void InstrumentMemory::headerOutcome(int type, const SampleSteps& s)
         // header, either would have the sample skipped as empty.
         return;
     }
-    if (type == DATA_PACKET) {
-        logMessage("Unexpected data packet instead of dump header -> send Cancel");
-        if (!receiveSampleAgain())
-            return;
-        m_step_u16 = s.select;
-        m_reply_timer.start();
-        sendCancel(0);
-        pause(100);
+    if (type == DATA_PACKET || type == INVALID) {
+        // An invalid frame here is most likely the header, damaged: taken for it, the slot's
+        // length would be an earlier one and the sample skipped or stored out of place.
+        if (type == DATA_PACKET) {
+            logMessage("Unexpected data packet instead of dump header -> send Cancel");
+        } else {
+            logMessage("invalid frame instead of dump header -> send Cancel");
+            m_invalid_count_u16 = 0; // this is the reception it spoils
+        }
+        requestSampleAgain(s);
         return;
     }
     // Any other frame is taken as the header, whose handler has set the slot's length.
-    if (m_sample_length_words_au32[i] != 0) {
-        // The header carries no checksum: say so when its length disagrees with the sound's.
-        if (m_sample_length_words_au32[i] != sampleExtentWords(i))
-            logMessage("sample %d: header gives %u words, the sound %u", i + 1, m_sample_length_words_au32[i],
-                sampleExtentWords(i));
+    const uint32_t words = m_sample_length_words_au32[i];
+    if (words != sampleExtentWords(i)) {
+        logMessage("sample %d: header gives %u words, the sound %u", i + 1, words, sampleExtentWords(i));
+        // The header carries no checksum, and a damaged length would cut the sample short or
+        // skip it: a length that neither the sound nor the previous header of this sample gives
+        // is asked for again.
+        if (words != m_header_words_u32) {
+            m_header_words_u32 = words;
+            logMessage("sample %d: header length unconfirmed -> send Cancel", i + 1);
+            requestSampleAgain(s);
+            return;
+        }
+    }
+    m_header_words_u32 = words;
+    if (words != 0) {
         logMessage("Receiving sample %d data...", i + 1);
         progressText("Receiving sample #%d", i + 1, 0);
         sendAck(channelByte(), 0);
@@ -237,6 +275,7 @@ void InstrumentMemory::headerOutcome(int type, const SampleSteps& s)
         m_reply_timer.start();
         m_retry_u8 = 0;
         m_checksum_errors_u16 = 0;
+        m_checksum_checked_u16 = 0;
         m_step_u16 = s.packets;
     } else {
         logMessage("m_sample_length_words_au32[%d] == 0 -> send Cancel", i);
@@ -254,12 +293,23 @@ void InstrumentMemory::sampleEnds(const SampleSteps& s)
     postUi(UiRequest::RefreshLoopPage);
     logMessage("sample words received: %d", int(m_words_received_u32));
     logMessage("Sample transfer time: %.1fs", m_sample_timer.time() / 1000.0);
+    bool damaged = false;
     if (m_checksum_errors_u16 != 0) {
-        logMessage("checksum errors: %d in sample %d", m_checksum_errors_u16, i + 1);
+        const int failed = m_checksum_errors_u16, checked = m_checksum_checked_u16;
+        logMessage("checksum errors: %d in sample %d", failed, i + 1);
+        if (checksumIsAnotherSum(failed, checked)) {
+            logMessage("sample %d: %d of %d packets failed their checksum, the instrument is taken to use another sum",
+                i + 1, failed, checked);
+        } else {
+            logMessage("checksum errors: %d in sample %d -> receive again", failed, i + 1);
+            damaged = true;
+        }
         m_checksum_errors_u16 = 0;
+        m_checksum_checked_u16 = 0;
     }
-    if (m_invalid_count_u16 != 0) {
-        // Invalid frames came since the last check: receive the same sample again.
+    if (m_invalid_count_u16 != 0 || damaged) {
+        // Invalid frames came since the last check, or packets arrived damaged: receive the
+        // same sample again.
         m_invalid_count_u16 = 0;
         if (!receiveSampleAgain())
             return;
@@ -456,6 +506,7 @@ void InstrumentMemory::getSample()
         m_rate_timer.start();
         i = m_item_u8;
         m_receptions_u8 = 0;
+        m_header_words_u32 = kNoHeader;
         m_step_u16 = 1;
         break;
     case 1:

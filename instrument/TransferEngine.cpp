@@ -101,6 +101,9 @@ void InstrumentMemory::resetTransfer(Reset kind, uint8_t item)
     m_frame_type_u32 = 0;
     m_receptions_u8 = 0;
     m_checksum_errors_u16 = 0;
+    m_checksum_checked_u16 = 0;
+    m_other_sum_b = false;
+    m_header_words_u32 = kNoHeader;
     m_packet_repaired_b = false;
     // A loss of output before this procedure is not this procedure's.
     if (m_midi_p)

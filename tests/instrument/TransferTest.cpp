@@ -768,47 +768,153 @@ TEST(Faults, ShortSampleIsReceivedAgainAtMostThreeTimes)
     }
 }
 
-// Corrupted bytes in the sample phase (parameter dumps carry no checksum, so a corrupted one
-// that stays well-formed cannot be told from a good one), and echoed frames: every run ends,
-// either with "No response" or complete, and a sample that differs from the instrument's never
-// passes without a line that says so.
+// Every sample of the instrument is in the image word for word, at its length.
+bool sameSampleAndLength(const Rig& rig, int n)
+{
+    return rig.memory->m_sample_length_words_au32[n] == rig.sim.sample(n).size() && rig.sameSample(n);
+}
+
+// Corrupted bytes in the sample phase of the receives of samples, with and without the receive
+// handshake, and echoed frames: every run ends, either with "No response" and the image put back
+// as it was, or complete with every sample as the instrument holds it. Parameter dumps carry no
+// checksum (a corrupted one that stays well-formed cannot be told from a good one), so the
+// corruption starts with the sample requests. Damaged packets are mended by receiving the sample
+// again, which takes a few tries at this rate.
 TEST(Faults, CorruptionAndEchoEndCompleteOrWithNoResponse)
 {
-    int complete = 0, noResponse = 0;
-    for (uint32_t seed = 1; seed <= 12; ++seed) {
-        for (int kind = 0; kind < 2; ++kind) {
+    const struct {
+        const char* name;
+        bool wholeMemory;
+        uint8_t handshake;
+        bool echo; // else corruption
+    } cases[] = {
+        { "Transfer to PC, corruption, handshake off", true, 0, false },
+        { "Transfer to PC, corruption, handshake on", true, 1, false },
+        { "Get Sound, corruption, handshake off", false, 0, false },
+        { "Get Sound, corruption, handshake on", false, 1, false },
+        { "Transfer to PC, echo", true, 0, true },
+    };
+    const int kGetSound = 0;
+    int noResponse = 0;
+    for (const auto& c : cases) {
+        int complete = 0, mended = 0;
+        for (uint32_t seed = 1; seed <= 12; ++seed) {
+            const std::string what = std::string(c.name) + ", seed " + std::to_string(seed);
             Rig rig;
-            rig.fill({ 1023, 0, 2047 }, seed);
+            rig.fill({ 240, 0, 120, 61 }, seed);
+            giveUserImage(*rig.memory);
+            const auto before = std::make_unique<MemoryImage>(static_cast<const MemoryImage&>(*rig.memory));
+            rig.memory->m_rx_handshake_u8 = c.handshake;
             rig.sim.misbehaviour.seed = seed;
             rig.sim.reseed();
-            if (kind == 0) {
-                rig.eachStep = [&] {
-                    if (rig.memory->m_step_u16 >= 10)
-                        rig.sim.misbehaviour.corruptRate = 0.01;
-                };
-            } else {
-                rig.sim.misbehaviour.echo = true;
-            }
-            ASSERT_TRUE(rig.memory->startTransfer2PC());
-            ASSERT_GE(rig.run(), 0) << "seed " << seed;
-            if (rig.memory->m_result_u32 == 2) {
+            rig.sim.misbehaviour.echo = c.echo;
+            const uint16_t samplePhase = c.wholeMemory ? 10 : 3;
+            rig.eachStep = [&] {
+                if (!c.echo && rig.memory->m_step_u16 >= samplePhase)
+                    rig.sim.misbehaviour.corruptRate = 0.002;
+            };
+            ASSERT_TRUE(c.wholeMemory ? rig.memory->startTransfer2PC() : rig.memory->startGetSample(kGetSound)) << what;
+            ASSERT_GE(rig.run(), 0) << what;
+            if (rig.memory->m_result_u32 != 0) {
                 ++noResponse;
+                EXPECT_EQ(rig.memory->m_result_u32, 2u) << what;
+                EXPECT_EQ(differingPart(*rig.memory, *before), "") << what;
                 continue;
             }
             ++complete;
-            EXPECT_TRUE(sameRows(rig, true, true, true)) << seed;
-            for (int n : { 0, 2 }) {
-                if (rig.sameSample(n))
-                    continue;
-                const std::string sample = "in sample " + std::to_string(n + 1);
-                const bool flagged = linesEndingWith(rig, "checksum errors: ", sample) > 0
-                    || linesEndingWith(rig, "sample " + std::to_string(n + 1) + ": header gives ", "") > 0;
-                EXPECT_TRUE(flagged) << "seed " << seed << " sample " << n + 1 << " silently corrupted";
+            if (c.wholeMemory) {
+                EXPECT_TRUE(sameRows(rig, true, true, true)) << what;
+                for (int n = 0; n < kSoundCount; ++n)
+                    EXPECT_TRUE(sameSampleAndLength(rig, n)) << what << ": sample " << n + 1 << " differs";
+            } else {
+                EXPECT_TRUE(sameSampleAndLength(rig, kGetSound)) << what << ": the sample differs";
             }
+            mended += linesEndingWith(rig, "checksum errors: ", " -> receive again") > 0;
+        }
+        if (!c.echo) {
+            EXPECT_GT(complete, 0) << c.name;
+            EXPECT_GT(mended, 0) << c.name << ": no run mended a damaged sample";
         }
     }
-    EXPECT_GT(complete, 0);
     EXPECT_GT(noResponse, 0);
+}
+
+// Checksums that fail: in every packet (an instrument that forms its sum another way; its
+// samples are taken as they come, as it may be working well), or in some packets of every
+// dump (damage that receiving again does not mend: the receive fails and keeps nothing).
+TEST(Faults, ChecksumsThatFailInEveryPacketAreAnotherSumInSomeAreDamage)
+{
+    const struct {
+        const char* name;
+        bool wholeMemory;
+        uint8_t handshake;
+        uint32_t otherSumEvery;
+        bool completes;
+    } cases[] = {
+        { "Transfer to PC, every packet, handshake off", true, 0, 1, true },
+        { "Get Sound, every packet, handshake on", false, 1, 1, true },
+        { "Transfer to PC, every 4th packet, handshake on", true, 1, 4, false },
+        { "Get Sound, every 4th packet, handshake off", false, 0, 4, false },
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        // Once a sample has shown the instrument's way, a sample of two packets is taken as it
+        // comes too; the long one has a few packets where the other sum matches by chance.
+        rig.fill({ 1023, 0, 61, 0x4000 }, 8);
+        giveUserImage(*rig.memory);
+        const auto before = std::make_unique<MemoryImage>(static_cast<const MemoryImage&>(*rig.memory));
+        rig.memory->m_rx_handshake_u8 = c.handshake;
+        rig.sim.misbehaviour.otherSumEvery = c.otherSumEvery;
+        ASSERT_TRUE(c.wholeMemory ? rig.memory->startTransfer2PC() : rig.memory->startGetSample(3)) << c.name;
+        ASSERT_GE(rig.run(), 0) << c.name;
+        const int firstSample = c.wholeMemory ? 1 : 4;
+        const int againLines = linesEndingWith(rig, "checksum errors: ", " -> receive again");
+        const int otherSumLines = linesEndingWith(rig, "sample ", " the instrument is taken to use another sum");
+        if (c.completes) {
+            EXPECT_EQ(rig.memory->m_result_u32, 0u) << c.name;
+            for (int n = c.wholeMemory ? 0 : 3; n <= 3; ++n)
+                EXPECT_TRUE(sameSampleAndLength(rig, n)) << c.name << ", sample " << n + 1;
+            EXPECT_EQ(againLines, 0) << c.name;
+            EXPECT_EQ(otherSumLines, c.wholeMemory ? 3 : 1) << c.name;
+        } else {
+            EXPECT_EQ(rig.memory->m_result_u32, 2u) << c.name;
+            EXPECT_EQ(differingPart(*rig.memory, *before), "") << c.name;
+            EXPECT_EQ(againLines, 3) << c.name;
+            EXPECT_EQ(otherSumLines, 0) << c.name;
+            EXPECT_TRUE(rig.recorder.hasLine("sample " + std::to_string(firstSample) + " failed 3 times")) << c.name;
+        }
+    }
+}
+
+// The dump header carries no checksum. A length that the sound's record does not give is asked
+// for again: damaged, it would have the sample cut short or skipped as empty; given again by the
+// next header, it is the instrument's.
+TEST(Faults, AHeaderLengthTheSoundDoesNotGiveIsTakenOnlyWhenTheNextHeaderGivesItToo)
+{
+    const struct {
+        const char* name;
+        uint32_t wrongHeaders; // the first n headers give ...
+        uint32_t wrongHeaderLength; // ... this length
+        uint32_t soundWords; // the sound record's extent (0: the sample's length)
+    } cases[] = {
+        { "the first header says 500 words", 1, 500, 0 },
+        { "the first header says none", 1, 0, 0 },
+        { "the record says 1123 words, every header 1023", 0, 0, 1123 },
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.fill({ 1023 }, 5);
+        rig.sim.misbehaviour.wrongLengthHeaders = c.wrongHeaders;
+        rig.sim.misbehaviour.wrongHeaderLength = c.wrongHeaderLength;
+        if (c.soundWords != 0)
+            rig.sim.setSoundAddress(0, 41, rig.sim.soundAddress(0, 20) + c.soundWords);
+        ASSERT_TRUE(rig.memory->startTransfer2PC()) << c.name;
+        ASSERT_GE(rig.run(), 0) << c.name;
+        EXPECT_EQ(rig.memory->m_result_u32, 0u) << c.name;
+        EXPECT_TRUE(sameSampleAndLength(rig, 0)) << c.name;
+        EXPECT_EQ(rig.count("sample 1: header length unconfirmed -> send Cancel"), 1) << c.name;
+        EXPECT_EQ(rig.count("sendSampleDumpRequest(ch:1, sample:1)"), 2) << c.name;
+    }
 }
 
 TEST(Faults, ALateReplyToARepeatedRequestIsNotTakenForTheNextItems)

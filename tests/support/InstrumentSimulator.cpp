@@ -434,8 +434,13 @@ void InstrumentSimulator::sendHeader()
     const bool status = soundByte(s, kSampleStatus) != 0;
     const uint32_t loopStart = status ? (soundAddress(s, kSustainLoopStart) - begin) & 0x1FFFFF : 0;
     const uint32_t loopEnd = status ? (soundAddress(s, kSustainLoopEnd) - begin) & 0x1FFFFF : 0;
-    Bytes header = sysex::dumpHeader(channelByte, uint8_t(s), periodForRate(soundByte(s, kSampleRate)),
-        uint32_t(m_samples[s].size()), loopStart, loopEnd);
+    uint32_t length = uint32_t(m_samples[s].size());
+    if (misbehaviour.wrongLengthHeaders > 0) {
+        --misbehaviour.wrongLengthHeaders;
+        length = misbehaviour.wrongHeaderLength;
+    }
+    Bytes header = sysex::dumpHeader(
+        channelByte, uint8_t(s), periodForRate(soundByte(s, kSampleRate)), length, loopStart, loopEnd);
     if (misbehaviour.headerDamage == HeaderDamage::LostStart)
         header.erase(header.begin(), header.begin() + 3);
     else if (misbehaviour.headerDamage == HeaderDamage::LostChannel)
@@ -460,6 +465,12 @@ void InstrumentSimulator::sendNextPacket()
     m_last_packet_words = count;
     m_packet = uint8_t((m_packet + 1) & 0x7F);
     ++m_counters.packetsSent;
+    if (misbehaviour.otherSumEvery && m_counters.packetsSent % misbehaviour.otherSumEvery == 0) {
+        uint8_t sum = 0;
+        for (size_t k = 1; k + 2 < packet.size(); ++k)
+            sum = uint8_t(sum + packet[k]);
+        packet[packet.size() - 2] = sum & 0x7F;
+    }
     if (misbehaviour.damagedPacketEvery && m_counters.packetsSent % misbehaviour.damagedPacketEvery == 0)
         packet.erase(packet.begin() + 1, packet.begin() + 3);
     m_last_packet = packet;

@@ -75,7 +75,12 @@ public:
         int shortDumps = 0; // the next n sample dumps end early ...
         uint32_t shortDumpWords = 0; // ... after this many words, with a packet shorter than 60 words
         HeaderDamage headerDamage = HeaderDamage::None; // every header sent is damaged this way
+        uint32_t wrongLengthHeaders = 0; // the next n headers sent give wrongHeaderLength ...
+        uint32_t wrongHeaderLength = 0; // ... as length; the packets carry the whole sample
         uint32_t damagedPacketEvery = 0; // every k-th packet sent lost its 7E and channel byte (0 = none)
+        // Every k-th packet sent carries the 7-bit sum of its bytes instead of their XOR (0 = none,
+        // 1 = an instrument that forms its checksum another way). The sum may match by chance.
+        uint32_t otherSumEvery = 0;
         bool waitOnly = false; // as receiver, answers the PC's header and packets with WAIT only
         uint32_t lateReplies = 0; // the next n parameter dump replies leave lateReplyMs late ...
         double lateReplyMs = 0; // ... as if the line had stalled (a repeated request then brings two)
