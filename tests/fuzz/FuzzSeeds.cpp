@@ -3,30 +3,49 @@
 // builders of tests/support) and with the program's own writers for its own files. Nothing binary
 // is kept in the source tree: scripts/fuzz.sh runs this before the targets.
 //
-//   fuzz_seeds <folder>
+// The WAV, SoundFont and import seeds also sit next to the faults of size: sample headers that
+// overlap the whole sample data many times over, ranges that end at the data's end or one word
+// past it, chunk sizes that run to the end of their list or file or just past it, "RIFF" sizes
+// larger than the file or smaller than its first chunk, and files followed by zero bytes, as
+// long as the target's longest input allows: its -max_len in scripts/fuzz.sh, given as
+// <target>=<bytes> (4096, libFuzzer's own default, for a target not named).
+//
+//   fuzz_seeds <folder> [<target>=<bytes> ...]
+#include "app/ConfigFile.h"
 #include "instrument/DataFile.h"
 #include "instrument/InstrumentMemory.h"
 #include "instrument/MemoryImageOps.h"
 #include "map/MapRecords.h"
+#include "samples/SoundFont.h"
 #include "samples/SoundFontBytes.h"
 #include "samples/WaveBytes.h"
 #include "sound/SoundFile.h"
 #include "support/SysexFrames.h"
-#include "app/ConfigFile.h"
 #include "wavegen/WaveGenModel.h"
 #include "wavegen/WaveSettings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
 std::string g_folder;
 int g_failures = 0;
+std::map<std::string, size_t> g_longest; // the longest input of a target, where it was given
+
+size_t longest(const std::string& target)
+{
+    const auto it = g_longest.find(target);
+    return it == g_longest.end() ? 4096 : it->second;
+}
 
 void seed(const std::string& target, const std::string& name, const Bytes& bytes)
 {
@@ -181,6 +200,69 @@ void presetFileSeeds()
     seed("fuzz_preset_file", "banks.in", cat({ Bytes { 7 }, odd, sounds }));
 }
 
+// Zero bytes after the file up to `total` bytes in all.
+Bytes zeroTail(Bytes file, size_t total)
+{
+    if (file.size() < total)
+        file.resize(total, 0);
+    return file;
+}
+
+// The "RIFF" size of a file set to `size`.
+Bytes withRiffSize(Bytes file, uint32_t size)
+{
+    Bytes field;
+    put32(field, size);
+    std::copy(field.begin(), field.end(), file.begin() + 4);
+    return file;
+}
+
+// A 16-bit mono WAV of 31250 Hz without a loop (its reader then looks for one to the end).
+Bytes plainWav(size_t frames) { return wav16(31250, { sineWords(frames, 40, 1500) }); }
+
+// WAV files whose chunk sizes run to the end of the file or past it, whose "RIFF" size is no
+// help, whose loop lies far behind zeros: each at most `room` bytes.
+std::vector<std::pair<std::string, Bytes>> waveSizeFiles(size_t room)
+{
+    const Bytes fmt = chunk("fmt ", fmtBody(1, 31250, 16));
+    const Bytes data = chunk("data", samples(16, { 100, -100, 2000, -2000, 0, 5 }));
+    const Bytes loop = chunk("smpl", smplBody(0, 1, 5));
+    std::vector<std::pair<std::string, Bytes>> files;
+    // The data's size runs exactly to the end, one byte past it (half a frame), far past it.
+    Bytes toEnd = riff({ fmt, chunk("data", samples(16, { 1, 2, 3, 4 })) });
+    files.emplace_back("data-to-end", toEnd);
+    toEnd[toEnd.size() - 8 - 4] += 1; // the data size's low byte
+    files.emplace_back("data-past-end", toEnd);
+    files.emplace_back("data-far-past-end", riff({ fmt, chunk("data", samples(16, { 1, 2, 3, 4 }), 0xFFFFFFF0) }));
+    // A chunk before "data" whose size runs exactly to the end, over the data, or one byte past it.
+    files.emplace_back("skip-to-end", riff({ fmt, chunk("LIST", Bytes(12, 0), int64_t(12 + data.size())), data }));
+    files.emplace_back(
+        "skip-past-end", riff({ fmt, chunk("LIST", Bytes(12, 0), int64_t(12 + data.size() + 1)), data }));
+    // The loop chunk cut short by the end of the file, or its size past the end.
+    Bytes cut = riff({ fmt, data, loop });
+    cut.resize(cut.size() - 10);
+    files.emplace_back("smpl-cut", cut);
+    files.emplace_back("smpl-past-end", riff({ fmt, data, chunk("smpl", smplBody(0, 1, 5), 0x7FFFFFFF) }));
+    // A valid file followed by zeros, with a "RIFF" size that tells where it ends, one larger than
+    // the file, one smaller than its first chunk, and none.
+    const Bytes valid = riff({ fmt, data });
+    files.emplace_back("zero-tail", zeroTail(valid, room));
+    files.emplace_back("riff-huge-zero-tail", withRiffSize(zeroTail(valid, room), 0xFFFFFFFF));
+    files.emplace_back("riff-small-zero-tail", withRiffSize(zeroTail(valid, room), 4));
+    files.emplace_back("riff-zero-zero-tail", withRiffSize(zeroTail(valid, room), 0));
+    // The loop behind the zeros, inside the "RIFF" chunk: it must still be found.
+    Bytes behind = zeroTail(valid, room - loop.size());
+    behind.insert(behind.end(), loop.begin(), loop.end());
+    files.emplace_back("smpl-behind-zeros", withRiffSize(behind, uint32_t(behind.size() - 8)));
+    // Zero-size chunks of other names all the way, then the loop.
+    Bytes empties = valid;
+    while (empties.size() + 8 + loop.size() <= room)
+        empties.insert(empties.end(), { 'J', 'U', 'N', 'K', 0, 0, 0, 0 });
+    empties.insert(empties.end(), loop.begin(), loop.end());
+    files.emplace_back("empty-chunks", withRiffSize(empties, uint32_t(empties.size() - 8)));
+    return files;
+}
+
 void waveSeeds()
 {
     int n = 0;
@@ -188,16 +270,129 @@ void waveSeeds()
         seed("fuzz_wave", "file" + std::to_string(n) + ".in", cat({ Bytes { uint8_t(n) }, file }));
         ++n;
     }
+    for (const auto& [name, file] : waveSizeFiles(longest("fuzz_wave") - 1))
+        seed("fuzz_wave", name + ".in", cat({ Bytes { 0 }, file }));
+    // Bit 7: the target puts a long run of zeros after the file; the loop chunk before them or none.
+    seed("fuzz_wave", "long-tail.in", cat({ Bytes { 0x80 }, plainWav(200) }));
+    seed("fuzz_wave", "long-tail-smpl.in",
+        cat({ Bytes { 0x82 }, wav16(15625, { sineWords(300, 30, 900) }, smplBody(1, 5, 250)) }));
+}
+
+// SoundFont files whose sample headers overlap the sample data many times over, end at its end or
+// just past it, and whose chunk sizes run to the ends of their lists or of the file or past them:
+// each at most `room` bytes.
+std::vector<std::pair<std::string, Bytes>> soundFontSizeFiles(size_t room, uint32_t rate)
+{
+    std::vector<std::pair<std::string, Bytes>> files;
+    auto wordsOf = [](size_t count) {
+        std::vector<int16_t> words(count);
+        for (size_t i = 0; i < count; ++i)
+            words[i] = int16_t(std::lround(12000 * std::sin(2 * M_PI * double(i) / 37)));
+        return words;
+    };
+    // The fixed part of a file built by soundFontFile, headers and words aside.
+    const size_t frame = soundFontFile({}, {}).size();
+    const size_t record = SoundFont::kHeaderRecordBytes;
+
+    // Half the room in words, the rest in headers that each cover all of them: read one copy per
+    // header, they would ask for room * room / 184 bytes, the most a file of that size can.
+    {
+        const size_t words = room / 4;
+        const size_t headers = (room - frame - 2 * words) / record - 1;
+        const std::vector<SampleHeader> all(
+            headers, SampleHeader { "all", 0, uint32_t(words), 10, uint32_t(words - 10), rate, 60, 1 });
+        files.emplace_back("overlap-all", soundFontFile(wordsOf(words), all));
+    }
+    // A few headers over all of a few thousand words: a small file whose samples, read apart,
+    // would hold more words than it has bytes.
+    files.emplace_back("overlap-few",
+        soundFontFile(
+            wordsOf(2000), std::vector<SampleHeader>(4, SampleHeader { "few", 0, 2000, 0, 2000, rate, 60, 1 })));
+    // Headers that all end at the data's end, from starts spread over it; then ranges ending one
+    // word before the end, at it, one past it, and one empty at the end.
+    {
+        const size_t words = room / 4;
+        const size_t headers = (room - frame - 2 * words) / record - 5;
+        std::vector<SampleHeader> toEnd;
+        for (size_t i = 0; i < headers; ++i)
+            toEnd.push_back({ "end", uint32_t(i * words / headers), uint32_t(words), 0, 0, rate, 60, 1 });
+        toEnd.push_back({ "before", 0, uint32_t(words - 1), 0, uint32_t(words - 1), rate, 60, 1 });
+        toEnd.push_back({ "at", uint32_t(words - 1), uint32_t(words), 0, 0, rate, 60, 1 });
+        toEnd.push_back({ "past", uint32_t(words - 1), uint32_t(words + 1), 0, 0, rate, 60, 1 });
+        toEnd.push_back({ "empty", uint32_t(words), uint32_t(words), 0, 0, rate, 60, 1 });
+        files.emplace_back("overlap-to-end", soundFontFile(wordsOf(words), toEnd));
+    }
+    // One "smpl", then up to a thousand "pdta" lists, each with a header over all the words: the
+    // samples of every list share the one copy too.
+    {
+        const SampleHeader again { "again", 0, 0, 0, 0, rate, 60, 1 };
+        const size_t listBytes = listChunk("pdta", { shdrChunk({ again }) }).size();
+        const size_t lists = std::min<size_t>(1000, room / 4 / listBytes);
+        const size_t words = (room - lists * listBytes - 64) / 2;
+        Bytes file = riffFile("sfbk", { listChunk("sdta", { smplChunk(wordsOf(words)) }) });
+        const Bytes list
+            = listChunk("pdta", { shdrChunk({ { "again", 0, uint32_t(words), 0, uint32_t(words), rate, 60, 1 } }) });
+        for (size_t i = 0; i < lists; ++i)
+            file.insert(file.end(), list.begin(), list.end());
+        files.emplace_back("overlap-lists", withRiffSize(file, uint32_t(file.size() - 8)));
+    }
+
+    // Chunk sizes at the ends: the sample data's size running to the end of its list and one byte
+    // past it, the last list's size running to the end of the file and one byte past it, the
+    // header chunk's size one record past its list.
+    const std::vector<int16_t> w = wordsOf(100);
+    const std::vector<SampleHeader> h { { "a", 0, 100, 10, 90, rate, 60, 1 }, { "b", 50, 100, 0, 0, rate, 60, 1 } };
+    const Bytes sdta = listChunk("sdta", { smplChunk(w) });
+    Bytes smplPast = sdta;
+    smplPast[12 + 4] += 1; // the "smpl" size, after "LIST" <size> "sdta" "smpl"
+    const Bytes pdta = listChunk("pdta", { shdrChunk(h) });
+    files.emplace_back("sizes-exact", riffFile("sfbk", { sdta, pdta }));
+    files.emplace_back("smpl-past-list", riffFile("sfbk", { smplPast, pdta }));
+    files.emplace_back(
+        "list-past-end", riffFile("sfbk", { sdta, listChunk("pdta", { shdrChunk(h) }, pdta.size() - 8 + 1) }));
+    files.emplace_back(
+        "list-far-past-end", riffFile("sfbk", { sdta, listChunk("pdta", { shdrChunk(h) }, 0xFFFFFFF0) }));
+    {
+        Bytes shdr = shdrChunk(h);
+        const uint32_t past = uint32_t(shdr.size() - 8 + record);
+        shdr[4] = uint8_t(past);
+        shdr[5] = uint8_t(past >> 8);
+        files.emplace_back("shdr-past-list", riffFile("sfbk", { sdta, listChunk("pdta", { shdr }) }));
+    }
+    // The sample data's list running to the file's end, its "smpl" too, the headers before it.
+    {
+        Bytes tailData = riffFile("sfbk", { listChunk("pdta", { shdrChunk(h) }), sdta });
+        files.emplace_back("smpl-at-end", tailData);
+    }
+
+    // A valid file followed by zeros, with a "RIFF" size that tells where it ends, one larger than
+    // the file, one smaller than its first chunk, and none; and the lists behind the zeros.
+    const Bytes valid = soundFontFile(w, h);
+    files.emplace_back("zero-tail", zeroTail(valid, room));
+    files.emplace_back("riff-huge-zero-tail", withRiffSize(zeroTail(valid, room), 0xFFFFFFFF));
+    files.emplace_back("riff-small-zero-tail", withRiffSize(zeroTail(valid, room), 4));
+    files.emplace_back("riff-zero-zero-tail", withRiffSize(zeroTail(valid, room), 0));
+    {
+        Bytes behind = zeroTail(riffFile("sfbk", { sdta }), room - pdta.size());
+        behind.insert(behind.end(), pdta.begin(), pdta.end());
+        files.emplace_back("pdta-behind-zeros", withRiffSize(behind, uint32_t(behind.size() - 8)));
+    }
+    return files;
 }
 
 void soundFontSeeds()
 {
+    // Control byte: bit 0 the target writes the "RIFF" head itself, bit 1 a long run of zeros after.
     const Bytes file = soundFont();
-    seed("fuzz_soundfont", "three.sf2", file);
-    // An odd first byte stands for the "RIFF" size "sfbk" head.
+    seed("fuzz_soundfont", "three.sf2", cat({ Bytes { 0 }, file }));
     seed("fuzz_soundfont", "headless.in", cat({ Bytes { 1 }, Bytes(file.begin() + 12, file.end()) }));
     seed("fuzz_soundfont", "no-smpl.sf2",
-        riffFile("sfbk", { listChunk("pdta", { shdrChunk({ { "x", 0, 4, 0, 4 } }) }) }));
+        cat({ Bytes { 0 }, riffFile("sfbk", { listChunk("pdta", { shdrChunk({ { "x", 0, 4, 0, 4 } }) }) }) }));
+    for (const auto& [name, bytes] : soundFontSizeFiles(longest("fuzz_soundfont") - 1, 44100))
+        seed("fuzz_soundfont", name + ".in", cat({ Bytes { 0 }, bytes }));
+    // Bit 1: the target puts a long run of zeros after the file.
+    seed("fuzz_soundfont", "long-tail.in", cat({ Bytes { 2 }, file }));
+    seed("fuzz_soundfont", "long-tail-headless.in", cat({ Bytes { 3 }, Bytes(file.begin() + 12, file.end()) }));
 }
 
 void configSeeds()
@@ -241,8 +436,10 @@ void frameSeeds()
     const Bytes sample = cat({ dumpHeader(0, 0, kPeriod31250, 120, 10, 100), dataPacket(0, 0, words.data(), 60),
         dataPacket(0, 1, words.data() + 60, 60) });
     seed("fuzz_frames", "sample.in", cat({ Bytes { 1, 0, 1, 0 }, sample }));
-    seed("fuzz_frames", "sound.in", cat({ Bytes { 1, 0, 0, 0 }, paramDump(0, m->m_soundparam_au8[0], kSoundRawBytes) }));
-    seed("fuzz_frames", "preset.in", cat({ Bytes { 1, 2, 0, 0 }, paramDump(0x42, m->m_presetparam_au8[2], kPresetRawBytes) }));
+    seed(
+        "fuzz_frames", "sound.in", cat({ Bytes { 1, 0, 0, 0 }, paramDump(0, m->m_soundparam_au8[0], kSoundRawBytes) }));
+    seed("fuzz_frames", "preset.in",
+        cat({ Bytes { 1, 2, 0, 0 }, paramDump(0x42, m->m_presetparam_au8[2], kPresetRawBytes) }));
     seed("fuzz_frames", "map.in", cat({ Bytes { 1, 3, 0, 0 }, paramDump(0x63, m->m_mapparam_au8[3], kMapRawBytes) }));
     seed("fuzz_frames", "handshakes.in",
         cat({ Bytes { 0, 0, 1, 0 }, handshake(kAck, 0, 0), handshake(kNak, 0, 1), handshake(kWait, 0, 2),
@@ -251,25 +448,56 @@ void frameSeeds()
 
 void importSeeds()
 {
+    // Five control bytes (tests/fuzz/ImporterFuzz.cpp), then the file.
     int n = 0;
     for (const Bytes& file : waveFiles()) {
         const uint8_t road = uint8_t((n % 2 ? 0x08 : 0) | (n % 3) << 4 | (n % 3) << 1);
-        seed("fuzz_import", "wave" + std::to_string(n) + ".in", cat({ Bytes { road, uint8_t(n * 5), 0x20, 0x70 }, file }));
+        seed("fuzz_import", "wave" + std::to_string(n) + ".in",
+            cat({ Bytes { road, uint8_t(n * 5), 0x20, 0x70, 0 }, file }));
         ++n;
     }
-    seed("fuzz_import", "soundfont.in", cat({ Bytes { 0x11, 0x13, 0x81, 0x89 }, soundFont() }));
-    seed("fuzz_import", "soundfont-stereo.in", cat({ Bytes { 0x59, 0x02, 0x00, 0x7F }, soundFont() }));
+    seed("fuzz_import", "soundfont.in", cat({ Bytes { 0x11, 0x13, 0x81, 0x89, 0 }, soundFont() }));
+    seed("fuzz_import", "soundfont-stereo.in", cat({ Bytes { 0x59, 0x02, 0x00, 0x7F, 0 }, soundFont() }));
+
+    // The size files at the target rate of 31250 Hz, which the import copies rather than
+    // converts: the time goes to the reading. WAV road mono into slot 2, SoundFont road stereo.
+    const size_t room = longest("fuzz_import") - 5;
+    for (const auto& [name, bytes] : waveSizeFiles(room))
+        seed("fuzz_import", "wave-" + name + ".in", cat({ Bytes { 0x10, 0x02, 0x00, 0x7F, 0 }, bytes }));
+    // As many 8-bit frames as the room takes: with scripts/fuzz.sh's length, more than the import
+    // takes of a source (0x80800 words).
+    Bytes frames((room - 64) & ~size_t(1));
+    for (size_t i = 0; i < frames.size(); ++i)
+        frames[i] = uint8_t(128 + std::lround(100 * std::sin(2 * M_PI * double(i) / 50)));
+    seed("fuzz_import", "wave-long-data.in",
+        cat({ Bytes { 0x10, 0x02, 0x00, 0x7F, 0 },
+            riff({ chunk("fmt ", fmtBody(1, 31250, 8)), chunk("data", frames) }) }));
+    for (const auto& [name, bytes] : soundFontSizeFiles(room, 31250))
+        seed("fuzz_import", "sf-" + name + ".in", cat({ Bytes { 0x19, 0x11, 0x00, 0x7F, 0 }, bytes }));
+    // Byte 4 bit 0: the target puts a long run of zeros after the file.
+    seed("fuzz_import", "wave-long-tail.in", cat({ Bytes { 0x18, 0x03, 0x00, 0x7F, 1 }, plainWav(300) }));
+    seed("fuzz_import", "sf-long-tail.in", cat({ Bytes { 0x11, 0x04, 0x00, 0x7F, 1 }, soundFont() }));
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <folder>\n", argv[0]);
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s <folder> [<target>=<bytes> ...]\n", argv[0]);
         return 2;
     }
     g_folder = argv[1];
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const size_t eq = arg.find('=');
+        const size_t bytes = eq == std::string::npos ? 0 : size_t(std::strtoull(arg.c_str() + eq + 1, nullptr, 10));
+        if (bytes < 4096) {
+            std::fprintf(stderr, "%s: %s: expected <target>=<bytes>, 4096 bytes or more\n", argv[0], argv[i]);
+            return 2;
+        }
+        g_longest[arg.substr(0, eq)] = bytes;
+    }
     ::mkdir(g_folder.c_str(), 0777);
     dataFileSeeds();
     soundFileSeeds();

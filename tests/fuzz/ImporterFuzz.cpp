@@ -1,10 +1,12 @@
 // libFuzzer target: arbitrary bytes as the file of the sample import dialog, WAV or SoundFont,
 // taken through the import core as the dialog takes it: read, converted to an instrument rate,
 // normalised, trimmed with snapping start and end points, and stored into a slot or a stereo pair.
-// Converted words must be 12-bit words, the trim points must stay inside the conversion, and the
-// stored sound must hold its sample and release loop inside its slot.
+// Converted words must be 12-bit words, the trim points must stay inside the conversion, the
+// stored sound must hold its sample and release loop inside its slot, and the SoundFont's samples
+// may hold no more words than twice the file's (headers that overlap share their words; the run's
+// -rss_limit_mb and -malloc_limit_mb in scripts/fuzz.sh catch memory taken and let go).
 //
-// Input: four control bytes, then the file.
+// Input: five control bytes, then the file.
 //   0  bit 0 SoundFont (else WAV), bits 1-2 channel choice (mod 3), bit 3 stereo mode, bits 4-5
 //      target rate (mod 3), bit 6 stereo mode switched before the import, bit 7 the channel
 //      choice changed after the load
@@ -12,6 +14,8 @@
 //   2  start point: bit 7 an arrow step of bits 0-2 (bit 3 down), else a jump to bits 0-6 / 128
 //      of the length
 //   3  end point, the same way
+//   4  bit 0 the file's "RIFF" size covers exactly its bytes and a long run of zeros follows it
+//      (FuzzSupport.h): the import must take a time that follows the chunks (-timeout)
 #include "FuzzSupport.h"
 #include "instrument/MemoryImageOps.h"
 #include "samples/RateConverter.h"
@@ -37,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static ReusedImage image;
     static InputFile input;
     static uint32_t dirtySlots = 0, dirtyWords = 0;
-    if (size < 4)
+    if (size < 5)
         return 0;
     image.reset(dirtySlots, dirtyWords);
     dirtySlots = 0;
@@ -45,7 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t road = data[0], where = data[1];
     const bool stereo = road & 0x08;
     const ImportChannel channel = ImportChannel((road >> 1 & 3) % 3);
-    const std::string& path = input.write(data + 4, size - 4);
+    const size_t tail = data[4] & 1 ? kZeroTailBytes : 0;
+    std::vector<uint8_t> file(data + 5, data + size);
+    if (tail)
+        coverBytes(file);
+    const uint64_t fileBytes = file.size() + tail;
+    const std::string& path = input.write(file.data(), file.size(), tail);
 
     // One importer for every input, as the dialog keeps one: each input loads a file, which sets
     // or clears everything the store uses, and the trim starts from a start point typed as 0.
@@ -53,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     importer.setTargetRate(SampleImporter::kTargetRates[(road >> 4 & 3) % 3]);
     if (road & 1) {
         importer.loadSoundFontFile(path, stereo);
+        FUZZ_CHECK(heldWords(importer.soundFontSamples()) <= fileBytes);
         importer.selectSoundFontSample((where >> 4) & 7, stereo);
     } else {
         importer.loadWaveFile(path, channel, stereo);

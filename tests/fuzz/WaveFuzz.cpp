@@ -1,6 +1,10 @@
 // libFuzzer target: arbitrary bytes as a WAV file, read with the channel mode the first byte
-// chooses (mod 3). The words read must be 12-bit words, never more than the reader takes from a
-// file, and must come back unchanged through the writer's image read again, with its loop.
+// chooses (bits 0-6 mod 3), from memory and from disk. Bit 7 of the first byte makes the file's
+// "RIFF" size cover exactly its bytes and puts a long run of zeros after it (FuzzSupport.h): the
+// file must still be read in a time that follows its chunks, not the zeros (-timeout in
+// scripts/fuzz.sh). The words read must be 12-bit words, never more than the reader takes from a
+// file, the same from disk as from memory, and must come back unchanged through the writer's
+// image read again, with its loop.
 #include "FuzzSupport.h"
 #include "samples/Wave.h"
 
@@ -8,11 +12,28 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static InputFile input;
+    static ZeroTailed tailed(kMaxTailedInput, kZeroTailBytes);
     if (size < 1)
         return 0;
+    const uint8_t control = data[0] & 0x7F;
+    const int mode = control % 3;
+    const size_t tail = (data[0] & 0x80) && size - 1 <= tailed.maxBytes() ? kZeroTailBytes : 0;
+    std::vector<uint8_t> file(data + 1, data + size);
+    if (tail)
+        coverBytes(file);
     Wave in;
-    FUZZ_CHECK(in.loadBytes(data + 1, size - 1, data[0] % 3, "input.wav"));
+    FUZZ_CHECK(tail ? in.loadBytes(tailed.with(file.data(), file.size()), file.size() + tail, mode, "input.wav")
+                    : in.loadBytes(file.data(), file.size(), mode, "input.wav"));
     FUZZ_CHECK(in.m_count_u32 <= Wave::kMaxFrames && in.m_samples_ai16.size() >= in.m_count_u32);
+
+    Wave fromDisk;
+    FUZZ_CHECK(fromDisk.load(input.write(file.data(), file.size(), tail), mode));
+    FUZZ_CHECK(fromDisk.m_count_u32 == in.m_count_u32 && fromDisk.m_rate_u32 == in.m_rate_u32);
+    FUZZ_CHECK(std::equal(
+        in.m_samples_ai16.begin(), in.m_samples_ai16.begin() + in.m_count_u32, fromDisk.m_samples_ai16.begin()));
+    FUZZ_CHECK(fromDisk.m_loop_type_u32 == in.m_loop_type_u32 && fromDisk.m_loop_start_u32 == in.m_loop_start_u32
+        && fromDisk.m_loop_end_u32 == in.m_loop_end_u32 && fromDisk.m_error_str == in.m_error_str);
     FUZZ_CHECK(in.m_loop_type_u32 <= uint32_t(WaveLoopType::None));
     std::vector<uint16_t> words(in.m_count_u32);
     for (uint32_t i = 0; i < in.m_count_u32; ++i) {
@@ -21,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     const uint32_t rates[3] = { 15625, 31250, 41667 };
-    Wave out(rates[data[0] / 3 % 3], in.m_count_u32, words.data());
+    Wave out(rates[control / 3 % 3], in.m_count_u32, words.data());
     if (in.m_loop_type_u32 != uint32_t(WaveLoopType::None)) {
         out.setLoopStart(in.m_loop_start_u32);
         out.setLoopEnd(in.m_loop_end_u32);
@@ -34,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0; // a header without frames reads as no wave at all
     FUZZ_CHECK(back.m_count_u32 == in.m_count_u32);
     FUZZ_CHECK(std::equal(words.begin(), words.end(), back.m_samples_ai16.begin()));
-    FUZZ_CHECK(back.m_rate_u32 == rates[data[0] / 3 % 3]);
+    FUZZ_CHECK(back.m_rate_u32 == rates[control / 3 % 3]);
     FUZZ_CHECK(back.m_loop_type_u32 == in.m_loop_type_u32);
     if (in.m_loop_type_u32 != uint32_t(WaveLoopType::None))
         FUZZ_CHECK(back.m_loop_start_u32 == in.m_loop_start_u32 && back.m_loop_end_u32 == in.m_loop_end_u32);
