@@ -305,9 +305,12 @@ std::vector<std::pair<std::string, Bytes>> soundFontSizeFiles(size_t room, uint3
     }
     // A few headers over all of a few thousand words: a small file whose samples, read apart,
     // would hold more words than it has bytes.
-    files.emplace_back("overlap-few",
-        soundFontFile(
-            wordsOf(2000), std::vector<SampleHeader>(4, SampleHeader { "few", 0, 2000, 0, 2000, rate, 60, 1 })));
+    {
+        const uint32_t words = uint32_t(std::min<size_t>(2000, room / 4));
+        files.emplace_back("overlap-few",
+            soundFontFile(
+                wordsOf(words), std::vector<SampleHeader>(4, SampleHeader { "few", 0, words, 0, words, rate, 60, 1 })));
+    }
     // Headers that all end at the data's end, from starts spread over it; then ranges ending one
     // word before the end, at it, one past it, and one empty at the end.
     {
