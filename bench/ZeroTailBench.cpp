@@ -111,6 +111,7 @@ struct Figure {
 
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each row out at once, should the bench be stopped
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const double limitMs = 1000.0 * (argc > 2 ? std::max(1.0, std::atof(argv[2])) : 30.0);
     const uint64_t tailMiB = argc > 3 ? std::max(1ull, std::strtoull(argv[3], nullptr, 10)) : 3072;
