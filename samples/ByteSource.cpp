@@ -82,11 +82,16 @@ ChunkHeaders ChunkHeaders::ofRiff(ByteSource& source, uint32_t riffSize)
 bool ChunkHeaders::bytesAt(uint64_t pos, void* out, size_t n)
 {
     if (pos < m_window_pos || pos + n > m_window_pos + m_window_bytes) {
-        // 64 KiB: many headers per read, and little read in vain before a large chunk is skipped.
-        constexpr size_t kWindow = size_t(64) << 10;
-        m_window.resize(kWindow);
+        // Up to 64 KiB: many headers per read, and little read in vain before a large chunk is
+        // skipped. The window reaches no further than the walk's end (but holds the n bytes asked
+        // for), so that the walk of a short list costs what the list holds.
+        constexpr uint64_t kWindow = uint64_t(64) << 10;
+        const uint64_t toEnd = pos < m_end ? m_end - pos : 0;
+        const size_t want = size_t(std::max<uint64_t>(n, std::min(kWindow, toEnd)));
+        if (m_window.size() < want)
+            m_window.resize(want);
         m_window_pos = pos;
-        m_window_bytes = m_source.readAt(pos, m_window.data(), kWindow);
+        m_window_bytes = m_source.readAt(pos, m_window.data(), want);
         if (n > m_window_bytes)
             return false;
     }
