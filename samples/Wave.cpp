@@ -34,6 +34,28 @@ int32_t signed16(const uint8_t* p, unsigned bytesPerSample)
     return int16_t(uint16_t(p[1] | (p[2] << 8)));
 }
 
+// Walks the chunks from the file's position, each skipped by its size, up to the identifier `id`,
+// and leaves the position after it; false when the chunks end first (ChunkHeaders::ofRiff), or,
+// with sizeMustFit, at a chunk that runs past the end of the file.
+bool walkTo(WaveSource& file, uint32_t riffSize, const char* id, bool sizeMustFit)
+{
+    ChunkHeaders walk = ChunkHeaders::ofRiff(file, riffSize);
+    char tag[4];
+    for (;;) {
+        const uint64_t pos = file.position();
+        if (!walk.idAt(pos, tag))
+            return false;
+        if (isTag(tag, id)) {
+            file.seek(pos + 4);
+            return true;
+        }
+        uint32_t size = 0;
+        if (!walk.u32At(pos + 4, size) || (sizeMustFit && pos + 8 + size > file.size()))
+            return false;
+        file.seek(pos + 8 + size);
+    }
+}
+
 } // namespace
 
 Wave::Wave() = default;
@@ -161,22 +183,8 @@ void Wave::parse(WaveSource& file, int channelMode, const std::string& name)
     m_riff_size_u32 = riffSize;
 
     // Chunks before "fmt " are skipped by their size, without a pad byte after odd sizes.
-    {
-        ChunkHeaders walk = ChunkHeaders::ofRiff(file, m_riff_size_u32);
-        for (;;) {
-            const uint64_t pos = file.position();
-            uint32_t size = 0;
-            if (!walk.idAt(pos, tag))
-                return refuse("it has no format chunk");
-            if (isTag(tag, "fmt ")) {
-                file.seek(pos + 4);
-                break;
-            }
-            if (!walk.u32At(pos + 4, size))
-                return refuse("it has no format chunk");
-            file.seek(pos + 8 + size);
-        }
-    }
+    if (!walkTo(file, m_riff_size_u32, "fmt ", false))
+        return refuse("it has no format chunk");
 
     uint32_t fmtSize = 0, rate = 0, bytesPerSecond = 0;
     uint16_t formatTag = 0, channels = 0, blockAlign = 0, bits = 0;
@@ -253,43 +261,14 @@ void Wave::readFrames(WaveSource& file, uint32_t frames, unsigned channels, unsi
 
 bool Wave::findDataChunk(WaveSource& file)
 {
-    ChunkHeaders walk = ChunkHeaders::ofRiff(file, m_riff_size_u32);
-    char tag[4];
-    for (;;) {
-        const uint64_t pos = file.position();
-        if (!walk.idAt(pos, tag))
-            return false;
-        if (isTag(tag, "data")) {
-            file.seek(pos + 4);
-            return true;
-        }
-        uint32_t size = 0;
-        if (!walk.u32At(pos + 4, size))
-            return false;
-        // Skipping past the end means a skipped byte could not be read.
-        if (pos + 8 + size > file.size())
-            return false;
-        file.seek(pos + 8 + size);
-    }
+    // Skipping past the end means a skipped byte could not be read.
+    return walkTo(file, m_riff_size_u32, "data", true);
 }
 
 void Wave::readSmplChunk(WaveSource& file)
 {
-    ChunkHeaders walk = ChunkHeaders::ofRiff(file, m_riff_size_u32);
-    char tag[4];
-    for (;;) {
-        const uint64_t pos = file.position();
-        if (!walk.idAt(pos, tag))
-            return;
-        if (isTag(tag, "smpl")) {
-            file.seek(pos + 4);
-            break;
-        }
-        uint32_t size = 0;
-        if (!walk.u32At(pos + 4, size))
-            return;
-        file.seek(pos + 8 + size);
-    }
+    if (!walkTo(file, m_riff_size_u32, "smpl", false))
+        return;
     // The chunk size and manufacturer .. SMPTE offset.
     file.skip(32);
     uint32_t loops = 0, samplerData = 0;
