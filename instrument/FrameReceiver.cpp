@@ -26,6 +26,9 @@ void InstrumentMemory::receiveFrames()
             break;
         const uint8_t b = m_midi_p->readByte();
         if (b == frames::kStart) {
+            // Bytes waiting without their F7: the frame they began is lost.
+            if (m_rx_index_u16 != 0)
+                ++m_frames_lost_u32;
             m_rx_buffer_au8[0] = frames::kStart;
             m_rx_index_u16 = 0;
         } else {
@@ -159,6 +162,7 @@ void InstrumentMemory::classifyAndHandle(uint32_t end)
         break;
     case 14:
         m_frame_complete_u32 = 0;
+        ++m_frames_lost_u32;
         logMessage("broken sysex frame -> skip");
         break;
     case 15:
@@ -216,18 +220,21 @@ void InstrumentMemory::handleReceivedDataPacket()
         words = frames::kPacketWords;
     else if (end >= 6)
         words = (end - 6) / 2;
+    // Packets follow each other without gaps: this one's place in the sample.
+    const uint32_t position = m_words_received_u32 / uint32_t(frames::kPacketWords);
     // The checksum precedes the F7. A rebuilt packet lost its channel byte, which the sum covers.
-    if (!m_packet_repaired_b && end >= 6) {
-        ++m_checksum_checked_u16;
-        if (b[end - 1] != frames::xorBytes(b, 1, end - 2)) {
-            ++m_checksum_errors_u16;
-            logMessage("checksum error in sample %d, packet %d", m_current_u8 + 1, b[4]);
-        }
+    bool passed = true;
+    if (!m_packet_repaired_b && end >= 6 && b[end - 1] != frames::xorBytes(b, 1, end - 2)) {
+        passed = false;
+        logMessage("checksum error in sample %d, packet %d", m_current_u8 + 1, b[4]);
     }
+    m_packet_in_order_b = m_received_packets.packet(position, words, passed, b, end + 1);
+    // A packet taken in an earlier reception keeps its words.
+    const bool store = m_received_packets.mayStore(position);
     for (uint32_t i = 0; i < words; ++i) {
         const uint16_t w = uint16_t((uint16_t(b[5 + 2 * i]) << 5) | (b[6 + 2 * i] >> 2));
         // Words past the slot's end have no room; the sample counts as complete there.
-        if (m_current_u8 < kSoundCount && m_words_received_u32 < kSlotWords)
+        if (store && m_current_u8 < kSoundCount && m_words_received_u32 < kSlotWords)
             m_sample_au16[m_current_u8][m_words_received_u32] = w;
         ++m_words_received_u32;
         ++m_words_done_u32;

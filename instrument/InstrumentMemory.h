@@ -13,6 +13,7 @@
 
 #include "instrument/Clock.h"
 #include "instrument/FairMutex.h"
+#include "instrument/ReceivedPackets.h"
 #include "instrument/Records.h"
 #include "instrument/TransferUi.h"
 
@@ -265,6 +266,7 @@ private:
     // A step of a receive procedure that shares the sample exchange (whole memory, one sound).
     struct SampleSteps {
         uint16_t select; // where a sample is asked for again
+        uint16_t record; // where the sound's parameters are asked for (with the flag m_fetch_record_b)
         uint16_t packets; // the data-packet wait
         uint16_t done; // after the last sample
         bool single; // one sound only: no next sound
@@ -317,13 +319,20 @@ private:
     // One sample may be received at most three times; false (after "No response") when not.
     bool receiveSampleAgain();
     // receiveSampleAgain, then stops the instrument's dump and goes back to the sample's request.
-    void requestSampleAgain(const SampleSteps& s);
+    // With `withRecord` the sound's parameters are asked for again first.
+    void requestSampleAgain(const SampleSteps& s, bool withRecord = false);
     void headerOutcome(int type, const SampleSteps& s);
+    // The length a header (0: none, or CANCEL) gives against the sound's record. True when the
+    // sample may go on; else it is asked for again with the record, or the procedure has failed.
+    bool lengthAgreesWithRecord(uint32_t words, const SampleSteps& s);
     void samplePackets(const SampleSteps& s);
     void sampleEnds(const SampleSteps& s);
-    // True when a reception's failed checksums show an instrument that forms its sum another way
-    // rather than damaged packets; once shown, that holds for the rest of the procedure.
-    bool checksumIsAnotherSum(int failed, int checked);
+    // The reception ended before the sample's end: its packets in their place count; the sample
+    // is then done, or received again. `restart`: the instrument is stopped with the note off of
+    // a restart, else with CANCEL.
+    void receptionCutShort(const SampleSteps& s, bool restart);
+    void sampleViews();
+    void sampleDone(const SampleSteps& s);
     void nextSound(const SampleSteps& s);
     void sendOnline(uint32_t mode, uint32_t awaited, uint8_t selection, uint32_t timeoutMs);
     void sendPacketAck();
@@ -406,11 +415,15 @@ private:
 
     std::unique_ptr<MemoryImage> m_kept_image_p; // the image at the start of the running receive
     bool m_packet_repaired_b = false; // the last data packet was rebuilt by the receiver
-    uint16_t m_checksum_errors_u16 = 0; // checksum mismatches in the current reception of a sample
-    uint16_t m_checksum_checked_u16 = 0; // packets of that reception whose checksum was compared
+    ReceivedPackets m_received_packets; // the current sample's packets over its receptions
+    bool m_packet_in_order_b = true; // no packet was lost before the last data packet
+    uint32_t m_frames_lost_u32 = 0; // frames the receiver had to skip or cut off (they lost F0 or F7)
     bool m_other_sum_b = false; // this procedure found the instrument to form its checksums another way
     static constexpr uint32_t kNoHeader = 0xFFFFFFFF;
-    uint32_t m_header_words_u32 = kNoHeader; // length the last header of the current sample gave
+    // When a header's length and the sound's record differ: the two as the last try gave them.
+    uint32_t m_header_words_u32 = kNoHeader;
+    uint32_t m_record_words_u32 = kNoHeader;
+    bool m_fetch_record_b = false; // the next selection of the sound stores its parameters
     uint8_t m_receptions_u8 = 0; // receptions of the current sample so far
 };
 

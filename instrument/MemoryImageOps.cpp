@@ -67,6 +67,21 @@ void writeDefaultPreset(PresetParams& preset)
     preset.midi_flags = 0x77;
 }
 
+namespace {
+// Writes silence only where the words are not silence already: pages that hold it (a new image's
+// slots are mapped silence) stay shared instead of each being copied on its first write.
+void fillSilence(uint16_t* begin, uint16_t* end)
+{
+    constexpr size_t kChunk = 2048; // one page of words
+    for (uint16_t* at = begin; at < end;) {
+        uint16_t* chunkEnd = at + std::min<size_t>(kChunk, size_t(end - at));
+        if (std::any_of(at, chunkEnd, [](uint16_t w) { return w != kSilence; }))
+            std::fill(at, chunkEnd, kSilence);
+        at = chunkEnd;
+    }
+}
+} // namespace
+
 void clearImage(MemoryImage& image, bool fillSlots)
 {
     std::memset(image.m_sound_ast, 0, sizeof image.m_sound_ast);
@@ -79,7 +94,7 @@ void clearImage(MemoryImage& image, bool fillSlots)
     std::memset(image.m_sound_name_au8, 0, sizeof image.m_sound_name_au8);
     if (fillSlots)
         for (auto& slot : image.m_sample_au16)
-            std::fill(std::begin(slot), std::end(slot), kSilence);
+            fillSilence(std::begin(slot), std::end(slot));
     for (auto& sound : image.m_sound_ast)
         writeDefaultSound(sound);
     for (auto& map : image.m_map_ast)

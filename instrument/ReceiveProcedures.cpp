@@ -19,7 +19,7 @@ constexpr uint8_t kMaxReceptions = 3; // one sample is received at most this oft
 
 void InstrumentMemory::transfer2PC()
 {
-    static const SampleSteps steps { 10, 14, 15, false };
+    static const SampleSteps steps { 10, 10, 14, 15, false };
     uint8_t& i = m_loop_u8;
     int t = kNoFrame;
     switch (m_step_u16) {
@@ -114,8 +114,6 @@ void InstrumentMemory::transfer2PC()
                 m_reply_timer.start();
                 i = 0;
                 m_retry_u8 = 0;
-                m_receptions_u8 = 0;
-                m_header_words_u32 = kNoHeader;
                 m_step_u16 = 10;
             }
         }
@@ -123,8 +121,16 @@ void InstrumentMemory::transfer2PC()
     case 10:
         logMessage("%s", kDashes);
         pause(30);
-        logMessage("Select sound %d", i + 1);
-        sendGenericDumpRequest(i, 0);
+        if (m_fetch_record_b) {
+            // The sound's record and its sample's header disagreed: the selection brings the
+            // record anew.
+            m_fetch_record_b = false;
+            logMessage("Get sound %d parameters", i + 1);
+            sendGenericDumpRequest(i, 1);
+        } else {
+            logMessage("Select sound %d", i + 1);
+            sendGenericDumpRequest(i, 0);
+        }
         m_step_u16 = 11;
         break;
     case 11:
@@ -180,25 +186,13 @@ bool InstrumentMemory::receiveSampleAgain()
     return false;
 }
 
-bool InstrumentMemory::checksumIsAnotherSum(int failed, int checked)
-{
-    // An instrument that forms its sum another way fails every packet, but for the few (about
-    // one in 128 for an unrelated 7-bit sum) where its sum happens to match. Damage on the line
-    // fails some packets, and by chance all of a short sample's: one to a few failed packets
-    // tell nothing until a longer run of them has shown the instrument's way for this procedure.
-    constexpr int kPacketsToTell = 8;
-    if (failed + checked / 32 < checked || (failed < kPacketsToTell && !m_other_sum_b))
-        return false;
-    m_other_sum_b = true;
-    return true;
-}
-
-void InstrumentMemory::requestSampleAgain(const SampleSteps& s)
+void InstrumentMemory::requestSampleAgain(const SampleSteps& s, bool withRecord)
 {
     // Stops the dump the instrument may have begun and asks for the sample anew.
     if (!receiveSampleAgain())
         return;
-    m_step_u16 = s.select;
+    m_fetch_record_b = withRecord;
+    m_step_u16 = withRecord ? s.record : s.select;
     m_reply_timer.start();
     sendCancel(0);
     pause(100);
@@ -208,6 +202,8 @@ void InstrumentMemory::nextSound(const SampleSteps& s)
 {
     m_receptions_u8 = 0;
     m_header_words_u32 = kNoHeader;
+    m_record_words_u32 = kNoHeader;
+    m_received_packets.reset();
     if (s.single) {
         m_step_u16 = s.done;
         return;
@@ -226,6 +222,8 @@ void InstrumentMemory::headerOutcome(int type, const SampleSteps& s)
     const uint8_t i = m_loop_u8;
     if (type == CANCEL) {
         // The instrument holds no sample for this sound.
+        if (!lengthAgreesWithRecord(0, s))
+            return;
         postUi(UiRequest::ResetWaveView);
         postUi(UiRequest::RefreshLoopPage);
         nextSound(s);
@@ -253,19 +251,8 @@ void InstrumentMemory::headerOutcome(int type, const SampleSteps& s)
     }
     // Any other frame is taken as the header, whose handler has set the slot's length.
     const uint32_t words = m_sample_length_words_au32[i];
-    if (words != sampleExtentWords(i)) {
-        logMessage("sample %d: header gives %u words, the sound %u", i + 1, words, sampleExtentWords(i));
-        // The header carries no checksum, and a damaged length would cut the sample short or
-        // skip it: a length that neither the sound nor the previous header of this sample gives
-        // is asked for again.
-        if (words != m_header_words_u32) {
-            m_header_words_u32 = words;
-            logMessage("sample %d: header length unconfirmed -> send Cancel", i + 1);
-            requestSampleAgain(s);
-            return;
-        }
-    }
-    m_header_words_u32 = words;
+    if (!lengthAgreesWithRecord(words, s))
+        return;
     if (words != 0) {
         logMessage("Receiving sample %d data...", i + 1);
         progressText("Receiving sample #%d", i + 1, 0);
@@ -274,8 +261,7 @@ void InstrumentMemory::headerOutcome(int type, const SampleSteps& s)
         // The packets that follow are bounded by the reply time-out too.
         m_reply_timer.start();
         m_retry_u8 = 0;
-        m_checksum_errors_u16 = 0;
-        m_checksum_checked_u16 = 0;
+        m_received_packets.beginReception(words);
         m_step_u16 = s.packets;
     } else {
         logMessage("m_sample_length_words_au32[%d] == 0 -> send Cancel", i);
@@ -284,31 +270,71 @@ void InstrumentMemory::headerOutcome(int type, const SampleSteps& s)
     }
 }
 
-void InstrumentMemory::sampleEnds(const SampleSteps& s)
+bool InstrumentMemory::lengthAgreesWithRecord(uint32_t words, const SampleSteps& s)
 {
     const uint8_t i = m_loop_u8;
+    const uint32_t record = sampleExtentWords(i);
+    if (words == record)
+        return true;
+    logMessage("sample %d: header gives %u words, the sound %u", i + 1, words, record);
+    // Neither the header nor the parameter dump carries a checksum. A damaged length would have
+    // the sample cut short or skipped; a damaged record would claim slot words that never came
+    // (and a later send would send them). So both are asked for again; given the same way twice,
+    // they are the instrument's.
+    if (words != m_header_words_u32 || record != m_record_words_u32) {
+        m_header_words_u32 = words;
+        m_record_words_u32 = record;
+        logMessage("sample %d: header length unconfirmed -> send Cancel", i + 1);
+        requestSampleAgain(s, true);
+        return false;
+    }
+    // The sound's last address lies at the end of its last 1024-word block, so the two may
+    // differ within a block; beyond it, the record and the words received are at odds.
+    constexpr uint32_t kBlockWords = 1024;
+    if ((words > record ? words - record : record - words) < kBlockWords)
+        return true;
+    logMessage("sample %d: the sound's record and its sample's header disagree on the length", i + 1);
+    noResponse();
+    return false;
+}
+
+void InstrumentMemory::sampleViews()
+{
     postUi(UiRequest::HideProgress);
     postUi(UiRequest::UpdateAllViews);
     postUi(UiRequest::ResetWaveView);
     postUi(UiRequest::RefreshLoopPage);
     logMessage("sample words received: %d", int(m_words_received_u32));
     logMessage("Sample transfer time: %.1fs", m_sample_timer.time() / 1000.0);
-    bool damaged = false;
-    if (m_checksum_errors_u16 != 0) {
-        const int failed = m_checksum_errors_u16, checked = m_checksum_checked_u16;
-        logMessage("checksum errors: %d in sample %d", failed, i + 1);
-        if (checksumIsAnotherSum(failed, checked)) {
-            logMessage("sample %d: %d of %d packets failed their checksum, the instrument is taken to use another sum",
-                i + 1, failed, checked);
-        } else {
-            logMessage("checksum errors: %d in sample %d -> receive again", failed, i + 1);
-            damaged = true;
+}
+
+void InstrumentMemory::sampleDone(const SampleSteps& s)
+{
+    nextSound(s);
+    if (m_step_u16 == s.select)
+        m_reply_timer.start();
+}
+
+void InstrumentMemory::sampleEnds(const SampleSteps& s)
+{
+    const uint8_t i = m_loop_u8;
+    sampleViews();
+    // The reception reached the sample's end in order: its packets count.
+    const ReceivedPackets::Outcome got = m_received_packets.endReception(m_other_sum_b);
+    if (got.failed != 0) {
+        logMessage("checksum errors: %d in sample %d", got.failed, i + 1);
+        if (got.repeatsFailures && !m_other_sum_b) {
+            // Damage on a line does not repeat itself byte for byte.
+            m_other_sum_b = true;
+            logMessage("sample %d: %d packets failed their checksum again byte for byte, the instrument is taken to "
+                       "use another sum",
+                i + 1, got.failed);
         }
-        m_checksum_errors_u16 = 0;
-        m_checksum_checked_u16 = 0;
+        if (!got.complete)
+            logMessage("checksum errors: %d in sample %d -> receive again", got.failed, i + 1);
     }
-    if (m_invalid_count_u16 != 0 || damaged) {
-        // Invalid frames came since the last check, or packets arrived damaged: receive the
+    if (m_invalid_count_u16 != 0 || !got.complete) {
+        // Invalid frames came since the last check, or packets are still missing: receive the
         // same sample again.
         m_invalid_count_u16 = 0;
         if (!receiveSampleAgain())
@@ -317,17 +343,50 @@ void InstrumentMemory::sampleEnds(const SampleSteps& s)
         m_reply_timer.start();
         return;
     }
-    nextSound(s);
-    if (m_step_u16 == s.select)
-        m_reply_timer.start();
+    sampleDone(s);
+}
+
+void InstrumentMemory::receptionCutShort(const SampleSteps& s, bool restart)
+{
+    m_received_packets.endReceptionEarly(m_other_sum_b);
+    const bool complete = m_received_packets.complete();
+    if (!complete && !receiveSampleAgain())
+        return;
+    // Stops what the instrument may still be sending.
+    if (restart) {
+        m_midi_p->sendNoteOff(30, 100);
+        pause(100);
+    } else {
+        sendCancel(m_packet_u8);
+    }
+    if (complete) {
+        // Earlier receptions gave the rest.
+        logMessage("sample %d: every packet is in", m_loop_u8 + 1);
+        m_invalid_count_u16 = 0;
+        sampleViews();
+        sampleDone(s);
+        return;
+    }
+    m_step_u16 = s.select;
+    m_reply_timer.start();
 }
 
 void InstrumentMemory::samplePackets(const SampleSteps& s)
 {
     const uint8_t i = m_loop_u8;
     const uint32_t length = m_sample_length_words_au32[i];
+    const uint32_t lostBefore = m_frames_lost_u32;
     receiveFrames();
     updateRate();
+    if (m_frames_lost_u32 != lostBefore) {
+        // A frame that lost its start or end: a packet is missing, and the rest would stand in
+        // the wrong place (a sample of whole packets would never be complete).
+        m_frame_complete_u32 = 0;
+        m_frame_type_u32 = 0;
+        logMessage(" a packet was lost after %d words -> retry", int(m_words_received_u32));
+        receptionCutShort(s, false);
+        return;
+    }
     if (m_frame_complete_u32) {
         const uint32_t type = m_frame_type_u32;
         m_frame_complete_u32 = 0;
@@ -338,6 +397,11 @@ void InstrumentMemory::samplePackets(const SampleSteps& s)
             m_retry_u8 = 0;
             const bool full = m_frame_end_u8 == frames::kFullPacketEnd;
             handleReceivedDataPacket();
+            if (!m_packet_in_order_b) {
+                logMessage(" a packet before packet %d was lost -> retry", int(m_packet_u8));
+                receptionCutShort(s, false);
+                return;
+            }
             if (m_rate_f32 > 0.0f) {
                 char text[128];
                 std::snprintf(text, sizeof text, "Receiving sample #%d (%.1fs)", i + 1, remainingSeconds(full));
@@ -357,23 +421,17 @@ void InstrumentMemory::samplePackets(const SampleSteps& s)
             } else if (m_frame_end_u8 < frames::kFullPacketEnd || complete) {
                 if (m_words_received_u32 < length) {
                     logMessage(" only received %d of %d words -> retry", int(m_words_received_u32), int(length));
-                    if (!receiveSampleAgain())
-                        return;
-                    m_step_u16 = s.select;
-                    sendCancel(m_packet_u8);
-                    m_reply_timer.start();
+                    receptionCutShort(s, false);
                 } else {
                     sampleEnds(s);
                 }
             }
         } else {
             logMessage("!!!!!!! RESTART !!!!!!!!!!");
-            if (!receiveSampleAgain())
-                return;
-            m_midi_p->sendNoteOff(30, 100);
-            pause(100);
-            m_step_u16 = s.select;
-            m_reply_timer.start();
+            // The reception an invalid frame spoiled ends here: the frame asks for no further
+            // reception once the next one has ended.
+            m_invalid_count_u16 = 0;
+            receptionCutShort(s, true);
         }
         return;
     }
@@ -494,7 +552,7 @@ void InstrumentMemory::transferParameter2PC()
 
 void InstrumentMemory::getSample()
 {
-    static const SampleSteps steps { 3, 5, 6, true };
+    static const SampleSteps steps { 3, 1, 5, 6, true };
     uint8_t& i = m_loop_u8;
     int t = kNoFrame;
     switch (m_step_u16) {
@@ -505,14 +563,13 @@ void InstrumentMemory::getSample()
         m_words_done_u32 = 0;
         m_rate_timer.start();
         i = m_item_u8;
-        m_receptions_u8 = 0;
-        m_header_words_u32 = kNoHeader;
         m_step_u16 = 1;
         break;
     case 1:
         logMessage("%s", kDashes);
         pause(30);
         progressText("Receiving sound parameter #%d", i + 1, 0, false);
+        m_fetch_record_b = false; // this request always stores the record
         logMessage("Select sound %d", i + 1);
         sendGenericDumpRequest(i, 1);
         m_step_u16 = 2;

@@ -100,10 +100,11 @@ void InstrumentMemory::resetTransfer(Reset kind, uint8_t item)
     m_result_u32 = 0;
     m_frame_type_u32 = 0;
     m_receptions_u8 = 0;
-    m_checksum_errors_u16 = 0;
-    m_checksum_checked_u16 = 0;
+    m_received_packets.startProcedure();
     m_other_sum_b = false;
     m_header_words_u32 = kNoHeader;
+    m_record_words_u32 = kNoHeader;
+    m_fetch_record_b = false;
     m_packet_repaired_b = false;
     // A loss of output before this procedure is not this procedure's.
     if (m_midi_p)
@@ -586,10 +587,25 @@ bool InstrumentMemory::putBackImage()
     if (!m_kept_image_p)
         return false;
     // The options are the user's settings, not data of the receive.
-    uint8_t options[kOptionBytes];
-    std::memcpy(options, m_options_au8, sizeof options);
-    static_cast<MemoryImage&>(*this) = *m_kept_image_p;
-    std::memcpy(m_options_au8, options, sizeof options);
+    const MemoryImage& kept = *m_kept_image_p;
+    std::memcpy(m_sound_ast, kept.m_sound_ast, sizeof m_sound_ast);
+    std::memcpy(m_map_ast, kept.m_map_ast, sizeof m_map_ast);
+    std::memcpy(m_preset_ast, kept.m_preset_ast, sizeof m_preset_ast);
+    std::memcpy(m_soundparam_au8, kept.m_soundparam_au8, sizeof m_soundparam_au8);
+    std::memcpy(m_mapparam_au8, kept.m_mapparam_au8, sizeof m_mapparam_au8);
+    std::memcpy(m_presetparam_au8, kept.m_presetparam_au8, sizeof m_presetparam_au8);
+    std::memcpy(m_sound_name_au8, kept.m_sound_name_au8, sizeof m_sound_name_au8);
+    std::memcpy(m_sample_length_words_au32, kept.m_sample_length_words_au32, sizeof m_sample_length_words_au32);
+    // The slots page by page, where they differ: most of a bank is the same silence before and
+    // after, and a page left alone is neither copied nor touched.
+    constexpr size_t kPage = 4096;
+    const uint8_t* from = reinterpret_cast<const uint8_t*>(kept.m_sample_au16);
+    uint8_t* to = reinterpret_cast<uint8_t*>(m_sample_au16);
+    for (size_t at = 0; at < sizeof m_sample_au16; at += kPage) {
+        const size_t n = std::min(kPage, sizeof m_sample_au16 - at);
+        if (std::memcmp(to + at, from + at, n) != 0)
+            std::memcpy(to + at, from + at, n);
+    }
     m_kept_image_p.reset();
     return true;
 }

@@ -839,50 +839,154 @@ TEST(Faults, CorruptionAndEchoEndCompleteOrWithNoResponse)
     EXPECT_GT(noResponse, 0);
 }
 
-// Checksums that fail: in every packet (an instrument that forms its sum another way; its
-// samples are taken as they come, as it may be working well), or in some packets of every
-// dump (damage that receiving again does not mend: the receive fails and keeps nothing).
-TEST(Faults, ChecksumsThatFailInEveryPacketAreAnotherSumInSomeAreDamage)
+int sampleRequests(const Rig& rig) { return int(rig.sentStartingWith({ 0xF0, 0x7E, 0x00, 0x03 }).size()); }
+
+// An instrument that forms the checksum of every packet its own way (the sum matches now and then
+// by chance): every sample arrives whole, word for word, at one extra reception per procedure at
+// most, whatever the sample's length.
+TEST(Faults, AnInstrumentWithItsOwnChecksumIsReceivedWhole)
+{
+    const std::vector<uint32_t> lengths = { 1, 60, 61, 300, 420, 1023, 1500, 1920, 3000 };
+    for (uint8_t handshake : { 0, 1 }) {
+        for (uint32_t seed = 1; seed <= 3; ++seed) {
+            // One sound with its sample, at each length.
+            for (uint32_t length : lengths) {
+                const std::string what = "Get Sound, " + std::to_string(length) + " words, handshake "
+                    + std::to_string(handshake) + ", seed " + std::to_string(seed);
+                Rig rig;
+                rig.fill({ 0, length }, seed);
+                rig.memory->m_rx_handshake_u8 = handshake;
+                rig.sim.misbehaviour.otherSumEvery = 1;
+                ASSERT_TRUE(rig.memory->startGetSample(1)) << what;
+                ASSERT_GE(rig.run(), 0) << what;
+                EXPECT_EQ(rig.memory->m_result_u32, 0u) << what;
+                EXPECT_TRUE(sameSampleAndLength(rig, 1)) << what;
+                EXPECT_LE(sampleRequests(rig), 2) << what;
+            }
+            // The whole memory, with every length in the bank.
+            const std::string what
+                = "Transfer to PC, handshake " + std::to_string(handshake) + ", seed " + std::to_string(seed);
+            Rig rig;
+            rig.fill(lengths, seed);
+            rig.memory->m_rx_handshake_u8 = handshake;
+            rig.sim.misbehaviour.otherSumEvery = 1;
+            ASSERT_TRUE(rig.memory->startTransfer2PC()) << what;
+            ASSERT_GE(rig.run(), 0) << what;
+            EXPECT_EQ(rig.memory->m_result_u32, 0u) << what;
+            for (int n = 0; n < kSoundCount; ++n)
+                EXPECT_TRUE(sameSampleAndLength(rig, n)) << what << ", sample " << n + 1;
+            EXPECT_LE(sampleRequests(rig), kSoundCount + 1) << what;
+            EXPECT_EQ(linesEndingWith(rig, "sample ", " the instrument is taken to use another sum"), 1) << what;
+        }
+    }
+}
+
+// Damaged packets: a packet that failed its checksum is received again with its sample, and the
+// packets that passed are kept; a packet that never arrives intact has the receive fail and
+// keep nothing; a reception that lost a packet on the way counts for nothing, as every packet
+// after the loss would stand in the wrong place.
+TEST(Faults, DamagedPacketsAreMendedAcrossReceptionsOrTheReceiveFails)
 {
     const struct {
         const char* name;
         bool wholeMemory;
         uint8_t handshake;
-        uint32_t otherSumEvery;
+        uint32_t otherSumEvery; // every k-th packet sent fails its checksum (they move between dumps)
+        uint32_t garbledPacket; // this packet of every dump arrives damaged, never the same way
+        uint32_t losePacket; // this packet of the first dump is lost
         bool completes;
     } cases[] = {
-        { "Transfer to PC, every packet, handshake off", true, 0, 1, true },
-        { "Get Sound, every packet, handshake on", false, 1, 1, true },
-        { "Transfer to PC, every 4th packet, handshake on", true, 1, 4, false },
-        { "Get Sound, every 4th packet, handshake off", false, 0, 4, false },
+        { "Transfer to PC, every 4th packet, handshake on", true, 1, 4, 0, 0, true },
+        { "Get Sound, every 4th packet, handshake off", false, 0, 4, 0, 0, true },
+        { "Get Sound, a lost packet and a damaged one", false, 0, 7, 0, 3, true },
+        { "Transfer to PC, the same packet damaged every time", true, 0, 0, 5, 0, false },
+        { "Get Sound, the same packet damaged every time, handshake on", false, 1, 0, 2, 0, false },
     };
     for (const auto& c : cases) {
         Rig rig;
-        // Once a sample has shown the instrument's way, a sample of two packets is taken as it
-        // comes too; the long one has a few packets where the other sum matches by chance.
-        rig.fill({ 1023, 0, 61, 0x4000 }, 8);
+        rig.fill({ 1023, 0, 61, 0x1000 }, 8);
         giveUserImage(*rig.memory);
         const auto before = std::make_unique<MemoryImage>(static_cast<const MemoryImage&>(*rig.memory));
         rig.memory->m_rx_handshake_u8 = c.handshake;
         rig.sim.misbehaviour.otherSumEvery = c.otherSumEvery;
+        rig.sim.misbehaviour.garbledPacket = c.garbledPacket;
+        rig.sim.misbehaviour.losePacket = c.losePacket;
         ASSERT_TRUE(c.wholeMemory ? rig.memory->startTransfer2PC() : rig.memory->startGetSample(3)) << c.name;
         ASSERT_GE(rig.run(), 0) << c.name;
         const int firstSample = c.wholeMemory ? 1 : 4;
         const int againLines = linesEndingWith(rig, "checksum errors: ", " -> receive again");
-        const int otherSumLines = linesEndingWith(rig, "sample ", " the instrument is taken to use another sum");
+        EXPECT_EQ(linesEndingWith(rig, "sample ", " the instrument is taken to use another sum"), 0) << c.name;
         if (c.completes) {
             EXPECT_EQ(rig.memory->m_result_u32, 0u) << c.name;
             for (int n = c.wholeMemory ? 0 : 3; n <= 3; ++n)
                 EXPECT_TRUE(sameSampleAndLength(rig, n)) << c.name << ", sample " << n + 1;
-            EXPECT_EQ(againLines, 0) << c.name;
-            EXPECT_EQ(otherSumLines, c.wholeMemory ? 3 : 1) << c.name;
+            EXPECT_GT(againLines, 0) << c.name;
         } else {
             EXPECT_EQ(rig.memory->m_result_u32, 2u) << c.name;
             EXPECT_EQ(differingPart(*rig.memory, *before), "") << c.name;
             EXPECT_EQ(againLines, 3) << c.name;
-            EXPECT_EQ(otherSumLines, 0) << c.name;
             EXPECT_TRUE(rig.recorder.hasLine("sample " + std::to_string(firstSample) + " failed 3 times")) << c.name;
         }
+    }
+}
+
+// A cable that damages bytes now and then, over the whole exchange: a receive completes with
+// every sample word as the instrument holds it, or fails with the image as it was; never a
+// success with a damaged word or a record that claims other words than came. At a rate of a bad
+// cable nearly every receive completes.
+TEST(Faults, ABadCableNeverBringsDamagedSampleWords)
+{
+    const struct {
+        const char* name;
+        bool wholeMemory;
+        double rate;
+        uint32_t seeds;
+        uint32_t mustComplete; // of the seeds
+    } cases[] = {
+        { "Get Sound, 0.05 %", false, 0.0005, 50, 47 },
+        { "Transfer to PC, 0.05 %", true, 0.0005, 50, 47 },
+        { "Get Sound, 0.01 %", false, 0.0001, 8, 0 },
+        { "Get Sound, 0.2 %", false, 0.002, 8, 0 },
+        { "Get Sound, 1 %", false, 0.01, 8, 0 },
+        { "Transfer to PC, 0.01 %", true, 0.0001, 4, 0 },
+        { "Transfer to PC, 0.2 %", true, 0.002, 4, 0 },
+        { "Transfer to PC, 1 %", true, 0.01, 4, 0 },
+    };
+    const int kGetSound = 2;
+    for (const auto& c : cases) {
+        uint32_t complete = 0;
+        for (uint32_t seed = 1; seed <= c.seeds; ++seed) {
+            const std::string what = std::string(c.name) + ", seed " + std::to_string(seed);
+            Rig rig;
+            if (c.wholeMemory)
+                rig.fill({ 1023, 0, 300, 61, 0, 1020 }, seed);
+            else
+                rig.fill({ 0, 0, 1023 }, seed);
+            giveUserImage(*rig.memory);
+            const auto before = std::make_unique<MemoryImage>(static_cast<const MemoryImage&>(*rig.memory));
+            rig.memory->m_rx_handshake_u8 = uint8_t(seed % 2);
+            rig.sim.misbehaviour.seed = seed;
+            rig.sim.reseed();
+            rig.sim.misbehaviour.corruptRate = c.rate;
+            ASSERT_TRUE(c.wholeMemory ? rig.memory->startTransfer2PC() : rig.memory->startGetSample(kGetSound)) << what;
+            ASSERT_GE(rig.run(), 0) << what;
+            if (rig.memory->m_result_u32 != 0) {
+                EXPECT_EQ(rig.memory->m_result_u32, 2u) << what;
+                EXPECT_EQ(differingPart(*rig.memory, *before), "") << what;
+                continue;
+            }
+            ++complete;
+            for (int n = 0; n < kSoundCount; ++n) {
+                if (!c.wholeMemory && n != kGetSound)
+                    continue;
+                EXPECT_TRUE(sameSampleAndLength(rig, n)) << what << ": sample " << n + 1 << " differs";
+                // A record damaged on the way may differ in other bytes (parameter dumps carry no
+                // checksum), but never claims other words of the slot than the instrument's.
+                EXPECT_EQ(rig.memory->sampleExtentWords(uint8_t(n)), rig.sim.sample(n).size())
+                    << what << ": sound " << n + 1;
+            }
+        }
+        EXPECT_GE(complete, c.mustComplete) << c.name;
     }
 }
 
@@ -914,6 +1018,66 @@ TEST(Faults, AHeaderLengthTheSoundDoesNotGiveIsTakenOnlyWhenTheNextHeaderGivesIt
         EXPECT_TRUE(sameSampleAndLength(rig, 0)) << c.name;
         EXPECT_EQ(rig.count("sample 1: header length unconfirmed -> send Cancel"), 1) << c.name;
         EXPECT_EQ(rig.count("sendSampleDumpRequest(ch:1, sample:1)"), 2) << c.name;
+    }
+}
+
+// Neither the sound's record nor the sample's header carries a checksum. A record that claims
+// other words of the slot than the header brings is asked for again with the header: a record
+// damaged on the way is then received right; an instrument whose record and sample disagree
+// beyond the last block has the receive fail, as the record would claim words that never came.
+TEST(Faults, ARecordAtOddsWithItsSampleIsAskedForAgainOrTheReceiveFails)
+{
+    const int kSound = 1;
+    const uint32_t kWords = 1023;
+    const struct {
+        const char* name;
+        bool wholeMemory;
+        bool damagedOnce; // only the first stored reply of the sound's record claims ...
+        uint32_t recordWords; // ... this many words (from its begin address)
+        bool hasSample; // the instrument holds the sample's words
+        bool completes;
+    } cases[] = {
+        { "Get Sound, the first record claims the whole slot", false, true, 0x80800, true, true },
+        { "Transfer to PC, the first record claims the whole slot", true, true, 0x80800, true, true },
+        { "Transfer to PC, the first record claims 500 words", true, true, 500, true, true },
+        { "Get Sound, the record always claims the whole slot", false, false, 0x80800, true, false },
+        { "Transfer to PC, the record always claims 2048 words", true, false, 2048, true, false },
+        { "Transfer to PC, no sample, the record claims 5000 words", true, false, 5000, false, false },
+    };
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.fill({ 0, kWords, 61 }, 21);
+        giveUserImage(*rig.memory);
+        const auto before = std::make_unique<MemoryImage>(static_cast<const MemoryImage&>(*rig.memory));
+        const uint32_t begin = rig.sim.soundAddress(kSound, 20);
+        const uint32_t finish = rig.sim.soundAddress(kSound, 41);
+        if (!c.hasSample)
+            rig.sim.setSample(kSound, {});
+        rig.sim.setSoundAddress(kSound, 41, begin + c.recordWords);
+        // Once the image holds the damaged record, the instrument gives its own.
+        bool mended = false;
+        rig.eachStep = [&] {
+            if (c.damagedOnce && !mended && rig.memory->sampleExtentWords(kSound) == c.recordWords) {
+                mended = true;
+                rig.sim.setSoundAddress(kSound, 41, finish);
+            }
+        };
+        ASSERT_TRUE(c.wholeMemory ? rig.memory->startTransfer2PC() : rig.memory->startGetSample(kSound)) << c.name;
+        ASSERT_GE(rig.run(), 0) << c.name;
+        if (c.completes) {
+            EXPECT_EQ(rig.memory->m_result_u32, 0u) << c.name;
+            EXPECT_TRUE(sameSampleAndLength(rig, kSound)) << c.name;
+            EXPECT_TRUE(std::equal(rig.sim.soundRow(kSound), rig.sim.soundRow(kSound) + kSoundRawBytes,
+                rig.memory->m_soundparam_au8[kSound]))
+                << c.name << ": the record as the instrument holds it";
+            EXPECT_EQ(rig.memory->sampleExtentWords(kSound), kWords) << c.name;
+            EXPECT_EQ(rig.count("sample 2: header length unconfirmed -> send Cancel"), 1) << c.name;
+        } else {
+            EXPECT_EQ(rig.memory->m_result_u32, 2u) << c.name;
+            EXPECT_EQ(differingPart(*rig.memory, *before), "") << c.name;
+            EXPECT_EQ(rig.count("sample 2: the sound's record and its sample's header disagree on the length"), 1)
+                << c.name;
+        }
     }
 }
 

@@ -415,6 +415,8 @@ void InstrumentSimulator::startSampleDump(int slot)
     m_slot = slot;
     m_position = 0;
     m_packet = 0;
+    m_packet_in_dump = 0;
+    ++m_dumps_started;
     m_last_packet_words = sysex::kWordsPerPacket;
     m_last_packet.clear();
     m_end_words = uint32_t(m_samples[slot].size());
@@ -471,9 +473,21 @@ void InstrumentSimulator::sendNextPacket()
             sum = uint8_t(sum + packet[k]);
         packet[packet.size() - 2] = sum & 0x7F;
     }
+    ++m_packet_in_dump;
+    if (misbehaviour.garbledPacket == m_packet_in_dump && packet.size() > 7)
+        packet[5] = uint8_t((packet[5] + 1 + m_dumps_started % 100) & 0x7F);
     if (misbehaviour.damagedPacketEvery && m_counters.packetsSent % misbehaviour.damagedPacketEvery == 0)
         packet.erase(packet.begin() + 1, packet.begin() + 3);
     m_last_packet = packet;
+    if (misbehaviour.losePacket == m_packet_in_dump) {
+        // Lost on the line: the instrument goes on as if it had been sent.
+        misbehaviour.losePacket = 0;
+        m_state = State::PacketSent;
+        m_deadline_ms = std::max(m_now_ms, m_out_free_ms) + packetTimeoutMs;
+        if (m_position >= m_end_words && !m_short_dump)
+            ++m_counters.samplesSent;
+        return;
+    }
     sendPacket(packet);
     if (m_position >= m_end_words && !m_short_dump)
         ++m_counters.samplesSent;

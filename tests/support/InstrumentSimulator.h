@@ -81,6 +81,12 @@ public:
         // Every k-th packet sent carries the 7-bit sum of its bytes instead of their XOR (0 = none,
         // 1 = an instrument that forms its checksum another way). The sum may match by chance.
         uint32_t otherSumEvery = 0;
+        // The k-th packet (from 1) of every sample dump has a data byte changed, differently in
+        // each dump (0 = none): damage that no reception mends.
+        uint32_t garbledPacket = 0;
+        // The k-th packet (from 1) of the next sample dump never leaves; the dump goes on with
+        // the next one, as if the line had lost its start or end (0 = none).
+        uint32_t losePacket = 0;
         bool waitOnly = false; // as receiver, answers the PC's header and packets with WAIT only
         uint32_t lateReplies = 0; // the next n parameter dump replies leave lateReplyMs late ...
         double lateReplyMs = 0; // ... as if the line had stalled (a repeated request then brings two)
@@ -229,6 +235,8 @@ private:
     uint8_t m_packet = 0;
     Bytes m_last_packet;
     uint32_t m_receive_length = 0;
+    uint32_t m_packet_in_dump = 0; // packets of the running dump sent so far
+    uint32_t m_dumps_started = 0;
 
     std::vector<std::string> m_unexpected;
     bool m_fail_on_unexpected = true;
