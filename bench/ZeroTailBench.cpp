@@ -2,8 +2,10 @@
 // that reserved room leaves them: a valid WAV and a valid SoundFont of a few hundred words, each
 // followed by a 3 GiB hole (a sparse file), read by Wave::load and SoundFont::load (the first two
 // rows), and by the import dialog's loads (SampleImporter::loadWaveFile for a stereo slot pair,
-// which reads the file twice and converts the words, and loadSoundFontFile). The goal, the rows'
-// reference: each is decided in under 1 s, whatever the zeros after the RIFF chunk.
+// which reads the file twice and converts the words, and loadSoundFontFile). Then the same WAV and
+// SoundFont with a RIFF size that gives no end, 0 or 0xFFFFFFFF as an unfinished recording leaves
+// it, and the same tail, read by Wave::load and SoundFont::load. The goal, the rows' reference:
+// each is decided in under 1 s, whatever the zeros after the chunks.
 //
 // Every load runs in a child process with a time limit of its own, so that a reader that walks the
 // zeros a few bytes at a time (which takes minutes) is reported as slower than the limit rather
@@ -87,18 +89,32 @@ std::vector<int16_t> sineWords(size_t n)
     return words;
 }
 
-Bytes waveFile()
+Bytes waveFile(int64_t riffSize = -1)
 {
     Bytes data;
     for (int16_t w : sineWords(400))
         put16(data, uint16_t(w));
-    return riff({ chunk("fmt ", fmtBody(1, 31250, 16)), chunk("data", data) });
+    const Bytes file = riff({ chunk("fmt ", fmtBody(1, 31250, 16)), chunk("data", data) });
+    return riffSize < 0 ? file : withRiffSize(file, uint32_t(riffSize));
 }
 
-Bytes soundFontBytes()
+Bytes soundFontBytes(int64_t riffSize = -1)
 {
-    return soundFontFile(
+    const Bytes file = soundFontFile(
         sineWords(400), { { "first", 0, 200, 20, 180, 31250, 60, 1 }, { "second", 200, 400, 220, 380, 31250, 72, 1 } });
+    return riffSize < 0 ? file : withRiffSize(file, uint32_t(riffSize));
+}
+
+bool waveRead(const std::string& path)
+{
+    Wave w;
+    return w.load(path, 0) && w.m_count_u32 == 400;
+}
+
+bool soundFontRead(const std::string& path)
+{
+    SoundFont f;
+    return f.load(path) && f.m_samples.size() == 2;
 }
 
 struct Figure {
@@ -125,8 +141,13 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string wav = folder + "/tail.wav", sf2 = folder + "/tail.sf2";
-    const bool written
-        = writeWithZeroTail(wav, waveFile(), tailBytes) && writeWithZeroTail(sf2, soundFontBytes(), tailBytes);
+    const std::string wav0 = folder + "/riff0.wav", sf20 = folder + "/riff0.sf2";
+    const std::string wavMax = folder + "/riffmax.wav", sf2Max = folder + "/riffmax.sf2";
+    const bool written = writeWithZeroTail(wav, waveFile(), tailBytes)
+        && writeWithZeroTail(sf2, soundFontBytes(), tailBytes) && writeWithZeroTail(wav0, waveFile(0), tailBytes)
+        && writeWithZeroTail(sf20, soundFontBytes(0), tailBytes)
+        && writeWithZeroTail(wavMax, waveFile(0xFFFFFFFF), tailBytes)
+        && writeWithZeroTail(sf2Max, soundFontBytes(0xFFFFFFFF), tailBytes);
     int failures = 0;
     if (!written) {
         std::perror("writing the files");
@@ -134,16 +155,8 @@ int main(int argc, char** argv)
     } else {
         std::printf("Machine: %s\n", loadAverage().c_str());
         const std::vector<Figure> figures {
-            { "WAV with a " + tail + " zero tail", wav,
-                [](const std::string& path) {
-                    Wave w;
-                    return w.load(path, 0) && w.m_count_u32 == 400;
-                } },
-            { "SoundFont with a " + tail + " zero tail", sf2,
-                [](const std::string& path) {
-                    SoundFont f;
-                    return f.load(path) && f.m_samples.size() == 2;
-                } },
+            { "WAV with a " + tail + " zero tail", wav, waveRead },
+            { "SoundFont with a " + tail + " zero tail", sf2, soundFontRead },
             { "WAV with a " + tail + " zero tail, imported as a stereo pair", wav,
                 [](const std::string& path) {
                     SampleImporter importer;
@@ -154,6 +167,10 @@ int main(int argc, char** argv)
                     SampleImporter importer;
                     return importer.loadSoundFontFile(path, false);
                 } },
+            { "WAV of RIFF size 0 with a " + tail + " zero tail", wav0, waveRead },
+            { "WAV of RIFF size 0xFFFFFFFF with a " + tail + " zero tail", wavMax, waveRead },
+            { "SoundFont of RIFF size 0 with a " + tail + " zero tail", sf20, soundFontRead },
+            { "SoundFont of RIFF size 0xFFFFFFFF with a " + tail + " zero tail", sf2Max, soundFontRead },
         };
         for (const Figure& f : figures) {
             std::vector<double> times;
@@ -178,8 +195,8 @@ int main(int argc, char** argv)
             std::printf("ROW|%s|%.1f ms|%.0f ms|%.4f\n", f.name.c_str(), ms, kGoalMs, ms / kGoalMs);
         }
     }
-    std::remove(wav.c_str());
-    std::remove(sf2.c_str());
+    for (const std::string& path : { wav, sf2, wav0, sf20, wavMax, sf2Max })
+        std::remove(path.c_str());
     ::rmdir(folder.c_str());
     return failures ? 1 : 0;
 }

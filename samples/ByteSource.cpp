@@ -76,6 +76,8 @@ ChunkHeaders ChunkHeaders::ofRiff(ByteSource& source, uint32_t riffSize)
     const uint64_t riffEnd = 8 + uint64_t(riffSize);
     if (riffSize >= 4 && riffEnd <= walk.m_end)
         walk.m_named_from = riffEnd;
+    else
+        walk.m_zero_header_ends = true;
     return walk;
 }
 
@@ -103,6 +105,13 @@ bool ChunkHeaders::idAt(uint64_t pos, char (&id)[4])
 {
     if (pos >= m_end || !bytesAt(pos, id, 4))
         return false;
+    if (m_zero_header_ends && std::all_of(id, id + 4, [](char c) { return c == 0; })) {
+        // A zero identifier with its size cut off by the end of the file ends the walk too.
+        uint8_t size[4] = { 0, 0, 0, 0 };
+        bytesAt(pos + 4, size, 4);
+        if (std::all_of(size, size + 4, [](uint8_t b) { return b == 0; }))
+            return false;
+    }
     return pos < m_named_from || std::all_of(id, id + 4, [](char c) { return c >= 0x20 && c <= 0x7E; });
 }
 

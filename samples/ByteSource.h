@@ -77,7 +77,9 @@ public:
     // walk goes on past the RIFF chunk's end only over chunks with a proper identifier (four
     // printable characters): programs append chunks without mending the RIFF size, while a tail of
     // zeros from an interrupted copy or a recorder that reserves room ends the walk at once.
-    // Otherwise it ends at the end of the file.
+    // Otherwise (a size of 0 or 0xFFFFFFFF, as a recording never finished leaves) the walk ends at
+    // the end of the file or at the first chunk header of eight zero bytes, where the chunks give
+    // way to the zeros such a file is often followed by.
     static ChunkHeaders ofRiff(ByteSource& source, uint32_t riffSize);
 
     // The identifier at pos; false when the walk ends there or the 4 bytes are not there.
@@ -93,6 +95,7 @@ private:
     ByteSource& m_source;
     uint64_t m_end;
     uint64_t m_named_from; // from here on, only chunks with a proper identifier are walked
+    bool m_zero_header_ends = false; // a header of eight zero bytes ends the walk
     std::vector<uint8_t> m_window;
     uint64_t m_window_pos = 0;
     size_t m_window_bytes = 0;

@@ -316,6 +316,27 @@ TEST(SoundFontFiles, AFileWithATailOfZerosIsDecidedFromItsChunks)
     EXPECT_EQ(names(font), std::vector<std::string> { "tail" });
 }
 
+// A SoundFont whose RIFF size gives no end (0 or 0xFFFFFFFF, as an unfinished recording leaves it)
+// and that is followed by zeros lists its samples, reading about what its chunks hold, not the tail.
+TEST(SoundFontFiles, AnUnsizedFileIsReadUpToTheZerosAfterItsChunks)
+{
+    const std::vector<int16_t> words { 100, -200, 300, -400 };
+    const Bytes file = soundFontFile(words, { { "tail", 0, 4, 0, 4 } });
+    TempFolder folder;
+    for (const uint32_t size : { 0u, 0xFFFFFFFFu }) {
+        SCOPED_TRACE(size);
+        const std::string path = folder.path("unsized.sf2");
+        ASSERT_TRUE(writeWithZeroTail(path, withRiffSize(file, size), uint64_t(256) << 20));
+        SoundFont font;
+        const uint64_t before = bytesReadSoFar();
+        ASSERT_TRUE(font.load(path));
+        EXPECT_LT(bytesReadSoFar() - before, uint64_t(1) << 20) << "the zeros after the chunks are not read";
+        EXPECT_EQ(names(font), std::vector<std::string> { "tail" });
+        ASSERT_EQ(font.m_samples.size(), 1u);
+        EXPECT_EQ(font.m_samples[0].m_data_au16, parsed(file).m_samples[0].m_data_au16);
+    }
+}
+
 // Sample headers that overlap share the words they cover, so that a file's memory follows its
 // sample data: 20,000 headers over all 1,048,576 words of a 2 MiB "smpl" would otherwise take
 // 40 GiB.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <fcntl.h>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -106,4 +107,26 @@ inline bool writeWithZeroTail(const std::string& path, const Bytes& bytes, uint6
     const bool ok = ::write(fd, bytes.data(), bytes.size()) == ssize_t(bytes.size())
         && ::ftruncate(fd, off_t(bytes.size() + tail)) == 0;
     return ::close(fd) == 0 && ok;
+}
+
+// The bytes this process has read from files so far (rchar in /proc/self/io), the zeros of a
+// file's holes included: what a reader really read, whatever time it took.
+inline uint64_t bytesReadSoFar()
+{
+    std::ifstream in("/proc/self/io");
+    std::string key;
+    uint64_t value = 0;
+    while (in >> key >> value)
+        if (key == "rchar:")
+            return value;
+    return 0;
+}
+
+// The file with its RIFF size replaced, e.g. by 0 or 0xFFFFFFFF as a recording never finished
+// leaves it.
+inline Bytes withRiffSize(Bytes file, uint32_t size)
+{
+    for (int i = 0; i < 4; ++i)
+        file[4 + size_t(i)] = uint8_t(size >> (8 * i));
+    return file;
 }

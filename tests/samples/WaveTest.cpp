@@ -251,8 +251,8 @@ TEST(WaveReader, ReadsAtMostTheFrameCapAndSearchesSmplFromThere)
 
 // A file followed by a long tail of zero bytes is decided from its chunks: the walks end with the
 // RIFF chunk (a 3 GiB tail is never walked), go on past it only over named chunks (a loop chunk
-// appended without mending the RIFF size), and where the RIFF size cannot be right they walk to
-// the end of the file, reading it in large pieces.
+// appended without mending the RIFF size), and where the RIFF size cannot be right they end at the
+// zeros.
 TEST(WaveReader, AFileWithATailOfZerosIsDecidedFromItsChunks)
 {
     const Bytes data = chunk("data", samples(16, { 100, -200, 300, -400, 500, -600 }));
@@ -292,6 +292,47 @@ TEST(WaveReader, AFileWithATailOfZerosIsDecidedFromItsChunks)
     Wave wave;
     ASSERT_TRUE(wave.load(path, 0));
     EXPECT_EQ(wave.m_error_str, "it has no format chunk");
+}
+
+// A file whose RIFF size gives no end (0 or 0xFFFFFFFF, as an unfinished recording leaves it) and
+// that is followed by zeros: its chunks are read up to the zeros and no further, so the load reads
+// about what the chunks hold, not the tail.
+TEST(WaveReader, AnUnsizedFileIsReadUpToTheZerosAfterItsChunks)
+{
+    const Bytes data = chunk("data", samples(16, { 100, -200, 300, -400, 500, -600 }));
+    const Wave expected = loaded(riff({ kFmt, data }));
+    const struct {
+        const char* what;
+        Bytes file;
+        WaveLoopType loopType;
+        const char* error;
+    } cases[] = {
+        // The search for a loop chunk ends at the zeros.
+        { "no loop", riff({ kFmt, data }), WaveLoopType::None, "" },
+        { "a loop before the zeros", riff({ kFmt, data, chunk("smpl", smplBody(2, 1, 5)) }), WaveLoopType::Backward,
+            "" },
+        { "a chunk after the loop", riff({ kFmt, data, chunk("smpl", smplBody(2, 1, 5)), chunk("LIST", Bytes(9, 'x')) }),
+            WaveLoopType::Backward, "" },
+        // Zeros where the format chunk should be: none, said at once.
+        { "no format chunk", riff({}), WaveLoopType::None, "it has no format chunk" },
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        for (const uint32_t size : { 0u, 0xFFFFFFFFu }) {
+            SCOPED_TRACE(std::string(c.what) + ", RIFF size " + std::to_string(size));
+            const std::string path = folder.path("unsized.wav");
+            ASSERT_TRUE(writeWithZeroTail(path, withRiffSize(c.file, size), uint64_t(256) << 20));
+            Wave wave;
+            const uint64_t before = bytesReadSoFar();
+            ASSERT_TRUE(wave.load(path, 0));
+            EXPECT_LT(bytesReadSoFar() - before, uint64_t(1) << 20) << "the zeros after the chunks are not read";
+            EXPECT_EQ(wave.m_loop_type_u32, uint32_t(c.loopType));
+            EXPECT_EQ(wave.m_error_str, c.error);
+            if (*c.error == 0) {
+                EXPECT_EQ(wordsOf(wave), wordsOf(expected));
+            }
+        }
+    }
 }
 
 TEST(WaveReader, ALoadReplacesTheWordsOfTheLastOne)
