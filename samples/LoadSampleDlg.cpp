@@ -100,8 +100,7 @@ bool LoadSampleDlg::whileBusy(const std::string& path, const std::function<void(
     logMessage("Could not load %s: %s", path.c_str(), failure.c_str());
     m_wave_view->m_length_u32 = m_importer.convertedLength();
     m_wave_view->Refresh();
-    guiHooks().showMessage(this, "Error",
-        "Could not load " + wxString(fileNameOnly(path).c_str(), *wxConvFileName) + ": " + wxString::FromUTF8(failure));
+    showLoadError(path, failure);
     return false;
 }
 
@@ -164,13 +163,14 @@ void LoadSampleDlg::onLoad(wxCommandEvent&)
     m_wave_view->Refresh();
     m_importer.setLastEnd(int32_t(m_importer.convertedLength()));
     // The dialog shows the load's empty result; the box says why.
-    if (!loaded) {
-        const std::string reason
-            = m_importer.loadError().empty() ? "it holds no usable sample" : m_importer.loadError();
-        guiHooks().showMessage(this, "Error",
-            "Could not load " + wxString(fileNameOnly(path).c_str(), *wxConvFileName) + ": "
-                + wxString::FromUTF8(reason));
-    }
+    if (!loaded)
+        showLoadError(path, m_importer.loadError().empty() ? "it holds no usable sample" : m_importer.loadError());
+}
+
+void LoadSampleDlg::showLoadError(const std::string& path, const std::string& reason)
+{
+    guiHooks().showMessage(this, "Error",
+        "Could not load " + wxString(fileNameOnly(path).c_str(), *wxConvFileName) + ": " + wxString::FromUTF8(reason));
 }
 
 void LoadSampleDlg::onSound(wxCommandEvent&)
@@ -179,13 +179,17 @@ void LoadSampleDlg::onSound(wxCommandEvent&)
     if (n < 0 || size_t(n) >= m_importer.soundFontSamples().size())
         return;
     const bool stereo = stereoMode();
-    if (!whileBusy(m_importer.path(), [&] { m_importer.selectSoundFontSample(size_t(n), stereo); })) {
+    bool selected = false;
+    if (!whileBusy(m_importer.path(), [&] { selected = m_importer.selectSoundFontSample(size_t(n), stereo); })) {
         m_sound_combo->SetSelection(int(m_importer.soundFontIndex()));
         return;
     }
     m_root_key_text->ChangeValue(
         m_importer.rootKey() == SampleImporter::kNoRootKey ? std::string() : getNoteName(m_importer.rootKey()));
     showConversion();
+    // A list kept from before a failed load is read again from its file, which may be gone.
+    if (!selected && !m_importer.loadError().empty())
+        showLoadError(m_importer.path(), m_importer.loadError());
 }
 
 void LoadSampleDlg::onSampleRate(wxCommandEvent&)
@@ -196,8 +200,8 @@ void LoadSampleDlg::onSampleRate(wxCommandEvent&)
             m_importer.setTargetRate(rate);
             m_importer.convert();
         })) {
-        const auto* kept = std::find(std::begin(SampleImporter::kTargetRates), std::end(SampleImporter::kTargetRates),
-            m_importer.targetRate());
+        const auto* kept = std::find(
+            std::begin(SampleImporter::kTargetRates), std::end(SampleImporter::kTargetRates), m_importer.targetRate());
         m_sample_rate_box->SetSelection(int(kept - std::begin(SampleImporter::kTargetRates)) % 3);
         return;
     }

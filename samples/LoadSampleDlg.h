@@ -51,6 +51,8 @@ private:
     // Puts the importer's conversion into the fields, the spins and the view.
     void showConversion();
     void showSampleWords();
+    // The box "Could not load <file name>: <reason>".
+    void showLoadError(const std::string& path, const std::string& reason);
     void close(int code);
 
     InstrumentMemory* m_memory_p;

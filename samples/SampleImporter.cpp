@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 #include <thread>
 
 namespace {
@@ -54,6 +55,8 @@ bool SampleImporter::loadWaveFile(const std::string& path, ImportChannel channel
 {
     if (path.empty())
         return m_length_u32 != 0;
+    // The SoundFont's words serve no more; its list stays, for a copy that may be put back.
+    m_sound_font->releaseWords();
     m_name_str = fileNameOf(path);
     m_root_key_u8 = kNoRootKey;
     return readWave(path, channel, stereo);
@@ -109,6 +112,9 @@ bool SampleImporter::loadSoundFontFile(const std::string& path, bool stereo)
     m_path_str = path;
     m_stereo_b = stereo;
     m_loop_type_u32 = uint32_t(WaveLoopType::None);
+    // The last file's words go before this one is read: a copy of the importer kept to be put back
+    // (LoadSampleDlg keeps one while a load runs) then holds its list but not its words.
+    m_sound_font->releaseWords();
     m_sound_font = std::make_shared<SoundFont>();
     m_sound_font->load(path);
     m_sound_font_index = 0;
@@ -124,6 +130,17 @@ bool SampleImporter::selectSoundFontSample(size_t n, bool stereo)
 {
     if (m_source != Source::SoundFont || n >= m_sound_font->m_samples.size())
         return false;
+    if (!m_sound_font->hasWords()) {
+        // The list was put back after a failed load, without its words: read them again.
+        auto again = std::make_shared<SoundFont>();
+        again->load(m_path_str);
+        if (again->m_samples.size() != m_sound_font->m_samples.size()) {
+            m_load_error_str = again->m_samples.empty() ? again->m_error_str : "it has changed since it was read";
+            clearConversion();
+            return false;
+        }
+        m_sound_font = std::move(again);
+    }
     const SoundFontSample& sample = m_sound_font->m_samples[n];
     m_sound_font_index = n;
     m_stereo_b = stereo;
@@ -172,20 +189,41 @@ bool SampleImporter::convert()
     m_loop_end_u32 = scaleLoopPoint(m_raw_loop_end_u32, m_raw_length_u32, m_input_rate_u32, m_target_rate_u32);
 
     // The two channels of a stereo source are independent: convert the right one beside the left.
+    // What the right one's thread could not do (memory) is thrown here once it has ended; without a
+    // thread, this one converts both.
     std::vector<uint16_t> left, right;
     ConversionResult rightResult;
-    std::thread rightThread;
+    std::exception_ptr rightFailed;
     const bool stereo = m_stereo_b && m_raw_right_au16.size() >= m_raw_length_u32;
-    if (stereo) {
-        rightThread = std::thread([&] {
+    auto convertRight = [&] {
+        try {
             rightResult
                 = convertRate(m_raw_right_au16.data(), m_raw_length_u32, m_input_rate_u32, m_target_rate_u32, right);
-        });
+        } catch (...) {
+            rightFailed = std::current_exception();
+        }
+    };
+    std::thread rightThread;
+    if (stereo) {
+        try {
+            rightThread = std::thread(convertRight);
+        } catch (const std::exception&) {
+        }
     }
-    const ConversionResult leftResult
-        = convertRate(m_raw_left_au16.data(), m_raw_length_u32, m_input_rate_u32, m_target_rate_u32, left);
+    ConversionResult leftResult;
+    std::exception_ptr leftFailed;
+    try {
+        leftResult = convertRate(m_raw_left_au16.data(), m_raw_length_u32, m_input_rate_u32, m_target_rate_u32, left);
+    } catch (...) {
+        leftFailed = std::current_exception();
+    }
     if (rightThread.joinable())
         rightThread.join();
+    else if (stereo && !leftFailed)
+        convertRight();
+    for (const std::exception_ptr& failure : { leftFailed, rightFailed })
+        if (failure)
+            std::rethrow_exception(failure);
     const ConversionResult& failed = !leftResult.ok ? leftResult : rightResult;
     if (!leftResult.ok || (stereo && !rightResult.ok)) {
         logMessage("Sample rate conversion of %s from %u Hz failed: %s", m_path_str.c_str(), m_input_rate_u32,

@@ -9,7 +9,10 @@
 // nothing, instead of the previous sound under the new name.
 //
 // A copy holds the same source, conversion and trim points; the import dialog keeps one while a load
-// runs, to put the importer back as it was when the load fails for want of memory.
+// runs, to put the importer back as it was when the load fails for want of memory. Such a copy
+// shares the SoundFont list, whose words a load of another file frees before it reads that file:
+// the copy then keeps the list but not the words, which are read again from the file when a
+// sample of the list is chosen.
 //
 // Threads: GUI thread, except that a conversion (convert and the loads that call it) may run on
 // a helper thread while the GUI thread waits; it touches only this object. store takes the image
@@ -49,7 +52,8 @@ public:
     // becomes None: SoundFont headers carry no loop mode. True when a sample was selected.
     bool loadSoundFontFile(const std::string& path, bool stereo);
     // Makes sample n of the list the source (name, rate, loop, root key) and converts it. An index
-    // outside the list changes nothing and returns false.
+    // outside the list changes nothing and returns false. A list kept without its words reads the
+    // file again first; when that no longer lists as many samples, the conversion is cleared.
     bool selectSoundFontSample(size_t n, bool stereo);
     // Converts every channel of the source again at the target rate (the "Sample rate" choice).
     bool convert();
@@ -127,8 +131,8 @@ private:
     int32_t m_start_i32 = 0, m_end_i32 = 0;
     int32_t m_last_start_i32 = 0, m_last_end_i32 = 0;
     uint8_t m_root_key_u8 = kNoRootKey;
-    // Replaced, never changed, by each SoundFont load, so that a copy of the importer keeps the
-    // list it had.
+    // Replaced by each SoundFont load, so that a copy of the importer keeps the list it had; its
+    // words are released by the next file's load.
     std::shared_ptr<SoundFont> m_sound_font;
     std::string m_name_str;
     std::string m_load_error_str;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
+#include <ostream>
 #include <sys/mman.h>
 #include <system_error>
 #include <thread>
@@ -54,6 +56,14 @@ std::shared_ptr<uint16_t> allocateWords(size_t n)
 
 } // namespace
 
+SampleName::SampleName(const char* bytes, size_t n)
+{
+    m_size = uint8_t(strnlen(bytes, std::min(n, kMaxBytes)));
+    std::memcpy(m_bytes, bytes, m_size);
+}
+
+std::ostream& operator<<(std::ostream& out, const SampleName& name) { return out << name.str(); }
+
 bool SoundFont::load(const std::string& path)
 {
     m_samples.clear();
@@ -74,7 +84,9 @@ bool SoundFont::loadBytes(const uint8_t* data, size_t size)
 bool SoundFont::parse(ByteSource& file)
 {
     m_samples.clear();
+    m_samples.shrink_to_fit();
     m_data = SampleData();
+    m_words_released = false;
     m_error_str.clear();
     file.seek(0);
     char tag[4];
@@ -85,23 +97,35 @@ bool SoundFont::parse(ByteSource& file)
     uint32_t riffSize = 0;
     char form[4];
     if (file.readU32(riffSize) && file.read(form, 4) && isTag(form, "sfbk")) {
-        // The walk ends where the RIFF chunk says the chunks end (ChunkHeaders::ofRiff).
-        ChunkHeaders walk = ChunkHeaders::ofRiff(file, riffSize);
-        while (readChunk(file, walk)) { }
+        try {
+            // The walk ends where the RIFF chunk says the chunks end (ChunkHeaders::ofRiff).
+            ChunkHeaders walk = ChunkHeaders::ofRiff(file, riffSize);
+            while (readChunk(file, walk)) { }
+        } catch (...) {
+            // No half-read list, and nothing that points to the file.
+            m_samples.clear();
+            m_samples.shrink_to_fit();
+            m_data = SampleData();
+            throw;
+        }
     } else {
         m_error_str = "it is no SoundFont 2 file";
     }
-    m_chunk_au8.clear();
-    m_chunk_au8.shrink_to_fit();
-    // The source goes with the load; the samples hold their own words.
+    // The file goes with the load; the samples hold their own words.
     m_data.source = nullptr;
-    m_data.owned.clear();
-    m_data.owned.shrink_to_fit();
     m_data.converted.reset();
     m_data.page_done = std::vector<bool>();
     if (m_samples.empty() && m_error_str.empty())
         m_error_str = "it holds no usable sample";
     return true;
+}
+
+void SoundFont::releaseWords()
+{
+    for (SoundFontSample& sample : m_samples)
+        sample.m_data_au16 = SampleWords();
+    m_data.converted.reset();
+    m_words_released = true;
 }
 
 bool SoundFont::readChunk(ByteSource& file, ChunkHeaders& walk)
@@ -129,28 +153,18 @@ bool SoundFont::readListChunk(ByteSource& file, ChunkHeaders& walk, uint32_t n)
     char type[4];
     if (!walk.bytesAt(base, type, 4))
         return false;
-    const bool parsed = isTag(type, "INFO") || isTag(type, "sdta") || isTag(type, "pdta");
-    if (isTag(type, "sdta")) {
-        // Straight from the file: the sample data of a real SoundFont can be far larger than the
-        // buffer, and is copied only once, into the sample array.
-        parseList(file, true, base, n);
-        return true;
-    }
-    if (n > kChunkBufferBytes)
+    // The sample data of a real SoundFont can be far larger than the limit of the other lists.
+    const bool sampleData = isTag(type, "sdta");
+    if (!sampleData && n > kChunkBufferBytes)
         return false;
-    if (!parsed)
-        return true;
-    m_chunk_au8.resize(n);
-    if (file.readAt(base, m_chunk_au8.data(), n) != n)
-        return false;
-    MemorySource body(m_chunk_au8.data(), n);
-    parseList(body, false, 0, n);
+    if (sampleData || isTag(type, "INFO") || isTag(type, "pdta"))
+        parseList(file, base, n);
     return true;
 }
 
-void SoundFont::parseList(ByteSource& body, bool bodyStays, uint64_t base, uint64_t n)
+void SoundFont::parseList(ByteSource& file, uint64_t base, uint64_t n)
 {
-    ChunkHeaders walk(body, base + n);
+    ChunkHeaders walk(file, base + n);
     uint64_t pos = 4;
     while (pos + 4 < n) {
         if (n - pos < 8)
@@ -161,120 +175,125 @@ void SoundFont::parseList(ByteSource& body, bool bodyStays, uint64_t base, uint6
             return;
         if (size > n - pos - 8)
             return; // the data would run past the end of the body
-        readSubChunk(body, bodyStays, id, base + pos + 8, size);
+        readSubChunk(file, id, base + pos + 8, size);
         pos += 8 + uint64_t(size); // no pad byte
     }
 }
 
-void SoundFont::readSubChunk(ByteSource& body, bool bodyStays, const char (&id)[4], uint64_t data, uint32_t size)
+void SoundFont::readSubChunk(ByteSource& file, const char (&id)[4], uint64_t data, uint32_t size)
 {
     if (isTag(id, "smpl")) {
         // Replaces the sample data read before.
         m_data = SampleData();
         m_data.present = true;
         m_data.words = size / 2;
-        if (bodyStays) {
-            m_data.source = &body;
-            m_data.offset = data;
-        } else if (m_data.words > 0) {
-            m_data.owned.resize(size_t(m_data.words));
-            m_data.words = body.readAt(data, m_data.owned.data(), size_t(m_data.words) * 2) / 2;
-            m_data.owned.resize(size_t(m_data.words));
-        }
+        m_data.source = &file;
+        m_data.offset = data;
     } else if (isTag(id, "shdr")) {
-        readSampleHeaders(body, data, size);
+        readSampleHeaders(file, data, size);
     }
 }
 
-void SoundFont::readSampleHeaders(ByteSource& body, uint64_t data, uint32_t size)
+void SoundFont::readSampleHeaders(ByteSource& file, uint64_t data, uint32_t size)
 {
-    std::vector<SoundFontSample> samples;
-    std::vector<uint32_t> starts;
+    const size_t first = m_samples.size();
+    // The records are read some hundred at a time; the list grows by what the chunk can hold, once.
+    constexpr size_t kBlockRecords = 1024;
+    const size_t records = size / kHeaderRecordBytes;
+    m_samples.reserve(first + records);
+    std::vector<uint8_t> block(std::min(records, kBlockRecords) * kHeaderRecordBytes);
     // The closing terminal record is visited too; its start equals its end.
-    for (uint64_t offset = 0; offset + 4 < size && offset + kHeaderRecordBytes <= size; offset += kHeaderRecordBytes) {
-        uint8_t record[kHeaderRecordBytes];
-        if (body.readAt(data + offset, record, kHeaderRecordBytes) != kHeaderRecordBytes)
-            break;
-        const uint32_t start = get32(record + 20);
-        const uint32_t end = get32(record + 24);
-        const uint32_t loopStart = get32(record + 28);
-        const uint32_t loopEnd = get32(record + 32);
-        const uint16_t type = get16(record + 44);
-        if (end == start || isRomType(type) || !m_data.present || end < start || end > m_data.words)
-            continue;
-        SoundFontSample sample;
-        sample.m_length_u32 = end - start;
-        // A loop point outside the sample makes the whole sample the loop.
-        const bool loopInside = loopStart >= start && loopStart <= end && loopEnd >= start && loopEnd <= end;
-        sample.m_loop_start_u32 = loopInside ? loopStart - start : 0;
-        sample.m_loop_end_u32 = loopInside ? loopEnd - start : sample.m_length_u32;
-        sample.m_rate_u32 = get32(record + 36);
-        sample.m_root_pitch_u8 = record[40];
-        sample.m_name_str.assign(
-            reinterpret_cast<const char*>(record), strnlen(reinterpret_cast<const char*>(record), 20));
-        samples.push_back(std::move(sample));
-        starts.push_back(start);
+    for (size_t r = 0; r < records;) {
+        const size_t want = std::min(records - r, kBlockRecords);
+        const size_t got
+            = file.readAt(data + r * kHeaderRecordBytes, block.data(), want * kHeaderRecordBytes) / kHeaderRecordBytes;
+        for (size_t i = 0; i < got; ++i) {
+            const uint8_t* record = block.data() + i * kHeaderRecordBytes;
+            const uint32_t start = get32(record + 20);
+            const uint32_t end = get32(record + 24);
+            const uint32_t loopStart = get32(record + 28);
+            const uint32_t loopEnd = get32(record + 32);
+            const uint16_t type = get16(record + 44);
+            if (end == start || isRomType(type) || !m_data.present || end < start || end > m_data.words)
+                continue;
+            if (!m_data.converted) {
+                m_data.converted = allocateWords(size_t(m_data.words));
+                m_data.page_done.assign(size_t((m_data.words + kPageWords - 1) / kPageWords), false);
+            }
+            SoundFontSample& sample = m_samples.emplace_back();
+            sample.m_length_u32 = end - start;
+            // A loop point outside the sample makes the whole sample the loop.
+            const bool loopInside = loopStart >= start && loopStart <= end && loopEnd >= start && loopEnd <= end;
+            sample.m_loop_start_u32 = loopInside ? loopStart - start : 0;
+            sample.m_loop_end_u32 = loopInside ? loopEnd - start : sample.m_length_u32;
+            sample.m_rate_u32 = get32(record + 36);
+            sample.m_root_pitch_u8 = record[40];
+            sample.m_name_str = SampleName(reinterpret_cast<const char*>(record), SampleName::kMaxBytes);
+            // The words are there once convertSamples has run.
+            sample.m_data_au16 = SampleWords(m_data.converted, m_data.converted.get() + start, sample.m_length_u32);
+        }
+        if (got < want)
+            break; // a file cut meanwhile
+        r += got;
     }
-    convertSamples(samples, starts);
-    for (SoundFontSample& sample : samples)
-        m_samples.push_back(std::move(sample));
+    try {
+        convertSamples(first);
+    } catch (...) {
+        m_samples.resize(first); // none listed without its words
+        throw;
+    }
 }
 
-void SoundFont::convertSamples(std::vector<SoundFontSample>& samples, const std::vector<uint32_t>& starts)
+void SoundFont::convertSamples(size_t first)
 {
-    if (samples.empty())
+    if (first >= m_samples.size())
         return;
     SampleData& data = m_data;
+    uint16_t* const block = data.converted.get();
     // One converted copy of the sample data, shared by every sample listed from it: headers that
     // overlap share their words, so the memory taken follows the file's sample data and not the
-    // sum of the headers' lengths. Only the pages that some header covers are converted.
-    if (!data.converted) {
-        data.converted = allocateWords(size_t(data.words));
-        data.page_done.assign(size_t((data.words + kPageWords - 1) / kPageWords), false);
+    // sum of the headers' lengths. Only the pages that some header covers are converted: which
+    // they are is counted per page (+1 where a header's pages begin, -1 after they end), so that
+    // the work and the memory follow the pages and the number of headers, never their product.
+    const size_t pages = data.page_done.size();
+    std::vector<int32_t> starting(pages + 1, 0);
+    for (size_t i = first; i < m_samples.size(); ++i) {
+        const uint64_t from = uint64_t(m_samples[i].m_data_au16.data() - block);
+        ++starting[size_t(from / kPageWords)];
+        --starting[size_t((from + m_samples[i].m_length_u32 + kPageWords - 1) / kPageWords)];
     }
-    // The pages the headers cover, as sorted ranges merged where they meet or overlap, so that the
-    // work follows the pages and not the number of headers times their length.
-    std::vector<std::pair<uint64_t, uint64_t>> covered;
-    covered.reserve(samples.size());
-    for (size_t i = 0; i < samples.size(); ++i)
-        covered.emplace_back(starts[i] / kPageWords,
-            (uint64_t(starts[i]) + samples[i].m_length_u32 + kPageWords - 1) / kPageWords);
-    std::sort(covered.begin(), covered.end());
+    int32_t covering = 0;
+    for (size_t p = 0; p < pages; ++p) {
+        covering += starting[p];
+        starting[p] = covering; // now the number of headers that cover page p
+    }
     // The words to convert, in pieces of at most kPiece words: the covered pages not converted yet.
     constexpr uint64_t kPiece = uint64_t(1) << 20;
     std::vector<std::pair<uint64_t, uint64_t>> pieces;
     uint64_t total = 0;
-    uint64_t next = 0; // the first page not looked at yet
-    for (const auto& range : covered) {
-        for (uint64_t p = std::max(range.first, next); p < range.second;) {
-            if (data.page_done[size_t(p)]) {
-                ++p;
-                continue;
-            }
-            uint64_t q = p;
-            while (q < range.second && !data.page_done[size_t(q)])
-                data.page_done[size_t(q++)] = true;
-            const uint64_t end = std::min(q * kPageWords, data.words);
-            for (uint64_t from = p * kPageWords; from < end; from += kPiece)
-                pieces.emplace_back(from, std::min(end, from + kPiece));
-            total += end - p * kPageWords;
-            p = q;
+    for (size_t p = 0; p < pages;) {
+        if (starting[p] <= 0 || data.page_done[p]) {
+            ++p;
+            continue;
         }
-        next = std::max(next, range.second);
+        size_t q = p;
+        while (q < pages && starting[q] > 0 && !data.page_done[q])
+            data.page_done[q++] = true;
+        const uint64_t end = std::min(uint64_t(q) * kPageWords, data.words);
+        for (uint64_t from = uint64_t(p) * kPageWords; from < end; from += kPiece)
+            pieces.emplace_back(from, std::min(end, from + kPiece));
+        total += end - uint64_t(p) * kPageWords;
+        p = q;
     }
-    uint16_t* const block = data.converted.get();
+    starting = std::vector<int32_t>();
 
     // Pieces first..last-1; reads of the file go through a scratch buffer of at most kPiece words
     // that stays in the cache.
-    auto convertRange = [&](size_t first, size_t last) {
+    auto convertRange = [&](size_t firstPiece, size_t lastPiece) {
         std::vector<int16_t> scratch;
-        for (size_t i = first; i < last; ++i) {
+        for (size_t i = firstPiece; i < lastPiece; ++i) {
             const uint64_t from = pieces[i].first;
             const size_t n = size_t(pieces[i].second - from);
-            if (!data.source) {
-                convertWords(data.owned.data() + from, n, block + from);
-                continue;
-            }
             scratch.resize(n);
             const size_t got = data.source->readAt(data.offset + 2 * from, scratch.data(), n * 2) / 2;
             std::fill(scratch.begin() + long(got), scratch.begin() + long(n), int16_t(0)); // a file cut meanwhile
@@ -288,28 +307,40 @@ void SoundFont::convertSamples(std::vector<SoundFontSample>& samples, const std:
         { 4, std::max(1u, std::thread::hardware_concurrency()), (total + kWordsPerThread - 1) / kWordsPerThread }));
     if (threads <= 1) {
         convertRange(0, pieces.size());
-    } else {
-        std::vector<std::thread> workers;
-        size_t first = 0;
-        uint64_t done = 0;
-        for (size_t t = 1; t <= threads; ++t) {
-            size_t last = first;
-            while (last < pieces.size() && (t == threads || done < total * t / threads)) {
-                done += pieces[last].second - pieces[last].first;
-                ++last;
-            }
-            try {
-                workers.emplace_back(convertRange, first, last);
-            } catch (const std::system_error&) {
-                convertRange(first, last); // no thread to be had: this one does the part
-            }
-            first = last;
-        }
-        for (std::thread& worker : workers)
-            worker.join();
+        return;
     }
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i].m_data_au16 = SampleWords(data.converted, block + starts[i], samples[i].m_length_u32);
+    // What a part could not do (memory that cannot be had) is kept and thrown here once every
+    // thread has ended: an exception that left a thread would end the program.
+    std::vector<std::exception_ptr> failed(threads);
+    std::vector<std::thread> workers;
+    workers.reserve(threads);
+    auto part = [&](size_t slot, size_t firstPiece, size_t lastPiece) {
+        try {
+            convertRange(firstPiece, lastPiece);
+        } catch (...) {
+            failed[slot] = std::current_exception();
+        }
+    };
+    size_t firstPiece = 0;
+    uint64_t done = 0;
+    for (size_t t = 1; t <= threads; ++t) {
+        size_t lastPiece = firstPiece;
+        while (lastPiece < pieces.size() && (t == threads || done < total * t / threads)) {
+            done += pieces[lastPiece].second - pieces[lastPiece].first;
+            ++lastPiece;
+        }
+        try {
+            workers.emplace_back(part, t - 1, firstPiece, lastPiece);
+        } catch (const std::exception&) {
+            part(t - 1, firstPiece, lastPiece); // no thread to be had: this one does the part
+        }
+        firstPiece = lastPiece;
+    }
+    for (std::thread& worker : workers)
+        worker.join();
+    for (const std::exception_ptr& failure : failed)
+        if (failure)
+            std::rethrow_exception(failure);
 }
 
 bool SampleWords::operator==(const SampleWords& other) const

@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -212,7 +214,8 @@ TEST_F(Importer, StoreKeepsTheReleaseLoopInsideTheStoredPart)
         { "across the end point", 2, 900, 1500, 600, 1000, 300, 400, true },
     };
     for (const auto& c : cases) {
-        const std::string path = file("loop.wav", wav16(31250, { words }, smplBody(c.fileType, c.loopStart, c.loopEnd)));
+        const std::string path
+            = file("loop.wav", wav16(31250, { words }, smplBody(c.fileType, c.loopStart, c.loopEnd)));
         SampleImporter importer; // last points 0, so each trim below is a jump, taken as typed
         importer.setTargetRate(31250);
         ASSERT_TRUE(importer.loadWaveFile(path, ImportChannel::Right, false));
@@ -342,6 +345,82 @@ TEST_F(Importer, SoundFontSamplesCarryNameRootKeyAndNoLoopMode)
     mem->m_sound_ast[5].root_key = 50;
     m_importer.store(*mem, 5, false);
     EXPECT_EQ(mem->m_sound_ast[5].root_key, 50) << "no root key: the sound keeps its own";
+}
+
+// The import dialog keeps a copy of the importer while a load runs, to put it back when the load
+// fails for want of memory. The copy keeps the SoundFont list shown, but not the words of the
+// last file, which the next one needs the room for; put back, a sample chosen from the list is
+// read from its file again.
+TEST_F(Importer, ACopyKeptWhileAnotherFileLoadsHoldsTheListButNotTheWords)
+{
+    std::vector<int16_t> words(3000);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = int16_t(std::lround(16000 * std::sin(2 * M_PI * double(i) / (i < 1000 ? 50 : 70))));
+    const Bytes fontBytes = soundFontFile(
+        words, { { "First", 0, 1000, 0, 1000, 31250, 60, 1 }, { "Second", 1000, 3000, 0, 0, 22050, 62, 1 } });
+    const std::string font = file("a.sf2", fontBytes);
+    const std::string other = file("b.sf2", soundFontFile(std::vector<int16_t>(10, 99), { { "B", 0, 10, 0, 10 } }));
+    const std::string wave = file("c.wav", wav16(31250, { sineWords(500, 25, 900) }));
+    m_importer.setTargetRate(31250);
+    SampleImporter fresh;
+    fresh.setTargetRate(31250);
+    ASSERT_TRUE(fresh.loadSoundFontFile(font, false));
+    const std::vector<uint16_t> first(fresh.left(), fresh.left() + fresh.convertedLength());
+
+    for (const std::string& next : { other, wave }) {
+        SCOPED_TRACE(next);
+        ASSERT_TRUE(m_importer.loadSoundFontFile(font, false));
+        ASSERT_TRUE(m_importer.selectSoundFontSample(1, false));
+        const uint32_t length = m_importer.convertedLength();
+        SampleImporter kept(m_importer);
+        ASSERT_FALSE(kept.soundFontSamples()[0].m_data_au16.empty());
+        if (next == wave)
+            ASSERT_TRUE(m_importer.loadWaveFile(next, ImportChannel::Left, false));
+        else
+            ASSERT_TRUE(m_importer.loadSoundFontFile(next, false));
+        for (const SoundFontSample& s : kept.soundFontSamples())
+            EXPECT_TRUE(s.m_data_au16.empty()) << s.m_name_str << ": the copy holds none of the last file's words";
+        ASSERT_EQ(kept.soundFontSamples().size(), 2u);
+        EXPECT_EQ(kept.soundFontSamples()[1].m_name_str, "Second");
+        EXPECT_EQ(kept.soundFontSamples()[1].m_length_u32, 2000u);
+
+        // Put back: the conversion as it was, and the words of another sample read again.
+        m_importer = kept;
+        EXPECT_EQ(m_importer.name(), "Second");
+        EXPECT_EQ(m_importer.convertedLength(), length);
+        ASSERT_TRUE(m_importer.selectSoundFontSample(0, false));
+        EXPECT_EQ(m_importer.name(), "First");
+        EXPECT_EQ(std::vector<uint16_t>(m_importer.left(), m_importer.left() + m_importer.convertedLength()), first);
+        ASSERT_TRUE(m_importer.selectSoundFontSample(1, false));
+        EXPECT_EQ(m_importer.convertedLength(), length);
+    }
+
+    // A file that no longer lists the same samples when it is read again, or is gone: the
+    // conversion is cleared, and the reason is there for the box.
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        const char* reason;
+    } changes[] = {
+        { "rewritten",
+            [&] {
+                writeBytes(font, soundFontFile(words, { { "Only", 0, 10, 0, 10 } }));
+            },
+            "it has changed since it was read" },
+        { "removed", [&] { std::remove(font.c_str()); }, "it cannot be opened" },
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.what);
+        writeBytes(font, fontBytes);
+        ASSERT_TRUE(m_importer.loadSoundFontFile(font, false));
+        SampleImporter kept(m_importer);
+        ASSERT_TRUE(m_importer.loadSoundFontFile(other, false));
+        m_importer = kept;
+        c.change();
+        EXPECT_FALSE(m_importer.selectSoundFontSample(1, false));
+        EXPECT_EQ(m_importer.convertedLength(), 0u);
+        EXPECT_EQ(m_importer.loadError(), c.reason);
+    }
 }
 
 TEST_F(Importer, StereoModeChangedBetweenOpeningsReadsTheSourceAgain)

@@ -488,7 +488,8 @@ TEST_F(SamplesGui, PlayGenerateAndFailedLoadsInTheDialog)
 
 // Hostile files in the dialog: a WAV with a 3 GiB tail of zeros loads at once, a SoundFont whose
 // 500 headers each cover its whole sample data lists them all without taking a copy each, and a
-// SoundFont too large for the memory there is fails with a box and leaves the dialog as it was.
+// SoundFont too large for the memory there is fails with a box and leaves the dialog as it was,
+// its list still there to choose from.
 TEST_F(SamplesGui, HostileFilesInTheDialog)
 {
     ASSERT_NO_FATAL_FAILURE(openFrame());
@@ -499,7 +500,8 @@ TEST_F(SamplesGui, HostileFilesInTheDialog)
         std::vector<int16_t> words(1u << 20);
         for (size_t i = 0; i < words.size(); ++i)
             words[i] = int16_t(std::lround(20000 * std::sin(2 * M_PI * double(i) / 64)));
-        writeFile(overlapping, soundFontFile(words, std::vector<SampleHeader>(500, { "All", 0, 1u << 20, 0, 1u << 20 })));
+        writeFile(
+            overlapping, soundFontFile(words, std::vector<SampleHeader>(500, { "All", 0, 1u << 20, 0, 1u << 20 })));
     }
     // 200 MB of sample data (a hole on the disk) that one header covers.
     const std::string huge = path("huge.sf2");
@@ -562,6 +564,13 @@ TEST_F(SamplesGui, HostileFilesInTheDialog)
         EXPECT_EQ(d->m_sound_combo->GetSelection(), 1);
         EXPECT_EQ(d->m_wave_view->m_length_u32, length);
         EXPECT_EQ(d->m_end_spin->GetMax(), int(length));
+        // The list put back held no words of its file: another sample of it is read again.
+        d->m_sound_combo->SetSelection(0);
+        fireCommand(d->m_sound_combo, wxEVT_COMBOBOX, 0);
+        EXPECT_TRUE(m_boxes.empty());
+        EXPECT_EQ(d->importer().name(), "Flute");
+        EXPECT_EQ(d->importer().rawLength(), 3000u);
+        EXPECT_GT(d->m_wave_view->m_length_u32, 0u);
     });
     EXPECT_EQ(m_memory->sampleExtentWords(0) > 0, true) << "the kept conversion still imports";
 }
@@ -577,7 +586,8 @@ TEST_F(SamplesGui, AnExceptionThatReachesTheEventLoopIsShownInABox)
     click.SetEventObject(button);
     // As the toolkit delivers a click.
     EXPECT_NO_THROW(button->HandleWindowEvent(click));
-    EXPECT_EQ(m_boxes, std::vector<std::string> { "Error: The last operation could not be completed: not enough memory." });
+    EXPECT_EQ(
+        m_boxes, std::vector<std::string> { "Error: The last operation could not be completed: not enough memory." });
     button->Destroy();
 }
 

@@ -4,6 +4,7 @@
 #include "WaveBytes.h"
 
 #include <cstring>
+#include <fstream>
 #include <string>
 
 struct SampleHeader {
@@ -78,4 +79,26 @@ inline Bytes soundFontFile(const std::vector<int16_t>& words, const std::vector<
     return riffFile("sfbk",
         { listChunk("INFO", { chunk("ifil", { 2, 0, 1, 0 }) }), listChunk("sdta", { smplChunk(words) }),
             listChunk("pdta", { chunk("phdr", Bytes(38, 0)), shdrChunk(headers) }) });
+}
+
+// Writes a SoundFont whose "smpl" holds `words` words, all zero, as a hole (a sparse file), with the
+// headers after it: sample data of any size at no cost on the disk. True when it was written.
+inline bool writeSparseSoundFont(const std::string& path, uint32_t words, const std::vector<SampleHeader>& headers)
+{
+    const Bytes pdta = listChunk("pdta", { shdrChunk(headers) });
+    const uint32_t sdtaSize = 4 + 8 + words * 2;
+    Bytes head;
+    putTag(head, "RIFF");
+    put32(head, 4 + 8 + sdtaSize + uint32_t(pdta.size()));
+    putTag(head, "sfbk");
+    putTag(head, "LIST");
+    put32(head, sdtaSize);
+    putTag(head, "sdta");
+    putTag(head, "smpl");
+    put32(head, words * 2);
+    if (!writeWithZeroTail(path, head, uint64_t(words) * 2))
+        return false;
+    std::ofstream out(path, std::ios::binary | std::ios::app);
+    out.write(reinterpret_cast<const char*>(pdta.data()), std::streamsize(pdta.size()));
+    return bool(out.flush());
 }

@@ -9,7 +9,10 @@
 
 #include <fcntl.h>
 #include <fstream>
+#include <new>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -370,6 +373,60 @@ TEST(SoundFontHostile, OverlappingHeadersShareTheirWords)
     ASSERT_EQ(names(twice), (std::vector<std::string> { "middle", "all", "end" }));
     EXPECT_EQ(twice.m_samples[0].m_data_au16.data(), twice.m_samples[1].m_data_au16.data() + 1000);
     EXPECT_EQ(twice.m_samples[1].m_data_au16, all);
+}
+
+// How a load in a child process ends with its address space limited to what the process has
+// and `extra` bytes more.
+enum class Ending { Loaded, OutOfMemory, Signal, Other };
+
+Ending loadInChild(const std::string& path, uint64_t extra)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit limit {};
+        limit.rlim_cur = limit.rlim_max = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + rlim_t(extra);
+        setrlimit(RLIMIT_AS, &limit);
+        try {
+            SoundFont font;
+            font.load(path);
+            _exit(font.m_samples.size() == 1 && font.m_samples[0].m_data_au16[12345] == 2048 ? 0 : 3);
+        } catch (const std::bad_alloc&) {
+            SoundFont font; // the reader is fit for the next load
+            _exit(2);
+        }
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return Ending::Other;
+    if (WIFSIGNALED(status))
+        return Ending::Signal;
+    const int code = WEXITSTATUS(status);
+    return code == 0 ? Ending::Loaded : code == 2 ? Ending::OutOfMemory : Ending::Other;
+}
+
+// A SoundFont too large for the memory there is, whose words are converted by several threads:
+// over a sweep of address-space limits from too little for its words to enough, each load either
+// lists the sample or throws std::bad_alloc to its caller; none ends the process, whichever thread
+// found no memory.
+TEST(SoundFontHostile, ShortOfMemoryTheLoadThrowsAndEveryThreadEnds)
+{
+    TempFolder folder;
+    const std::string path = folder.path("large.sf2");
+    const uint32_t kWords = 48u << 20; // 96 MiB of words, enough for four threads
+    ASSERT_TRUE(writeSparseSoundFont(path, kWords, { { "all", 0, kWords, 0, kWords } }));
+    int loaded = 0, outOfMemory = 0;
+    for (uint64_t extra = uint64_t(80) << 20; extra <= uint64_t(160) << 20; extra += uint64_t(2) << 20) {
+        const Ending ending = loadInChild(path, extra);
+        EXPECT_NE(ending, Ending::Signal) << "the load ended the process with " << (extra >> 20) << " MiB to spare";
+        EXPECT_NE(ending, Ending::Other) << (extra >> 20) << " MiB to spare";
+        loaded += ending == Ending::Loaded;
+        outOfMemory += ending == Ending::OutOfMemory;
+    }
+    // The sweep reaches from too little to enough.
+    EXPECT_GT(loaded, 0);
+    EXPECT_GT(outOfMemory, 0);
 }
 
 // An independent walk of a real SoundFont: the sample headers and the sample data located by

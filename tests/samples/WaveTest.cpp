@@ -311,7 +311,8 @@ TEST(WaveReader, AnUnsizedFileIsReadUpToTheZerosAfterItsChunks)
         { "no loop", riff({ kFmt, data }), WaveLoopType::None, "" },
         { "a loop before the zeros", riff({ kFmt, data, chunk("smpl", smplBody(2, 1, 5)) }), WaveLoopType::Backward,
             "" },
-        { "a chunk after the loop", riff({ kFmt, data, chunk("smpl", smplBody(2, 1, 5)), chunk("LIST", Bytes(9, 'x')) }),
+        { "a chunk after the loop",
+            riff({ kFmt, data, chunk("smpl", smplBody(2, 1, 5)), chunk("LIST", Bytes(9, 'x')) }),
             WaveLoopType::Backward, "" },
         // Zeros where the format chunk should be: none, said at once.
         { "no format chunk", riff({}), WaveLoopType::None, "it has no format chunk" },
