@@ -119,7 +119,9 @@ ScreenRect screenRect(const wxRect& r) { return { r.x, r.y, r.width, r.height };
 // Pixels the toolkit's guess of a window's decorations may be off by.
 constexpr int kFrameSlack = 8;
 // Corrections of one showing, in case a window manager insists on its own idea.
-constexpr int kCorrections = 3;
+constexpr int kMaxRequests = 10;
+// A window manager that neither moves a window nor reports on it for that long has done with it.
+constexpr std::chrono::seconds kQuietLimit(30);
 
 // On its first showing under a window manager GTK gives a window a client area of a pixel or two
 // (and the toolkit may even shrink it to its content's least size) until the manager has framed it.
@@ -167,8 +169,10 @@ int ProgramWindowRules::FilterEvent(wxEvent& event)
             return Event_Skip;
         if (type == wxEVT_SIZE) {
             // Sized while hidden: the size to open at.
-            if (!window->IsShown())
+            if (!window->IsShown()) {
                 m_sizes[window] = window->GetSize();
+                layOutBeforeFirstShowing(window);
+            }
         } else if (static_cast<wxShowEvent&>(event).IsShown()) {
             place(window);
         } else {
@@ -200,8 +204,11 @@ wxRect ProgramWindowRules::wantedFrame(const wxSize& frame, const wxTopLevelWind
 {
     std::optional<ScreenRect> owner;
     if (m_main && m_main != window && m_main->IsShownOnScreen() && !m_main->IsIconized()) {
-        // The toolkit's own idea of where a framed window stands can be off by its decorations.
-        const wxRect main = frameOnScreen(m_main);
+        // While the main window is still being placed, over where it is going; otherwise over
+        // its frame as the window manager drew it (the toolkit's own idea of where a framed
+        // window stands can be off by its decorations).
+        const auto placing = m_framing.find(m_main);
+        const wxRect main = placing != m_framing.end() ? placing->second.target : frameOnScreen(m_main);
         if (!main.IsEmpty())
             owner = screenRect(main);
     }
@@ -242,8 +249,10 @@ void ProgramWindowRules::place(wxTopLevelWindow* window)
     // at again once the window manager has drawn its frame.
     Framing& framing = m_framing[window];
     framing = Framing();
-    framing.client = window->WindowToClientSize(r.GetSize());
-    framing.deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    framing.target = r;
+    framing.size = r.GetSize();
+    framing.answers = framing.answersAsked = windowManagerReports(window);
+    framing.quietSince = std::chrono::steady_clock::now();
     if (!m_frame_timer.IsRunning())
         m_frame_timer.Start(25);
 }
@@ -251,35 +260,60 @@ void ProgramWindowRules::place(wxTopLevelWindow* window)
 void ProgramWindowRules::checkFrames()
 {
     const auto now = std::chrono::steady_clock::now();
+    const bool mainPlacing = m_main && m_framing.count(m_main) != 0;
     for (auto it = m_framing.begin(); it != m_framing.end();) {
         wxTopLevelWindow* window = it->first;
         Framing& framing = it->second;
-        const wxRect frame = frameOnScreen(window);
-        // The same frame at a real size twice in a row: the window manager has done with it.
-        const bool settled = !frame.IsEmpty() && frame == framing.last && !holdsPlaceholderSize(window);
-        framing.last = frame;
-        if (!window->IsShown() || now > framing.deadline) {
+        if (!window->IsShown()) {
             it = m_framing.erase(it);
             continue;
         }
-        if (!settled) {
+        const wxRect frame = frameOnScreen(window);
+        const unsigned long answers = windowManagerReports(window);
+        const bool still = frame == framing.last && answers == framing.answers;
+        framing.last = frame;
+        framing.answers = answers;
+        if (!still) {
+            framing.quietSince = now;
+        } else if (now - framing.quietSince > kQuietLimit) {
+            it = m_framing.erase(it);
+            continue;
+        }
+        // Only a frame that stood still since the last look and holds the window as the toolkit
+        // knows it counts: anything else is the window manager at work, or news of its work not
+        // yet taken in. However long that takes on a busy machine, nothing is decided before.
+        // A window shown over the main window waits until the main window stands where it
+        // belongs.
+        if (!still || !frameHoldsWindow(window, frame) || (window != m_main && mainPlacing)) {
             ++it;
             continue;
         }
         // A window made before the first frame was drawn can shrink to its content's least size
         // while the toolkit and the window manager settle its first showing.
-        const wxSize client = window->GetClientSize();
-        const bool shrunk = client.GetWidth() < framing.client.GetWidth() - kFrameSlack
-            || client.GetHeight() < framing.client.GetHeight() - kFrameSlack;
-        if (shrunk && framing.corrections++ < kCorrections) {
-            window->SetClientSize(framing.client);
-            framing.last = wxRect();
+        const bool shrunk = frame.GetWidth() < framing.size.GetWidth() - kFrameSlack
+            || frame.GetHeight() < framing.size.GetHeight() - kFrameSlack;
+        const wxRect r = wantedFrame(frame.GetSize(), window);
+        if (!shrunk && r == frame) {
+            it = m_framing.erase(it);
+            continue;
+        }
+        // A correction is answered, by a report or a change of the frame, before the next is
+        // asked for; a window manager that insists on its own idea is given up on.
+        if (framing.requests >= kMaxRequests) {
+            it = m_framing.erase(it);
+            continue;
+        }
+        if (framing.requests > 0 && answers == framing.answersAsked && frame == framing.frameAsked) {
             ++it;
             continue;
         }
-        const wxRect r = wantedFrame(frame.GetSize(), window);
-        if (r == frame || framing.corrections++ >= kCorrections) {
-            it = m_framing.erase(it);
+        ++framing.requests;
+        framing.answersAsked = answers;
+        framing.frameAsked = frame;
+        if (shrunk) {
+            window->SetSize(framing.size);
+            framing.target = wxRect(frame.GetPosition(), framing.size);
+            ++it;
             continue;
         }
         if (r.GetSize() != frame.GetSize()) {
@@ -290,7 +324,7 @@ void ProgramWindowRules::checkFrames()
             window->SetSize(smaller);
         }
         moveFrameTo(window, r.x, r.y);
-        framing.last = wxRect();
+        framing.target = r;
         ++it;
     }
     if (m_framing.empty())

@@ -84,7 +84,8 @@ private:
     void place(wxTopLevelWindow* window);
     // Where the rule puts a window whose frame has `frame` size.
     wxRect wantedFrame(const wxSize& frame, const wxTopLevelWindow* window) const;
-    // Places again, by their frames as the window manager drew them, the windows just shown.
+    // Looks at the windows just shown, as the window manager has framed them so far, and asks it
+    // again for the frame the rule wants where the frame it drew differs.
     void checkFrames();
 
     wxTopLevelWindow* m_main;
@@ -92,10 +93,17 @@ private:
     std::map<const wxObject*, wxSize> m_sizes;
     // Windows just shown, until the window manager has framed them where they belong.
     struct Framing {
+        wxRect target; // the frame asked of the window manager last
+        wxSize size; // the size the window was given when shown
         wxRect last; // the frame seen at the last look
-        wxSize client; // the client size it was given
-        int corrections = 0;
-        std::chrono::steady_clock::time_point deadline;
+        unsigned long answers = 0; // the window manager's reports on the window so far
+        // The reports and the frame when a correction was last asked for.
+        unsigned long answersAsked = 0;
+        wxRect frameAsked;
+        int requests = 0; // corrections asked for since the window was shown
+        // Reset whenever the window manager does something with the window: until then a
+        // manager that does nothing more is waited for.
+        std::chrono::steady_clock::time_point quietSince;
     };
     std::map<wxTopLevelWindow*, Framing> m_framing;
     wxTimer m_frame_timer;

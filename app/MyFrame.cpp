@@ -8,6 +8,7 @@
 #include "app/MyPanel.h"
 #include "app/ShellController.h"
 #include "app/ShellRules.h"
+#include "widgets/Look.h"
 
 #include <wx/icon.h>
 #include <wx/log.h>
@@ -87,6 +88,8 @@ wxEND_EVENT_TABLE()
     if (!g_commandLineFile.empty())
         m_panel->loadDataFileByPath(g_commandLineFile);
     m_panel->finishStartUp();
+    // Shown first of all windows, before the window manager has said how large its frames are.
+    layOutBeforeFirstShowing(this);
 }
 
 MyFrame::~MyFrame()
@@ -177,6 +180,7 @@ wxLogWindow* MyFrame::logWindow()
         // The window becomes the log target; the lines go to this window only: passing them on
         // would raise message boxes.
         m_log_window = new wxLogWindow(this, "Log", false, false);
+        layOutBeforeFirstShowing(m_log_window->GetFrame());
         for (const KeptLog::Line& line : m_kept_log->takeLines())
             m_log_window->LogRecord(line.level, line.text, line.info);
     }

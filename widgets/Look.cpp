@@ -119,8 +119,14 @@ void moveFrameTo(wxWindow* topLevel, int x, int y)
 {
     topLevel->Move(x, y);
     GtkWidget* handle = static_cast<GtkWidget*>(topLevel->GetHandle());
-    if (handle && GTK_IS_WINDOW(handle))
-        gtk_window_move(GTK_WINDOW(handle), x, y);
+    if (!handle || !GTK_IS_WINDOW(handle))
+        return;
+    gtk_window_move(GTK_WINDOW(handle), x, y);
+    // The toolkit also skips a move to where it last asked a window to be, which the window
+    // manager may not have taken: the request goes to the window manager itself as well.
+    GdkWindow* window = gtk_widget_get_window(handle);
+    if (window && gdk_window_is_viewable(window))
+        gdk_window_move(window, x, y);
 }
 
 wxRect frameOnScreen(wxWindow* topLevel)
@@ -134,6 +140,47 @@ wxRect frameOnScreen(wxWindow* topLevel)
     return wxRect(r.x, r.y, r.width, r.height);
 }
 
+namespace {
+constexpr const char* kReportsKey = "vestrik-window-manager-reports";
+
+gboolean countReport(GtkWidget* widget, GdkEvent*, gpointer)
+{
+    auto* reports = static_cast<unsigned long*>(g_object_get_data(G_OBJECT(widget), kReportsKey));
+    ++*reports;
+    return FALSE;
+}
+} // namespace
+
+unsigned long windowManagerReports(wxWindow* topLevel)
+{
+    GtkWidget* handle = static_cast<GtkWidget*>(topLevel->GetHandle());
+    if (!handle || !GTK_IS_WINDOW(handle))
+        return 0;
+    auto* reports = static_cast<unsigned long*>(g_object_get_data(G_OBJECT(handle), kReportsKey));
+    if (!reports) {
+        reports = new unsigned long(0);
+        g_object_set_data_full(G_OBJECT(handle), kReportsKey, reports,
+            [](gpointer data) { delete static_cast<unsigned long*>(data); });
+        g_signal_connect(handle, "configure-event", G_CALLBACK(countReport), nullptr);
+    }
+    return *reports;
+}
+
+bool frameHoldsWindow(wxWindow* topLevel, const wxRect& frame)
+{
+    GtkWidget* handle = static_cast<GtkWidget*>(topLevel->GetHandle());
+    GdkWindow* window = handle ? gtk_widget_get_window(handle) : nullptr;
+    if (!window || frame.IsEmpty())
+        return false;
+    // Where the window stands now, and how large the toolkit last heard it was.
+    gint x = 0, y = 0;
+    gdk_window_get_origin(window, &x, &y);
+    const wxRect heard(x, y, gdk_window_get_width(window), gdk_window_get_height(window));
+    GtkAllocation laidOut;
+    gtk_widget_get_allocation(handle, &laidOut);
+    return frame.Contains(heard) && laidOut.width == heard.width && laidOut.height == heard.height;
+}
+
 wxSize madeSize(wxWindow* topLevel)
 {
     GtkWidget* handle = static_cast<GtkWidget*>(topLevel->GetHandle());
@@ -141,6 +188,24 @@ wxSize madeSize(wxWindow* topLevel)
     if (handle && GTK_IS_WINDOW(handle))
         gtk_window_get_default_size(GTK_WINDOW(handle), &width, &height);
     return (width > 0 && height > 0) ? wxSize(width, height) : topLevel->GetSize();
+}
+
+void layOutBeforeFirstShowing(wxWindow* topLevel)
+{
+    GtkWidget* handle = static_cast<GtkWidget*>(topLevel->GetHandle());
+    if (!handle || !GTK_IS_WINDOW(handle) || gtk_widget_get_realized(handle))
+        return;
+    // Before it is made, the size the window will ask the window manager for.
+    gint width = 0, height = 0;
+    gtk_window_get_size(GTK_WINDOW(handle), &width, &height);
+    if (width <= 1 || height <= 1)
+        return;
+    GtkAllocation allocation;
+    gtk_widget_get_allocation(handle, &allocation);
+    if (allocation.width == width && allocation.height == height)
+        return;
+    allocation = { 0, 0, width, height };
+    gtk_widget_set_allocation(handle, &allocation);
 }
 
 wxSize spinLeastSize(wxWindow* spin, int chars)
@@ -189,6 +254,12 @@ void moveFrameTo(wxWindow* topLevel, int x, int y) { topLevel->Move(x, y); }
 wxRect frameOnScreen(wxWindow* topLevel) { return topLevel->IsShownOnScreen() ? topLevel->GetRect() : wxRect(); }
 
 wxSize madeSize(wxWindow* topLevel) { return topLevel->GetSize(); }
+
+void layOutBeforeFirstShowing(wxWindow*) { }
+
+unsigned long windowManagerReports(wxWindow*) { return 0; }
+
+bool frameHoldsWindow(wxWindow*, const wxRect& frame) { return !frame.IsEmpty(); }
 
 void useDarkToggle(wxWindow* toggle)
 {

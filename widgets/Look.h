@@ -47,10 +47,27 @@ wxSize spinLeastSize(wxWindow* spin, int chars);
 // Moves the frame of a top-level window to x, y on the screen, also where the toolkit believes it
 // stands there already: on its first showing under a window manager a window stands where the
 // manager put it until the manager reports back, and the toolkit skips a move to where it last
-// asked the window to be.
+// asked the window to be. A window on the screen gets a report (windowManagerReports) after it.
 void moveFrameTo(wxWindow* topLevel, int x, int y);
 // The frame of a top-level window on the screen, the window manager's decorations included, as
 // the window manager drew it; empty while the window is not on the screen.
 wxRect frameOnScreen(wxWindow* topLevel);
+// How often the window manager has told the toolkit where a top-level window stands and how large
+// it is, counted from the first call for the window on. It tells after each move or resize that
+// it made, and after each that it was asked for and refused.
+unsigned long windowManagerReports(wxWindow* topLevel);
+// True when `frame`, the frame of a top-level window on the screen (frameOnScreen), holds the
+// window where and as large as the toolkit last heard it was, and the toolkit has laid the
+// window's contents out at that size: no news of the window manager's is still on its way or
+// waiting to be acted on.
+bool frameHoldsWindow(wxWindow* topLevel, const wxRect& frame);
 // The size a top-level window was made with: what it opens at unless sized since.
 wxSize madeSize(wxWindow* topLevel);
+// Call while a top-level window has never been shown, after each change of its size. Until the
+// window manager has told the toolkit how large its frames are, the toolkit holds back the first
+// showing of a window; it makes the window's screen window meanwhile at the size the window's
+// contents were laid out in, which for contents never laid out is a single pixel, and lays them
+// out in that when the window shows: a menu bar or a text box then gets less room than its least
+// size. This lays them out in the window's own size instead, so its screen window is made that
+// size from the start.
+void layOutBeforeFirstShowing(wxWindow* topLevel);

@@ -9,6 +9,7 @@
 #include "preset/MIDIKeyboardDlg.h"
 #include "preset/PresetKeyboard.h"
 #include "support/MainWindowFixture.h"
+#include "widgets/Look.h"
 
 #include <gtest/gtest.h>
 #include <wx/display.h>
@@ -23,17 +24,12 @@ protected:
         return "screen-" + std::to_string(wxDisplay(0u).GetGeometry().GetWidth()) + "-" + name + "-"
             + std::to_string(GetParam());
     }
-    // Under a window manager a window takes its frame and its final size a while after it shows.
-    static void settle(wxWindow* window)
+    // Under a window manager a window takes its frame and its final size a while after it shows:
+    // once the window manager has framed it and the program has placed it.
+    void settle(wxWindow* window)
     {
-        wxRect last = window->GetScreenRect();
-        for (int k = 0; k < 40; ++k) {
-            pumpFor(100);
-            const wxRect now = window->GetScreenRect();
-            if (now == last && k >= 3)
-                return;
-            last = now;
-        }
+        ASSERT_TRUE(pumpUntil([&] { return !frameOnScreen(window).IsEmpty() && !m_frame->m_window_rules->placing(); }))
+            << "the window was never placed";
     }
 };
 
@@ -42,7 +38,7 @@ TEST_P(ScreenLayout, PagesAndKeyboardDialogFitTheScreen)
     DesktopFontSize font(GetParam());
     writeFile(m_config, Bytes { uint8_t(GetParam()) });
     ASSERT_NO_FATAL_FAILURE(openFrame());
-    settle(m_frame);
+    ASSERT_NO_FATAL_FAILURE(settle(m_frame));
     ASSERT_TRUE(wxDisplay(0u).GetGeometry().Contains(m_frame->GetScreenRect()));
     const std::pair<int, const char*> pages[]
         = { { 0, "samples-page" }, { 1, "sounds-page" }, { 2, "maps-page" }, { 3, "presets-page" } };
@@ -56,7 +52,7 @@ TEST_P(ScreenLayout, PagesAndKeyboardDialogFitTheScreen)
     MIDIKeyboardDlg* dialog = m_panel->m_keyboard_dialog;
     menu(ID_MIDI_KEYBOARD);
     ASSERT_TRUE(pumpUntil([&] { return dialog->IsShownOnScreen(); }));
-    settle(dialog);
+    ASSERT_NO_FATAL_FAILURE(settle(dialog));
     // Whole on the screen with its frame, and every white key drawn whole.
     expectAllVisible(dialog, named("midi-keyboard"));
     PresetKeyboard* keyboard = dialog->m_keyboard;

@@ -23,6 +23,7 @@
 #include <wx/uiaction.h>
 #include <wx/weakref.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <set>
@@ -64,7 +65,31 @@ struct Seen {
     wxRect client; // the client area on the screen
     bool closed = false; // hidden after Escape
     std::string failure; // what went wrong on the way, if anything
+    std::vector<std::string> warnings; // the toolkit's while the window opened
 };
+
+// Escape as it reaches the program: a key press of the real keyboard that a window of `top`
+// got. Seen before the program's own rules act on it.
+class EscapeWatch : public wxEventFilter {
+public:
+    EscapeWatch() { wxEvtHandler::AddFilter(this); }
+    ~EscapeWatch() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_CHAR_HOOK && static_cast<wxKeyEvent&>(event).GetKeyCode() == WXK_ESCAPE)
+            if (auto* from = wxDynamicCast(event.GetEventObject(), wxWindow))
+                m_reached.insert(wxGetTopLevelParent(from));
+        return Event_Skip;
+    }
+    bool reached(wxWindow* top) const { return m_reached.count(top) != 0; }
+
+private:
+    std::set<wxWindow*> m_reached;
+};
+
+// How long a window may take to open, be placed and take the keyboard before the test gives up on
+// it: a bound for a window that never comes, not a measure.
+constexpr int kWindowBoundMs = 60000;
 
 class WindowPlacement : public MainWindowTest, public ::testing::WithParamInterface<int> {
 protected:
@@ -72,35 +97,44 @@ protected:
     {
         MainWindowTest::SetUp();
         writeFile(m_config, Bytes { uint8_t(GetParam()) }); // the font size
-        ASSERT_NO_FATAL_FAILURE(openFrame());
+        {
+            ToolkitWarnings warnings;
+            ASSERT_NO_FATAL_FAILURE(openFrame());
+            // Started once the main window stands where it belongs.
+            ASSERT_TRUE(pumpUntil(
+                [&] { return !frameOnScreen(m_frame).IsEmpty() && !m_frame->m_window_rules->placing(); },
+                kWindowBoundMs))
+                << "the main window was never placed";
+            m_start_warnings = warnings.take();
+        }
         ASSERT_EQ(m_frame->m_font_size_u8, GetParam());
     }
 
     // Runs `open`, which shows a window without or with modality (then returning only when the
-    // window has closed). Meanwhile waits until a window appears that was not shown before and
-    // its frame stands still on the screen, notes where, and presses Escape on the real keyboard
-    // when `escape`. Every wait has a bound; a modal run that outlives it is ended.
+    // window has closed). Meanwhile waits until a window appears that was not shown before, the
+    // window manager has framed it and the program has placed it, notes where, and, when
+    // `escape`, once the window has the keyboard presses Escape on the real keyboard and waits
+    // until the window got it. Every wait has a bound; a modal run that outlives it is ended.
     Seen watch(const std::function<void()>& open, bool escape, const std::string& shot = std::string())
     {
         Seen seen;
+        ToolkitWarnings warnings;
+        EscapeWatch keys;
         const std::set<wxWindow*> before = shownTopLevels();
-        wxRect last;
-        int still = 0;
-        int ticks = 0;
-        int afterDone = 0;
+        const auto start = std::chrono::steady_clock::now();
+        auto late = [&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kWindowBoundMs); };
         bool done = false;
         wxTimer timer;
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            auto* dialog = dynamic_cast<wxDialog*>(seen.window.get());
             if (done) {
                 // A modal run that Escape did not end is ended here, so that the test goes on.
-                auto* dialog = dynamic_cast<wxDialog*>(seen.window.get());
-                if (++afterDone == 100 && dialog && dialog->IsModal()) {
+                if (dialog && dialog->IsModal() && (keys.reached(dialog) || late())) {
                     seen.failure = "Escape left it open";
                     dialog->EndModal(wxID_ABORT);
                 }
                 return;
             }
-            ++ticks;
             if (!seen.window) {
                 for (wxWindow* window : shownTopLevels())
                     if (!before.count(window))
@@ -108,10 +142,8 @@ protected:
             }
             if (seen.window) {
                 const wxRect frame = frameOnScreen(seen.window);
-                still = (!frame.IsEmpty() && frame == last) ? still + 1 : 0;
-                last = frame;
-                // Standing still, placed, and the keyboard's: the window manager has done with it.
-                if (still >= 6 && !m_frame->m_window_rules->placing() && (seen.window->IsActive() || still >= 40)) {
+                // Framed, placed, and the keyboard's when a key is to reach it.
+                if (!frame.IsEmpty() && !m_frame->m_window_rules->placing() && (!escape || seen.window->IsActive())) {
                     seen.frame = frame;
                     seen.client = seen.window->GetClientRect();
                     seen.client.SetPosition(seen.window->ClientToScreen(wxPoint(0, 0)));
@@ -125,19 +157,27 @@ protected:
                     return;
                 }
             }
-            if (ticks > 300) { // 15 s
-                seen.failure = seen.window ? "its frame never stood still" : "no window showed";
+            if (late()) {
+                seen.failure = !seen.window ? "no window showed"
+                    : frameOnScreen(seen.window).IsEmpty() ? "the window manager never framed it"
+                    : m_frame->m_window_rules->placing() ? "it was never placed"
+                                                          : "it never had the keyboard";
                 done = true;
-                if (auto* dialog = dynamic_cast<wxDialog*>(seen.window.get()); dialog && dialog->IsModal())
+                if (dialog && dialog->IsModal())
                     dialog->EndModal(wxID_ABORT);
             }
         });
         timer.Start(50);
         open();
-        EXPECT_TRUE(pumpUntil([&] { return done; }, 20000));
+        EXPECT_TRUE(pumpUntil([&] { return done; }, kWindowBoundMs + 5000));
+        if (escape && seen.failure.empty()) {
+            // The key has been handled once the window got it (a modal run ends on the way).
+            EXPECT_TRUE(pumpUntil([&] { return !seen.window || keys.reached(seen.window); }, kWindowBoundMs))
+                << "Escape never reached the window";
+            seen.closed = !seen.window || !seen.window->IsShown();
+        }
         timer.Stop();
-        if (escape)
-            seen.closed = pumpUntil([&] { return !seen.window || !seen.window->IsShown(); }, 3000);
+        seen.warnings = warnings.take();
         return seen;
     }
 
@@ -176,9 +216,19 @@ protected:
     void showPage(int index)
     {
         m_panel->m_notebook->SetSelection(size_t(index));
-        pumpFor(100);
+        wxWindow* page = m_panel->m_notebook->GetPage(size_t(index));
+        ASSERT_TRUE(pumpUntil([&] { return page->IsShownOnScreen(); }));
     }
+
+    std::vector<std::string> m_start_warnings; // the toolkit's while the main window opened
 };
+
+// The program starts as a user starts it, its main window framed and placed by the window
+// manager, without a warning of the toolkit's (a control given less room than it needs).
+TEST_P(WindowPlacement, TheMainWindowOpensWithoutAToolkitWarning)
+{
+    EXPECT_EQ(m_start_warnings, std::vector<std::string>());
+}
 
 TEST_P(WindowPlacement, EveryDialogOpensOnScreenOverTheMainWindowAndEscapeClosesIt)
 {
@@ -186,10 +236,6 @@ TEST_P(WindowPlacement, EveryDialogOpensOnScreenOverTheMainWindowAndEscapeCloses
         // The main window itself, centred on the display.
         Seen seen;
         seen.isMain = true;
-        ASSERT_TRUE(pumpUntil(
-            [&] { return !(seen.frame = frameOnScreen(m_frame)).IsEmpty() && !m_frame->m_window_rules->placing(); },
-            15000));
-        pumpFor(300);
         seen.frame = frameOnScreen(m_frame);
         seen.client = m_frame->GetClientRect();
         seen.client.SetPosition(m_frame->ClientToScreen(wxPoint(0, 0)));
@@ -220,6 +266,7 @@ TEST_P(WindowPlacement, EveryDialogOpensOnScreenOverTheMainWindowAndEscapeCloses
         const Seen seen = watch(c.open, true, c.shot);
         expectPlaced(seen, c.what);
         EXPECT_EQ(seen.failure, "") << c.what;
+        EXPECT_EQ(seen.warnings, std::vector<std::string>()) << c.what;
         EXPECT_TRUE(seen.closed) << c.what << ": Escape left it open";
         if (seen.window && seen.window->IsShown()) {
             seen.window->Hide();
@@ -234,6 +281,7 @@ TEST_P(WindowPlacement, TheTransferDialogStaysWhileItsTransferRunsAndComesBackOn
     TransferProgress& progress = m_panel->m_progress;
     Seen seen = watch([&] { progress.update("Receiving sample #1 (10.0)", 10, true); }, true, "transfer");
     expectPlaced(seen, "transfer dialog");
+    EXPECT_EQ(seen.warnings, std::vector<std::string>());
     EXPECT_FALSE(seen.closed) << "Escape, as the close box, leaves a running transfer's dialog shown";
     // The transfer ends; the next one shows the dialog again, on the screen.
     progress.hide();
@@ -248,6 +296,7 @@ TEST_P(WindowPlacement, TheLogWindowOpensOnScreen)
 {
     const Seen seen = watch([&] { menu(ID_SHOW_LOG); }, false, "log");
     expectPlaced(seen, "log window");
+    EXPECT_EQ(seen.warnings, std::vector<std::string>());
     m_frame->logWindow()->GetFrame()->Hide();
 }
 

@@ -33,8 +33,10 @@
 #include <sys/stat.h>
 #include <vector>
 
-// Yields to the event loop until `done` returns true or `timeoutMs` passes. True when done.
-inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 5000)
+// Yields to the event loop until `done` returns true or `timeoutMs` passes. True when done. The
+// bound only ends a wait for what never comes: it is generous, as a loaded machine may take many
+// seconds for what takes milliseconds on a quiet one.
+inline bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 60000)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (!done()) {
@@ -251,6 +253,48 @@ public:
 
 private:
     std::string m_old;
+};
+#endif
+
+#ifdef __WXGTK__
+// The toolkit's warnings and criticals (GTK, GDK, GLib) while it lives, besides their usual
+// output: each is a control given less room than it needs, or a call the toolkit refused. The
+// toolkit logs through GLib's structured log, whose writer can be set only once in a process.
+class ToolkitWarnings {
+public:
+    ToolkitWarnings()
+    {
+        static const bool installed = [] {
+            g_log_set_writer_func(
+                [](GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
+                    if (current() && (level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL)))
+                        for (gsize i = 0; i < count; ++i)
+                            if (std::string(fields[i].key) == "MESSAGE")
+                                current()->m_lines.push_back(static_cast<const char*>(fields[i].value));
+                    return g_log_writer_default(level, fields, count, nullptr);
+                },
+                nullptr, nullptr);
+            return true;
+        }();
+        (void)installed;
+        m_outer = current();
+        current() = this;
+    }
+    ~ToolkitWarnings() { current() = m_outer; }
+    ToolkitWarnings(const ToolkitWarnings&) = delete;
+    ToolkitWarnings& operator=(const ToolkitWarnings&) = delete;
+
+    // Every warning and critical so far, and from now on none of them again.
+    std::vector<std::string> take() { return std::move(m_lines); }
+
+private:
+    static ToolkitWarnings*& current()
+    {
+        static ToolkitWarnings* watching = nullptr;
+        return watching;
+    }
+    std::vector<std::string> m_lines;
+    ToolkitWarnings* m_outer = nullptr;
 };
 #endif
 
