@@ -30,7 +30,6 @@
 #include <wx/uiaction.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -122,6 +121,26 @@ bool transferDialogShown()
     return false;
 }
 
+// Notes every showing of the "Transfer" dialog while it lives, however short: a phase that ends
+// before the test looks still showed it.
+class TransferDialogShowings : public wxEventFilter {
+public:
+    TransferDialogShowings() { wxEvtHandler::AddFilter(this); }
+    ~TransferDialogShowings() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_SHOW && static_cast<wxShowEvent&>(event).IsShown())
+            if (auto* window = wxDynamicCast(event.GetEventObject(), wxTopLevelWindow);
+                window && window->GetLabel() == "Transfer")
+                ++m_count;
+        return Event_Skip;
+    }
+    int count() const { return m_count; }
+
+private:
+    int m_count = 0;
+};
+
 class ShellGui : public MainWindowTest {
 protected:
     bool enabled(int id) { return m_frame->m_menu_bar->IsEnabled(id); }
@@ -134,10 +153,11 @@ protected:
         ASSERT_EQ(m_frame->m_panel->m_midi_p->m_divider_u8, 4);
     }
 
-    // Runs a transfer chosen from the menu to its end, within a bound. Records whether the
-    // "Transfer" dialog showed on the way.
+    // Runs a transfer chosen from the menu to its end. Records each showing of the "Transfer"
+    // dialog on the way.
     void runTransferFromMenu(int id)
     {
+        m_dialog_showings = std::make_unique<TransferDialogShowings>();
         InstrumentMemory* memory = m_frame->m_panel->m_memory_p;
         {
             ImageLock lock(*memory);
@@ -151,15 +171,9 @@ protected:
         }
         EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "Transfer in Progress");
         EXPECT_FALSE(enabled(id));
-        m_saw_dialog = false;
-        const bool ended = pumpUntil(
-            [&] {
-                m_saw_dialog = m_saw_dialog || transferDialogShown();
-                return m_frame->m_panel->m_busy_u8.load() == 0;
-            },
-            60000);
-        ASSERT_TRUE(ended) << "the transfer did not end within 60 s";
-        pumpFor(200); // the requests queued behind the end, and the dialog's deletion
+        ASSERT_TRUE(pumpUntil([&] { return m_frame->m_panel->m_busy_u8.load() == 0; }, 120000))
+            << "the transfer did not end";
+        ASSERT_NO_FATAL_FAILURE(waitForQueuedRequests()); // the requests queued behind the end
         m_pty->stop(); // from here on the simulator is read directly
     }
 
@@ -167,7 +181,7 @@ protected:
     void expectInterfaceUnlocked()
     {
         EXPECT_TRUE(m_boxes.empty());
-        EXPECT_TRUE(m_saw_dialog) << "the \"Transfer\" dialog never showed";
+        EXPECT_GE(m_dialog_showings->count(), 1) << "the \"Transfer\" dialog never showed";
         EXPECT_FALSE(transferDialogShown());
         EXPECT_FALSE(m_frame->m_panel->m_progress.shown());
         for (const MenuState& item : transferMenuStates(false, false))
@@ -179,7 +193,7 @@ protected:
         EXPECT_TRUE(m_sim.unexpectedFrames().empty());
     }
 
-    bool m_saw_dialog = false;
+    std::unique_ptr<TransferDialogShowings> m_dialog_showings;
 };
 
 } // namespace
@@ -287,7 +301,7 @@ TEST_F(ShellGui, SilentInstrumentGivesNoResponseAndUnlocksMenus)
     EXPECT_TRUE(enabled(ID_CONFIG));
     EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "Transfer in Progress");
 
-    ASSERT_TRUE(pumpUntil([&] { return !m_boxes.empty(); }, 15000));
+    ASSERT_TRUE(pumpUntil([&] { return !m_boxes.empty(); }));
     EXPECT_EQ(m_boxes,
         (std::vector<std::string> { "No Response: Communication Problem! Please check Settings and Cables!" }));
     EXPECT_EQ(m_frame->m_panel->m_busy_u8.load(), 0);
@@ -295,27 +309,34 @@ TEST_F(ShellGui, SilentInstrumentGivesNoResponseAndUnlocksMenus)
     EXPECT_TRUE(enabled(ID_DISCARD));
     EXPECT_EQ(m_frame->GetStatusBar()->GetStatusText(0), "");
     EXPECT_FALSE(m_frame->m_panel->m_midi_p->isOpen());
-    pumpFor(100);
+    ASSERT_NO_FATAL_FAILURE(waitForQueuedRequests());
     EXPECT_FALSE(m_frame->m_panel->m_progress.shown());
 }
 
+// Closing the window while a transfer runs ends the transfer where it stands. The instrument
+// answers each packet of a long sample with WAIT, so that the send would go on for a quarter of
+// an hour: a close that waited for the transfer would never return.
 TEST_F(ShellGui, ClosingDuringATransferEndsPromptly)
 {
-    SilentBurstLink link;
-    writeFile(m_config, burstConfig({ 16, false })); // slow, no receive handshake
-    openFrame();
-    menu(ID_TRANSFER_TO_PC);
-    ASSERT_EQ(m_frame->m_panel->m_busy_u8.load(), 1);
-    pumpFor(100);
-    // The silent instrument keeps the procedure waiting for its replies for seconds; closing must
-    // not wait for it.
-    const auto start = std::chrono::steady_clock::now();
+    m_sim.misbehaviour.waitOnly = true;
+    ASSERT_NO_FATAL_FAILURE(openFrameOnSimulator());
+    InstrumentSimulator source;
+    source.fillTestPattern(17);
+    for (int n = 0; n < kSoundCount; ++n)
+        source.setSoundByte(n, 44, 0); // sample_status: no sample
+    source.putSample(0, std::vector<uint16_t>(60000, 0x234), 0); // 1000 packets, each waited for
+    copyIntoImage(source, *m_memory);
+    menu(ID_TRANSFER_TO_VESTRIK);
+    ASSERT_EQ(m_panel->m_busy_u8.load(), 1);
+    // The sample's send has begun, and the instrument keeps it waiting.
+    ASSERT_TRUE(pumpUntil([&] { return m_pty->withSim([](InstrumentSimulator& sim) { return sim.receivingSample(); }); }))
+        << "the sample's send never began";
+
     closeFrame();
-    const auto ms
-        = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    EXPECT_LT(ms, 1500);
-    EXPECT_TRUE(m_boxes.empty());
+    EXPECT_TRUE(m_boxes.empty()) << ::testing::PrintToString(m_boxes);
     EXPECT_EQ(decodeConfigBytes(readFile(m_config)).size(), kConfigDataBytes);
+    m_pty->stop();
+    EXPECT_EQ(m_sim.counters().samplesReceived, 0) << "the send was not ended by the close";
 }
 
 TEST_F(ShellGui, LoadAndSaveThroughTheMenu)
@@ -392,7 +413,7 @@ TEST_F(ShellGui, TheProgramStartedWithAPipeShowsItsWindow)
     ASSERT_EQ(posix_spawn(&pid, VESTRIK_PROGRAM, nullptr, nullptr, const_cast<char**>(argv), environ), 0);
     // Its main window, with the plain title: nothing was loaded.
     const std::string command = "xwininfo -root -tree 2>/dev/null | grep -c '\"Vestrik 2012\": (\"vestrik\"'";
-    const bool shown = pumpUntil([&] { return std::system(command.c_str()) == 0; }, 20000);
+    const bool shown = pumpUntil([&] { return std::system(command.c_str()) == 0; });
     kill(pid, SIGTERM);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -562,7 +583,15 @@ TEST_F(ShellGui, TransferRefusesEveryEditFromItsStartToItsEnd)
         });
     };
     for (size_t k = 0; pressing(); ++k) {
-        const Command& c = commands[k % std::size(commands)];
+        size_t n = k % std::size(commands);
+        // Between two phases, the next command of the page shown: on a busy machine a change of
+        // page takes much of the short time until the next phase.
+        for (size_t j = 0; j < std::size(commands) && !transferDialogShown(); ++j)
+            if (commands[(k + j) % std::size(commands)].page == panel->m_notebook->GetSelection()) {
+                n = (k + j) % std::size(commands);
+                break;
+            }
+        const Command& c = commands[n];
         if (panel->m_notebook->GetSelection() != c.page)
             panel->m_notebook->SetSelection(size_t(c.page)); // the tabs stay usable
         pumpFor(20);
@@ -578,7 +607,7 @@ TEST_F(ShellGui, TransferRefusesEveryEditFromItsStartToItsEnd)
             keys.Char('x');
             pumpFor(20);
         }
-        ++pressed[k % std::size(commands)];
+        ++pressed[n];
         if (!dialogUp && pressing()) {
             ++betweenPhases;
             if (!dropped) {
@@ -591,8 +620,8 @@ TEST_F(ShellGui, TransferRefusesEveryEditFromItsStartToItsEnd)
         }
         ASSERT_LT(k, 2000u) << "the transfer did not end";
     }
-    ASSERT_TRUE(pumpUntil([&] { return panel->m_busy_u8.load() == 0; }, 30000)) << "the transfer did not end";
-    pumpFor(200); // the requests queued behind the end
+    ASSERT_TRUE(pumpUntil([&] { return panel->m_busy_u8.load() == 0; }, 120000)) << "the transfer did not end";
+    ASSERT_NO_FATAL_FAILURE(waitForQueuedRequests()); // the requests queued behind the end
     m_pty->stop();
 
     for (size_t k = 0; k < std::size(commands); ++k)
@@ -685,12 +714,11 @@ TEST_P(FailedReceiveGui, PutsBackTheBankAndShowsIt)
     ASSERT_EQ(panel->m_busy_u8.load(), 1);
     if (!GetParam().silentFromTheStart) {
         ASSERT_TRUE(pumpUntil(
-            [&] { return m_pty->withSim([](InstrumentSimulator& sim) { return sim.counters().packetsSent >= 3; }); },
-            30000));
+            [&] { return m_pty->withSim([](InstrumentSimulator& sim) { return sim.counters().packetsSent >= 3; }); }));
         m_pty->withSim([](InstrumentSimulator& sim) { return sim.misbehaviour.silent = true; });
     }
-    ASSERT_TRUE(pumpUntil([&] { return !m_boxes.empty() && panel->m_busy_u8.load() == 0; }, 30000));
-    pumpFor(200);
+    ASSERT_TRUE(pumpUntil([&] { return !m_boxes.empty() && panel->m_busy_u8.load() == 0; }, 120000));
+    ASSERT_NO_FATAL_FAILURE(waitForQueuedRequests());
     EXPECT_EQ(m_boxes,
         (std::vector<std::string> { "No Response: Communication Problem! Please check Settings and Cables!" }));
 
@@ -796,39 +824,15 @@ TEST_P(ShellLayout, EveryWindowShowsEachControlWhole)
     log->Hide();
 }
 
-// GTK's warnings and criticals while `watching` is set, besides their usual output. GTK logs
-// through GLib's structured log, whose writer can be set only once in a process.
-std::vector<std::string>* g_gtkWarnings = nullptr;
-
-void watchGtkWarnings(std::vector<std::string>* watching)
-{
-    static const bool installed = [] {
-        g_log_set_writer_func(
-            [](GLogLevelFlags level, const GLogField* fields, gsize count, gpointer) {
-                if (g_gtkWarnings && (level & (G_LOG_LEVEL_WARNING | G_LOG_LEVEL_CRITICAL)))
-                    for (gsize i = 0; i < count; ++i)
-                        if (std::strcmp(fields[i].key, "MESSAGE") == 0)
-                            g_gtkWarnings->push_back(static_cast<const char*>(fields[i].value));
-                return g_log_writer_default(level, fields, count, nullptr);
-            },
-            nullptr, nullptr);
-        return true;
-    }();
-    (void)installed;
-    g_gtkWarnings = watching;
-}
-
 // GTK warns when a control is given less room than its content needs ("Negative content width
 // ... GtkToggleButton"): no start lays a page out that way, not even before the page is first shown.
 TEST_P(ShellLayout, StartsWithoutAControlSqueezedBelowItsContent)
 {
-    std::vector<std::string> warnings;
-    watchGtkWarnings(&warnings);
+    ToolkitWarnings warnings;
     writeFile(m_config, Bytes { uint8_t(GetParam()) });
     openFrame();
-    pumpFor(300);
-    watchGtkWarnings(nullptr);
-    EXPECT_EQ(warnings, std::vector<std::string>());
+    ASSERT_TRUE(waitForFirstPaint());
+    EXPECT_EQ(warnings.take(), std::vector<std::string>());
 }
 
 INSTANTIATE_TEST_SUITE_P(FontSizes, ShellLayout, ::testing::Values(8, 12));

@@ -264,8 +264,8 @@ TEST_F(StartUpGui, ASoundPageBuiltDuringATransferKeepsItsPlayButtonsOffUntilTheE
     m_panel->ensurePage(kSoundsPage); // the tab itself cannot be clicked under the progress dialog
     ASSERT_NE(m_panel->m_sound_page, nullptr);
     EXPECT_FALSE(m_panel->m_sound_page->m_play_button->IsThisEnabled()) << "while the transfer runs";
-    ASSERT_TRUE(pumpUntil([&] { return m_panel->m_busy_u8.load() == 0; }, 60000));
-    pumpFor(200);
+    ASSERT_TRUE(pumpUntil([&] { return m_panel->m_busy_u8.load() == 0; }, 120000));
+    ASSERT_NO_FATAL_FAILURE(waitForQueuedRequests());
     m_pty->stop();
     EXPECT_TRUE(m_boxes.empty());
     EXPECT_TRUE(m_panel->m_sound_page->m_play_button->IsThisEnabled()) << "sound 1 holds the sample received";

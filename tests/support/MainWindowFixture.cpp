@@ -218,11 +218,21 @@ void MainWindowTest::openFrame()
         m_frame->Centre(wxBOTH);
     else
         m_frame->Move(m_frame_at);
+    m_painted = false;
+    m_frame->m_panel->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+        event.Skip();
+        m_painted = true;
+    });
     m_frame->Show(true);
     m_panel = m_frame->m_panel;
     m_memory = m_panel->m_memory_p;
     ASSERT_TRUE(pumpUntil([&] { return m_frame->IsShownOnScreen(); })) << "the main window did not show";
     frameOpened();
+}
+
+bool MainWindowTest::waitForFirstPaint()
+{
+    return pumpUntil([&] { return m_painted; }, 60000);
 }
 
 void MainWindowTest::closeFrame()
@@ -259,6 +269,11 @@ void MainWindowTest::checkMenu(int id, bool checked)
     event.SetInt(checked ? 1 : 0);
     event.SetEventObject(m_frame);
     m_frame->ProcessWindowEvent(event);
+}
+
+void MainWindowTest::waitForQueuedRequests()
+{
+    ASSERT_TRUE(pumpUntil([&] { return m_frame->m_queue.size() == 0; })) << "queued requests were never carried out";
 }
 
 void MainWindowTest::waitForSends(const std::function<bool()>& alsoDone, int timeoutMs)

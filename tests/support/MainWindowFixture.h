@@ -79,6 +79,8 @@ protected:
     // Opens the main window at the program's size, centred on the screen (or at m_frame_at).
     void openFrame();
     void closeFrame();
+    // Waits until the main window opened last has drawn its panel (and so laid it out) once.
+    bool waitForFirstPaint();
     // Runs at the end of openFrame, for a fixture's own pointers into the window.
     virtual void frameOpened() { }
     // The instrument simulator on a pseudo-terminal, and the program set up to reach it there.
@@ -87,6 +89,8 @@ protected:
     // A command of the frame's menus; a checkable item is set to `checked` first.
     void menu(int id);
     void checkMenu(int id, bool checked);
+    // Waits until the main window has carried out every request a transfer step queued for it.
+    void waitForQueuedRequests();
     // Waits until every send has ended, the remembered ones included (and `alsoDone` holds).
     void waitForSends(const std::function<bool()>& alsoDone = nullptr, int timeoutMs = 30000);
 
@@ -111,6 +115,7 @@ protected:
     // openFrame builds every page and dialog that the program builds only when first shown.
     bool m_build_all_windows = true;
 
+    bool m_painted = false; // the panel of the main window opened last has been drawn
     MyFrame* m_frame = nullptr;
     MyPanel* m_panel = nullptr;
     InstrumentMemory* m_memory = nullptr;
