@@ -1,5 +1,6 @@
 #include "samples/LoadSampleDialog.h"
 
+#include "samples/SoundNameList.h"
 #include "widgets/WaveDisp.h"
 
 #include <wx/button.h>
@@ -59,7 +60,9 @@ LoadSampleDialog::LoadSampleDialog(
     sound->Add(new wxStaticText(this, wxID_ANY, "Sound:"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     m_sound_combo = new wxComboBox(
         this, wxID_ANY, "", wxDefaultPosition, wxSize(120, -1), 0, nullptr, wxCB_DROPDOWN | wxCB_READONLY);
-    m_sound_combo->SetMinSize(wxSize(200, -1));
+    // A whole minimum size: the layout then never asks the box for the width of all its names.
+    m_sound_combo->SetMinSize(wxSize(200, m_sound_combo->GetBestSize().y));
+    prepareLongList(m_sound_combo);
     m_sound_combo->Disable();
     sound->Add(m_sound_combo, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     sound->Add(new wxStaticText(this, wxID_ANY, "Root key:"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);

@@ -7,6 +7,7 @@
 #include "app/ShellRules.h"
 #include "instrument/InstrumentMemory.h"
 #include "samples/SamplesRules.h"
+#include "samples/SoundNameList.h"
 #include "widgets/WaveDisp.h"
 
 #include <wx/app.h>
@@ -147,10 +148,10 @@ void LoadSampleDlg::onLoad(wxCommandEvent&)
         if (!whileBusy(path,
                 [&] { loaded = m_importer.loadSoundFontFile(path, stereo) || !m_importer.soundFontSamples().empty(); }))
             return;
-        m_sound_combo->Clear();
-        for (const SoundFontSample& sample : m_importer.soundFontSamples())
-            m_sound_combo->Append(nameToScreen(sample.m_name_str));
-        if (!m_importer.soundFontSamples().empty())
+        const std::vector<SoundFontSample>& samples = m_importer.soundFontSamples();
+        setListItems(m_sound_combo, samples.size(),
+            [&](size_t i) { return std::string(nameToScreen(samples[i].m_name_str).utf8_str()); });
+        if (!samples.empty())
             m_sound_combo->SetSelection(0);
         m_root_key_text->ChangeValue(
             m_importer.rootKey() == SampleImporter::kNoRootKey ? std::string() : getNoteName(m_importer.rootKey()));
