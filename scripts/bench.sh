@@ -65,6 +65,7 @@ run bench_files 300 plain
 run bench_samples 600 plain
 run bench_zero_tail 300 plain
 run bench_soundfont_memory 300 plain
+run bench_sound_list 300 display
 run bench_wavegen 600 plain --benchmark_min_time=0.1
 run bench_wavegen_drag 300 display
 run bench_wave_view 300 display
