@@ -42,7 +42,7 @@ protected:
         ASSERT_TRUE(midi->open());
         // The connections take a few cycles: ask until the simulator answers, then start afresh.
         bool connected = false;
-        for (int i = 0; i < 10 && !connected; ++i) {
+        for (int i = 0; i < 60 && !connected; ++i) {
             const Bytes request = sysex::genericDumpRequest(0x40);
             midi->sendBytes(request.data(), request.size());
             connected = m_jack->waitFor([](InstrumentSimulator& s) { return s.counters().requestsAnswered > 0; }, 1000);
@@ -65,11 +65,17 @@ protected:
         EXPECT_TRUE(m_sim.unexpectedFrames().empty());
     }
 
-    Messages received(size_t count)
+    // What the instrument heard once it heard `count` messages, or once the link reported that
+    // some may be lost (then `lost` is set).
+    Messages received(size_t count, bool& lost)
     {
-        Messages out;
-        m_jack->waitFor([&](InstrumentSimulator& s) { return s.channelMessages().size() >= count; }, 5000);
+        MidiInterface* midi = m_panel->m_midi_p;
+        pumpUntil([&] {
+            lost = lost || midi->takeOutputFault();
+            return lost || heardSoFar() >= count;
+        });
         pumpFor(200); // nothing more may follow
+        Messages out;
         m_jack->withSim([&](InstrumentSimulator& s) { out = s.channelMessages(); });
         return out;
     }
@@ -90,11 +96,12 @@ protected:
             const size_t before = heardSoFar();
             midi->takeOutputFault(); // an older report is not about this gesture
             gesture();
-            const Messages all = received(before + count);
+            bool lost = false;
+            const Messages all = received(before + count, lost);
             heard.assign(all.begin() + std::ptrdiff_t(std::min(before, all.size())), all.end());
             if (heard.size() == count)
                 return heard;
-            if (!midi->takeOutputFault()) {
+            if (!lost && !midi->takeOutputFault()) {
                 ADD_FAILURE() << "messages were lost without the link noticing";
                 return heard;
             }

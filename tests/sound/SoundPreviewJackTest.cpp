@@ -59,7 +59,7 @@ TEST_F(SoundGui, PlaySamplePlaysTheWholeSampleOnceInMonoAndStereo)
     EXPECT_EQ(player->m_left_af32[10], wordToSample(tone(1563)[10]));
     page()->stopPlayback(); // leaves a one-shot playing
     EXPECT_TRUE(player->m_running_u8);
-    ASSERT_TRUE(pumpUntil([&] { return player->m_active_u8.load() == 0; }, 10000)) << "the one-shot ends";
+    ASSERT_TRUE(pumpUntil([&] { return player->m_active_u8.load() == 0; })) << "the one-shot ends";
     EXPECT_EQ(player->m_position_u32.load(), 1563u);
 
     // Stereo: sound 1 on the left, sound 9 on the right, both at sound 1's length and rate.
@@ -72,7 +72,7 @@ TEST_F(SoundGui, PlaySamplePlaysTheWholeSampleOnceInMonoAndStereo)
     EXPECT_EQ(player->m_channels_u8, 2);
     EXPECT_EQ(player->m_preview_rate_u32, 15625u);
     EXPECT_EQ(player->m_right_af32[10], wordToSample(2048 + 1000));
-    ASSERT_TRUE(pumpUntil([&] { return player->m_active_u8.load() == 0; }, 10000));
+    ASSERT_TRUE(pumpUntil([&] { return player->m_active_u8.load() == 0; }));
     EXPECT_TRUE(m_boxes.empty());
 }
 
