@@ -208,6 +208,7 @@ bool SampleImporter::convert()
         try {
             rightThread = std::thread(convertRight);
         } catch (const std::exception&) {
+            // No thread to be had: the right channel is converted here, after the left.
         }
     }
     ConversionResult leftResult;

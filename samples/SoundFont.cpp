@@ -197,10 +197,12 @@ void SoundFont::readSubChunk(ByteSource& file, const char (&id)[4], uint64_t dat
 void SoundFont::readSampleHeaders(ByteSource& file, uint64_t data, uint32_t size)
 {
     const size_t first = m_samples.size();
-    // The records are read some hundred at a time; the list grows by what the chunk can hold, once.
+    // The records are read some hundred at a time. The list grows once by what the chunk can hold,
+    // and by half at least, so that many small chunks cost no copy of the list each.
     constexpr size_t kBlockRecords = 1024;
     const size_t records = size / kHeaderRecordBytes;
-    m_samples.reserve(first + records);
+    if (m_samples.capacity() < first + records)
+        m_samples.reserve(std::max(first + records, m_samples.capacity() + m_samples.capacity() / 2));
     std::vector<uint8_t> block(std::min(records, kBlockRecords) * kHeaderRecordBytes);
     // The closing terminal record is visited too; its start equals its end.
     for (size_t r = 0; r < records;) {
