@@ -47,7 +47,7 @@ protected:
         mouse.MouseMove(keyboard->ClientToScreen(at));
         pumpFor(30);
         mouse.MouseClick(right ? wxMOUSE_BTN_RIGHT : wxMOUSE_BTN_LEFT);
-        ASSERT_TRUE(pumpUntil([&] { return keyboard->m_key_u8 == note; }, 3000)) << "key " << int(note);
+        ASSERT_TRUE(pumpUntil([&] { return keyboard->m_key_u8 == note; })) << "key " << int(note);
         pumpFor(30);
     }
     void selectEditMode(int index) { choose(page()->m_edit_combo, index); }

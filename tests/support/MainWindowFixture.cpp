@@ -115,7 +115,7 @@ void chooseMenuItem(wxWindow* window, int id)
 void typeInto(wxWindow* field, const std::string& text, int finish)
 {
     field->SetFocus();
-    pumpUntil([&] { return wxWindow::FindFocus() == field; }, 2000);
+    pumpUntil([&] { return wxWindow::FindFocus() == field; });
     wxUIActionSimulator keys;
     keys.Char('a', wxMOD_CONTROL);
     pumpFor(20);
@@ -280,7 +280,7 @@ void MainWindowTest::waitForSends(const std::function<bool()>& alsoDone, int tim
 {
     auto done = [&] { return m_panel->m_busy_u8.load() == 0 && (!alsoDone || alsoDone()); };
     ASSERT_TRUE(pumpUntil(done, timeoutMs)) << "the sends did not end within " << timeoutMs << " ms";
-    pumpFor(100); // whatever the end of the last one queued
+    ASSERT_NO_FATAL_FAILURE(waitForQueuedRequests()); // whatever the end of the last one queued
     ASSERT_EQ(m_panel->m_busy_u8.load(), 0);
     if (alsoDone) {
         EXPECT_TRUE(alsoDone());

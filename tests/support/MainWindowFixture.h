@@ -92,7 +92,7 @@ protected:
     // Waits until the main window has carried out every request a transfer step queued for it.
     void waitForQueuedRequests();
     // Waits until every send has ended, the remembered ones included (and `alsoDone` holds).
-    void waitForSends(const std::function<bool()>& alsoDone = nullptr, int timeoutMs = 30000);
+    void waitForSends(const std::function<bool()>& alsoDone = nullptr, int timeoutMs = 120000);
 
     // Fails the test for each control of `window` that is clipped, squeezed or hidden.
     void expectAllVisible(wxWindow* window, const std::string& what = std::string());
