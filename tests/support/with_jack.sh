@@ -50,7 +50,7 @@ trap stop_server EXIT
 
 # The waiting client's name is the slot's own: clients of one name meet in one socket path even
 # when they talk to different servers, and waits that start together then fail each other.
-if ! JACK_DEFAULT_SERVER="$name" jack_wait -n "wait_$slot" -w -t 10 >/dev/null 2>&1; then
+if ! JACK_DEFAULT_SERVER="$name" jack_wait -n "wait_$slot" -w -t 60 >/dev/null 2>&1; then
   echo "private JACK server did not start:" >&2
   cat "$log" >&2
   exit 1

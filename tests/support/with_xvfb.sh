@@ -24,8 +24,10 @@ trap 'exit 130' INT
 
 Xvfb -displayfd 9 -screen 0 "$screen" -nolisten tcp 9>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb_pid=$!
-for _ in $(seq 200); do
+# Ready once it names its display; the bound only ends the wait for a server that hangs.
+for _ in $(seq 1200); do
   [ -s "$tmp/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || break
   sleep 0.05
 done
 if [ ! -s "$tmp/display" ]; then
@@ -43,12 +45,13 @@ case ${VESTRIK_WM:-} in
     # Its own empty configuration folder: no user's settings or autostart reach the test.
     mkdir -p "$tmp/config"
     wm_running() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
-    # Running once it names itself on the root window: a bounded wait, and on a loaded machine a
-    # second try when it gave up on the display at once.
+    # Running once it names itself on the root window, however long that takes on a loaded
+    # machine (the bound only ends the wait for one that hangs); another try when it gave up on
+    # the display at once.
     for _ in 1 2 3; do
       XDG_CONFIG_HOME="$tmp/config" openbox --sm-disable >>"$tmp/wm.log" 2>&1 &
       wm_pid=$!
-      for _ in $(seq 100); do
+      for _ in $(seq 1200); do
         wm_running && break
         kill -0 "$wm_pid" 2>/dev/null || break
         sleep 0.05
