@@ -159,8 +159,8 @@ unsigned long windowManagerReports(wxWindow* topLevel)
     auto* reports = static_cast<unsigned long*>(g_object_get_data(G_OBJECT(handle), kReportsKey));
     if (!reports) {
         reports = new unsigned long(0);
-        g_object_set_data_full(G_OBJECT(handle), kReportsKey, reports,
-            [](gpointer data) { delete static_cast<unsigned long*>(data); });
+        g_object_set_data_full(
+            G_OBJECT(handle), kReportsKey, reports, [](gpointer data) { delete static_cast<unsigned long*>(data); });
         g_signal_connect(handle, "configure-event", G_CALLBACK(countReport), nullptr);
     }
     return *reports;

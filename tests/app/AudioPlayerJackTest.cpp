@@ -36,7 +36,8 @@ TEST(AudioPlayerJack, OneShotPlaysAndEnds)
     EXPECT_EQ(player.m_channels_u8, 2);
     EXPECT_TRUE(player.m_running_u8);
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60); // a bound for a stream that never ends
+    const auto deadline
+        = std::chrono::steady_clock::now() + std::chrono::seconds(60); // a bound for a stream that never ends
     while (player.m_active_u8 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(player.m_active_u8) << "the one-shot reached its end";

@@ -329,8 +329,9 @@ TEST_F(ShellGui, ClosingDuringATransferEndsPromptly)
     menu(ID_TRANSFER_TO_VESTRIK);
     ASSERT_EQ(m_panel->m_busy_u8.load(), 1);
     // The sample's send has begun, and the instrument keeps it waiting.
-    ASSERT_TRUE(pumpUntil([&] { return m_pty->withSim([](InstrumentSimulator& sim) { return sim.receivingSample(); }); }))
-        << "the sample's send never began";
+    ASSERT_TRUE(pumpUntil([&] {
+        return m_pty->withSim([](InstrumentSimulator& sim) { return sim.receivingSample(); });
+    })) << "the sample's send never began";
 
     closeFrame();
     EXPECT_TRUE(m_boxes.empty()) << ::testing::PrintToString(m_boxes);

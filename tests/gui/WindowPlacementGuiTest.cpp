@@ -101,9 +101,9 @@ protected:
             ToolkitWarnings warnings;
             ASSERT_NO_FATAL_FAILURE(openFrame());
             // Started once the main window stands where it belongs.
-            ASSERT_TRUE(pumpUntil(
-                [&] { return !frameOnScreen(m_frame).IsEmpty() && !m_frame->m_window_rules->placing(); },
-                kWindowBoundMs))
+            ASSERT_TRUE(
+                pumpUntil([&] { return !frameOnScreen(m_frame).IsEmpty() && !m_frame->m_window_rules->placing(); },
+                    kWindowBoundMs))
                 << "the main window was never placed";
             m_start_warnings = warnings.take();
         }
@@ -122,7 +122,8 @@ protected:
         EscapeWatch keys;
         const std::set<wxWindow*> before = shownTopLevels();
         const auto start = std::chrono::steady_clock::now();
-        auto late = [&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kWindowBoundMs); };
+        auto late
+            = [&] { return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(kWindowBoundMs); };
         bool done = false;
         wxTimer timer;
         timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
@@ -158,10 +159,10 @@ protected:
                 }
             }
             if (late()) {
-                seen.failure = !seen.window ? "no window showed"
+                seen.failure = !seen.window                ? "no window showed"
                     : frameOnScreen(seen.window).IsEmpty() ? "the window manager never framed it"
-                    : m_frame->m_window_rules->placing() ? "it was never placed"
-                                                          : "it never had the keyboard";
+                    : m_frame->m_window_rules->placing()   ? "it was never placed"
+                                                           : "it never had the keyboard";
                 done = true;
                 if (dialog && dialog->IsModal())
                     dialog->EndModal(wxID_ABORT);
