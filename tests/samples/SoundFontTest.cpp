@@ -412,6 +412,11 @@ Ending loadInChild(const std::string& path, uint64_t extra)
 // found no memory.
 TEST(SoundFontHostile, ShortOfMemoryTheLoadThrowsAndEveryThreadEnds)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator reserves its own address space and ends the process rather than
+    // throw when it finds none: an address-space limit says nothing about the reader there.
+    GTEST_SKIP() << "address-space limits do not apply under AddressSanitizer";
+#endif
     TempFolder folder;
     const std::string path = folder.path("large.sf2");
     const uint32_t kWords = 48u << 20; // 96 MiB of words, enough for four threads
