@@ -235,6 +235,7 @@ uint64_t MidiInterface::sendBytes(const uint8_t* bytes, size_t count)
         return number;
     uint32_t written = 0;
     m_serial->write(bytes, uint32_t(count), &written, nullptr, SerialPort::kInfinite);
+    m_serial_written_u64 += written;
     return number;
 }
 

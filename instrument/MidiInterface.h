@@ -80,6 +80,9 @@ public:
     // MIDI: everything sent has been passed on by the MIDI server. The burst interface's writes
     // return only when their bytes are out, so it is always settled.
     bool outputSettled();
+    // Burst interface: bytes written to the serial port so far, so a test at the far end of the
+    // line can tell when everything sent has come in.
+    uint64_t serialBytesWritten() const { return m_serial_written_u64.load(); }
 
     // MIDI library thread: appends a message (without its 0xFF bytes) to the MIDI ring.
     void onMidiInput(const uint8_t* bytes, size_t count);
@@ -110,6 +113,7 @@ private:
     uint16_t m_serial_write_u16;
     uint16_t m_serial_read_u16;
     std::atomic<uint32_t> m_dropped_u32;
+    std::atomic<uint64_t> m_serial_written_u64 { 0 };
     int m_wake_fd; // eventfd: starts, stops, the link opened or closed
     int m_input_fd; // eventfd: MIDI input appended
 

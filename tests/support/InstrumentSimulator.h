@@ -141,6 +141,8 @@ public:
     // Output nobody receives (port closed): drops what is due by nowMs.
     void discardOutput(double nowMs);
     bool hasOutput() const { return !m_output.empty(); }
+    // Bytes of the PC still on their way in (not yet handled by advance()).
+    bool hasInputInFlight() const { return !m_input.empty(); }
     // Due time of the next output byte, +infinity when none.
     double nextByteDueMs() const;
     // When advance() or takeByte() next has something to act on: the input has arrived up to the

@@ -6,6 +6,7 @@
 #include "app/MyPanel.h"
 #include "app/ShellRules.h"
 #include "instrument/AtomicFile.h"
+#include "instrument/MidiInterface.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -282,6 +283,12 @@ void MainWindowTest::waitForSends(const std::function<bool()>& alsoDone, int tim
     ASSERT_TRUE(pumpUntil(done, timeoutMs)) << "the sends did not end within " << timeoutMs << " ms";
     ASSERT_NO_FATAL_FAILURE(waitForQueuedRequests()); // whatever the end of the last one queued
     ASSERT_EQ(m_panel->m_busy_u8.load(), 0);
+    // A send ends when its bytes are written; the instrument takes them in at the line's pace.
+    if (m_pty) {
+        const uint64_t written = m_panel->m_midi_p->serialBytesWritten();
+        ASSERT_TRUE(pumpUntil([&] { return m_pty->hasTakenIn(written); }))
+            << "the instrument never took in the " << written << " bytes written to it";
+    }
     if (alsoDone) {
         EXPECT_TRUE(alsoDone());
     }

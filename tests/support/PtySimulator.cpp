@@ -40,6 +40,11 @@ PtySimulator::~PtySimulator()
 
 void PtySimulator::stall(int ms) { m_stalled_until_ms = nowMs() + ms; }
 
+bool PtySimulator::hasTakenIn(uint64_t bytes)
+{
+    return withSim([&](InstrumentSimulator& sim) { return m_given_to_sim >= bytes && !sim.hasInputInFlight(); });
+}
+
 void PtySimulator::run()
 {
     // The instrument answers when a frame is in: wake on time, not up to 50 us late. It is a
@@ -87,8 +92,10 @@ void PtySimulator::run()
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             const double now = nowMs();
-            if (n > 0)
+            if (n > 0) {
                 m_sim.fromPc(in, size_t(n), now);
+                m_given_to_sim += uint64_t(n);
+            }
             m_sim.advance(now);
             uint8_t b;
             while (m_sim.takeByte(now, &b))

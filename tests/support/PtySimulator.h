@@ -35,6 +35,9 @@ public:
     uint64_t bytesFromPc() const { return m_from_pc; }
     uint64_t bytesToPc() const { return m_to_pc; }
     void resetCounts() { m_from_pc = m_to_pc = 0; }
+    // The simulator has handled the first `bytes` bytes the program wrote since the start (its
+    // frames taken in at the line's pace). Any thread.
+    bool hasTakenIn(uint64_t bytes);
 
 private:
     void run();
@@ -44,5 +47,6 @@ private:
     std::atomic<double> m_stalled_until_ms { 0.0 };
     double m_answered_ms = -1e9; // when the last answer bytes went out (run thread only)
     std::atomic<uint64_t> m_from_pc { 0 }, m_to_pc { 0 };
+    uint64_t m_given_to_sim = 0; // bytes read and given to the simulator (under the lock; never reset)
     std::string m_path;
 };
