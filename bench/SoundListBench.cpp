@@ -1,8 +1,8 @@
-// The import dialog's "Sound:" list with many names: the dialog (shown, as a musician has it) loads a
+// The import dialog's "Sound:" list with many names: the dialog, shown on the screen, loads a
 // SoundFont of 20,000 sample headers (about 1 MB) through its Load handler, the time taken up to
 // the moment the dialog is idle again; then the next file (a SoundFont of two samples), which
-// replaces the 20,000 names; then the popup of the 20,000 names is opened. The goal, the rows'
-// reference: 2 s each. The same for a SoundFont of 1,000,000 sample headers (46 MB), with the
+// replaces the 20,000 names; then the popup of the 20,000 names is opened. Each row's reference
+// is 2 s: a list that takes longer looks like a hung program. The same for a SoundFont of 1,000,000 sample headers (46 MB), with the
 // memory the listed names add to the process the first time, measured and noted without a goal.
 // Each figure is the median of the rounds. Needs a display (tests/support/with_xvfb.sh).
 //
@@ -27,7 +27,6 @@
 #endif
 
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -64,16 +63,11 @@ void settle()
 
 bool writeNames(const std::string& path, size_t count)
 {
-    std::vector<SampleHeader> headers(count);
-    for (size_t i = 0; i < count; ++i) {
+    const Bytes file = soundFontOfManyNames(count, [](size_t i) {
         char name[32];
         std::snprintf(name, sizeof name, "Piano %07zu layer A", i);
-        headers[i] = { name, uint32_t(i % 50), uint32_t(i % 50 + 50), 0, 50, 31250, 60, 1 };
-    }
-    std::vector<int16_t> words(100);
-    for (size_t i = 0; i < words.size(); ++i)
-        words[i] = int16_t(std::lround(20000 * std::sin(2 * M_PI * double(i) / 25)));
-    const Bytes file = soundFontFile(words, headers);
+        return std::string(name);
+    });
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     return bool(out.flush());

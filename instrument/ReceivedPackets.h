@@ -15,7 +15,7 @@
 class ReceivedPackets {
 public:
     // A new procedure: as reset(), and the instrument's packet numbering is taken to start at 0
-    // again, as the standard has it, until a whole reception shows it.
+    // again (a sample dump numbers its first packet 0) until a whole reception shows otherwise.
     void startProcedure();
     // A new sample: nothing taken, no failed copies.
     void reset();

@@ -610,18 +610,11 @@ TEST_F(SamplesGui, ManyNamesAreListedAndReplacedInOneStep)
     ASSERT_NO_FATAL_FAILURE(openFrame());
     const std::string many = path("many.sf2");
     const std::string small = path("small.sf2");
-    {
-        std::vector<SampleHeader> headers(20000);
-        for (size_t i = 0; i < headers.size(); ++i) {
-            char name[21];
-            std::snprintf(name, sizeof name, "Sound %05zu", i);
-            headers[i] = { name, uint32_t(i % 50), uint32_t(i % 50 + 50), 0, 50, 31250, 60, 1 };
-        }
-        std::vector<int16_t> words(100);
-        for (size_t i = 0; i < words.size(); ++i)
-            words[i] = int16_t(std::lround(20000 * std::sin(2 * M_PI * double(i) / 25)));
-        writeFile(many, soundFontFile(words, headers));
-    }
+    writeFile(many, soundFontOfManyNames(20000, [](size_t i) {
+        char name[21];
+        std::snprintf(name, sizeof name, "Sound %05zu", i);
+        return std::string(name);
+    }));
     writeFile(small, smallSoundFont());
     importThroughDialog(
         1, small,

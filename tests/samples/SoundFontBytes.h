@@ -3,7 +3,9 @@
 
 #include "WaveBytes.h"
 
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <fstream>
 #include <string>
 
@@ -81,22 +83,42 @@ inline Bytes soundFontFile(const std::vector<int16_t>& words, const std::vector<
             listChunk("pdta", { chunk("phdr", Bytes(38, 0)), shdrChunk(headers) }) });
 }
 
-// Writes a SoundFont whose "smpl" holds `words` words, all zero, as a hole (a sparse file), with the
-// headers after it: sample data of any size at no cost on the disk. True when it was written.
-inline bool writeSparseSoundFont(const std::string& path, uint32_t words, const std::vector<SampleHeader>& headers)
+// A SoundFont of `count` samples named by `nameOf`, each 50 words of one sine wave of 100 words: a
+// long list of names in a small file.
+inline Bytes soundFontOfManyNames(size_t count, const std::function<std::string(size_t)>& nameOf)
 {
-    const Bytes pdta = listChunk("pdta", { shdrChunk(headers) });
-    const uint32_t sdtaSize = 4 + 8 + words * 2;
+    std::vector<SampleHeader> headers(count);
+    for (size_t i = 0; i < count; ++i)
+        headers[i] = { nameOf(i), uint32_t(i % 50), uint32_t(i % 50 + 50), 0, 50, 31250, 60, 1 };
+    std::vector<int16_t> words(100);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = int16_t(std::lround(20000 * std::sin(2 * M_PI * double(i) / 25)));
+    return soundFontFile(words, headers);
+}
+
+// The bytes of a SoundFont up to its sample data: a "smpl" of `smplBytes` bytes follows them, then
+// the "pdta" list of `pdtaBytes` bytes. For files whose sample data is written as a hole.
+inline Bytes soundFontHead(uint32_t smplBytes, size_t pdtaBytes)
+{
+    const uint32_t sdtaSize = 4 + 8 + smplBytes;
     Bytes head;
     putTag(head, "RIFF");
-    put32(head, 4 + 8 + sdtaSize + uint32_t(pdta.size()));
+    put32(head, 4 + 8 + sdtaSize + uint32_t(pdtaBytes));
     putTag(head, "sfbk");
     putTag(head, "LIST");
     put32(head, sdtaSize);
     putTag(head, "sdta");
     putTag(head, "smpl");
-    put32(head, words * 2);
-    if (!writeWithZeroTail(path, head, uint64_t(words) * 2))
+    put32(head, smplBytes);
+    return head;
+}
+
+// Writes a SoundFont whose "smpl" holds `words` words, all zero, as a hole (a sparse file), with the
+// headers after it: sample data of any size at no cost on the disk. True when it was written.
+inline bool writeSparseSoundFont(const std::string& path, uint32_t words, const std::vector<SampleHeader>& headers)
+{
+    const Bytes pdta = listChunk("pdta", { shdrChunk(headers) });
+    if (!writeWithZeroTail(path, soundFontHead(words * 2, pdta.size()), uint64_t(words) * 2))
         return false;
     std::ofstream out(path, std::ios::binary | std::ios::app);
     out.write(reinterpret_cast<const char*>(pdta.data()), std::streamsize(pdta.size()));

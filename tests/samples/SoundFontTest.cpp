@@ -229,16 +229,7 @@ TEST(SoundFontFiles, SampleDataLargerThanTheListBufferIsRead)
     const SampleHeader first { "first", 0, 1000, 10, 900 },
         last { "last", words - 500, words, words - 400, words - 100 };
     const Bytes pdta = listChunk("pdta", { shdrChunk({ first, last }) });
-    const uint32_t sdtaSize = 4 + 8 + smplBytes;
-    Bytes head;
-    putTag(head, "RIFF");
-    put32(head, 4 + 8 + sdtaSize + uint32_t(pdta.size()));
-    putTag(head, "sfbk");
-    putTag(head, "LIST");
-    put32(head, sdtaSize);
-    putTag(head, "sdta");
-    putTag(head, "smpl");
-    put32(head, smplBytes);
+    const Bytes head = soundFontHead(smplBytes, pdta.size());
     const int fd = open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(write(fd, head.data(), head.size()), ssize_t(head.size()));
