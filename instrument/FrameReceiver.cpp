@@ -25,9 +25,14 @@ void InstrumentMemory::receiveFrames()
         if (!m_midi_p->isOpen() || !m_midi_p->hasInput())
             break;
         const uint8_t b = m_midi_p->readByte();
+        // Real-time bytes (clock, active sensing, ...) may stand anywhere, inside a frame too;
+        // no frame of the instrument carries one.
+        if (b >= 0xF8 && b <= 0xFE)
+            continue;
         if (b == frames::kStart) {
-            // Bytes waiting without their F7: the frame they began is lost.
-            if (m_rx_index_u16 != 0)
+            // A frame that began with F0 and never got its F7 is lost. Bytes that came between
+            // frames without an F0 (a keyboard merged into the input) are no frame at all.
+            if (m_rx_index_u16 != 0 && m_rx_buffer_au8[0] == frames::kStart)
                 ++m_frames_lost_u32;
             m_rx_buffer_au8[0] = frames::kStart;
             m_rx_index_u16 = 0;
@@ -222,11 +227,25 @@ void InstrumentMemory::handleReceivedDataPacket()
         words = (end - 6) / 2;
     // Packets follow each other without gaps: this one's place in the sample.
     const uint32_t position = m_words_received_u32 / uint32_t(frames::kPacketWords);
-    // The checksum precedes the F7. A rebuilt packet lost its channel byte, which the sum covers.
+    // The checksum precedes the F7.
     bool passed = true;
-    if (!m_packet_repaired_b && end >= 6 && b[end - 1] != frames::xorBytes(b, 1, end - 2)) {
-        passed = false;
-        logMessage("checksum error in sample %d, packet %d", m_current_u8 + 1, b[4]);
+    if (end >= 6) {
+        const uint8_t sum = frames::xorBytes(b, 1, end - 2);
+        if (!m_packet_repaired_b) {
+            passed = b[end - 1] == sum;
+            if (passed)
+                m_packet_channel_i16 = b[2];
+        } else if (m_packet_channel_i16 >= 0) {
+            // Rebuilt with channel byte 0: its sum covers the channel byte it lost, which is the
+            // one the instrument's intact packets carry.
+            passed = b[end - 1] == (sum ^ b[2] ^ uint8_t(m_packet_channel_i16));
+        } else {
+            passed = false;
+            logMessage("sample %d, packet %d: rebuilt before an intact packet showed the channel byte", m_current_u8 + 1,
+                b[4]);
+        }
+        if (!passed)
+            logMessage("checksum error in sample %d, packet %d", m_current_u8 + 1, b[4]);
     }
     m_packet_in_order_b = m_received_packets.packet(position, words, passed, b, end + 1);
     // A packet taken in an earlier reception keeps its words.

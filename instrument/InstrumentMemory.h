@@ -253,6 +253,8 @@ public:
     uint8_t m_extended_memory_u8;
     uint8_t m_baud_set_u8;
     uint8_t m_rx_handshake_u8;
+    // Frames the receiver found cut short, by a lost F0 or F7, since the image was made.
+    uint32_t framesLost() const { return m_frames_lost_u32; }
 
 private:
     FairMutex m_image_mutex;
@@ -415,6 +417,9 @@ private:
 
     std::unique_ptr<MemoryImage> m_kept_image_p; // the image at the start of the running receive
     bool m_packet_repaired_b = false; // the last data packet was rebuilt by the receiver
+    // The channel byte of the instrument's packets, as the last one whose checksum passed showed
+    // it; -1 while none has. A rebuilt packet's sum is checked with it.
+    int16_t m_packet_channel_i16 = -1;
     ReceivedPackets m_received_packets; // the current sample's packets over its receptions
     bool m_packet_in_order_b = true; // no packet was lost before the last data packet
     uint32_t m_frames_lost_u32 = 0; // frames the receiver had to skip or cut off (they lost F0 or F7)

@@ -7,6 +7,7 @@
 #include "instrument/MidiInterface.h"
 #include "instrument/SysexFrames.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -279,8 +280,8 @@ bool InstrumentMemory::lengthAgreesWithRecord(uint32_t words, const SampleSteps&
     logMessage("sample %d: header gives %u words, the sound %u", i + 1, words, record);
     // Neither the header nor the parameter dump carries a checksum. A damaged length would have
     // the sample cut short or skipped; a damaged record would claim slot words that never came
-    // (and a later send would send them). So both are asked for again; given the same way twice,
-    // they are the instrument's.
+    // (and a later send would send them). So both are asked for again: damage does not repeat
+    // itself byte for byte, so given the same way twice they are the instrument's own.
     if (words != m_header_words_u32 || record != m_record_words_u32) {
         m_header_words_u32 = words;
         m_record_words_u32 = record;
@@ -288,14 +289,14 @@ bool InstrumentMemory::lengthAgreesWithRecord(uint32_t words, const SampleSteps&
         requestSampleAgain(s, true);
         return false;
     }
-    // The sound's last address lies at the end of its last 1024-word block, so the two may
-    // differ within a block; beyond it, the record and the words received are at odds.
-    constexpr uint32_t kBlockWords = 1024;
-    if ((words > record ? words - record : record - words) < kBlockWords)
-        return true;
-    logMessage("sample %d: the sound's record and its sample's header disagree on the length", i + 1);
-    noResponse();
-    return false;
+    logMessage("sound %d: its record gives %u words and its sample's header %u, both twice: taken as the "
+               "instrument holds them",
+        i + 1, record, words);
+    // The slot holds the words that come; what the record claims beyond them is not an earlier
+    // sample's words but silence, here and in a later send.
+    if (record > words && i < kSoundCount)
+        std::fill(m_sample_au16[i] + words, m_sample_au16[i] + std::min(record, kSlotWords), kSilence);
+    return true;
 }
 
 void InstrumentMemory::sampleViews()

@@ -106,6 +106,7 @@ void InstrumentMemory::resetTransfer(Reset kind, uint8_t item)
     m_record_words_u32 = kNoHeader;
     m_fetch_record_b = false;
     m_packet_repaired_b = false;
+    m_packet_channel_i16 = -1;
     // A loss of output before this procedure is not this procedure's.
     if (m_midi_p)
         m_midi_p->takeOutputFault();

@@ -219,29 +219,102 @@ TEST_F(Receiver, HeaderThatLostItsChannelIsRepaired)
     EXPECT_TRUE(rig.recorder.hasLine("    sample rate: 31.250kHz"));
 }
 
-TEST_F(Receiver, PacketThatLostItsChannelIsRepairedAndNotChecked)
+// A packet that lost 7E and its channel byte is rebuilt with channel byte 0; its checksum covers
+// the channel byte it lost, which is the one the instrument's intact packets carry. Before an
+// intact packet has shown it, the sum cannot be confirmed and the packet counts as failed.
+TEST_F(Receiver, PacketThatLostItsChannelIsRepairedAndCheckedWithTheInstrumentsChannel)
 {
-    m.sendSampleDumpRequest(1, 1);
-    m.m_words_received_u32 = 0;
-    m.m_rx_handshake_u8 = 1;
+    const struct {
+        const char* name;
+        int intactChannel; // an intact packet with this channel byte comes first, -1: none
+        bool damaged; // a data byte of the rebuilt packet changed on the line
+        bool passes;
+    } cases[] = {
+        { "no intact packet before it", -1, false, false },
+        { "after an intact packet of its channel", 2, false, true },
+        { "after an intact packet of its channel, damaged", 2, true, false },
+        { "after an intact packet of another channel", 5, false, false },
+    };
     uint16_t words[60];
     for (int k = 0; k < 60; ++k)
         words[k] = uint16_t(k * 50);
-    Bytes f = frames::dataPacket(2, 9, words);
-    f.erase(f.begin() + 1, f.begin() + 3); // lost 7E and the channel byte
-    feed(f);
-    rig.sent.clear();
-    EXPECT_EQ(receive(), DATA_PACKET);
-    EXPECT_EQ(m.m_frame_end_u8, 126);
-    EXPECT_TRUE(rig.recorder.hasLine(" !!! fixed data packet !!!"));
-    // The handshake's WAIT went out at once, with the rebuilt channel byte 0.
-    ASSERT_EQ(rig.sent.size(), 1u);
-    EXPECT_EQ(hex(rig.sent[0].bytes), hex({ 0xF0, 0x7E, 0x00, 0x7C, 0x09, 0xF7 }));
-    m.handleReceivedDataPacket();
-    EXPECT_EQ(m.m_words_received_u32, 60u);
-    EXPECT_EQ(m.m_sample_au16[1][59], 59 * 50);
-    EXPECT_EQ(m.m_packet_u8, 9);
-    EXPECT_FALSE(rig.recorder.hasLine("checksum error in sample 2, packet 9"));
+    for (const auto& c : cases) {
+        Rig rig;
+        rig.sim.misbehaviour.silent = true;
+        rig.sim.setFailTestOnUnexpected(false);
+        ASSERT_TRUE(rig.midi->open());
+        InstrumentMemory& m = *rig.memory;
+        auto feed = [&](const Bytes& bytes) { rig.midi->onMidiInput(bytes.data(), bytes.size()); };
+        m.sendSampleDumpRequest(1, 1);
+        m.m_words_received_u32 = 0;
+        m.m_rx_handshake_u8 = 1;
+        if (c.intactChannel >= 0) {
+            feed(frames::dataPacket(uint8_t(c.intactChannel), 8, words));
+            m.receiveFrames();
+            ASSERT_EQ(m.m_frame_type_u32, uint32_t(DATA_PACKET)) << c.name;
+            m.handleReceivedDataPacket();
+        }
+        Bytes f = frames::dataPacket(2, 9, words);
+        f.erase(f.begin() + 1, f.begin() + 3); // lost 7E and the channel byte
+        if (c.damaged)
+            f[20] ^= 0x10;
+        feed(f);
+        rig.sent.clear();
+        m.receiveFrames();
+        ASSERT_TRUE(m.m_frame_complete_u32) << c.name;
+        EXPECT_EQ(m.m_frame_type_u32, uint32_t(DATA_PACKET)) << c.name;
+        EXPECT_EQ(m.m_frame_end_u8, 126) << c.name;
+        EXPECT_TRUE(rig.recorder.hasLine(" !!! fixed data packet !!!")) << c.name;
+        // The handshake's WAIT went out at once, with the rebuilt channel byte 0.
+        ASSERT_EQ(rig.sent.size(), 1u) << c.name;
+        EXPECT_EQ(hex(rig.sent[0].bytes), hex({ 0xF0, 0x7E, 0x00, 0x7C, 0x09, 0xF7 })) << c.name;
+        const uint32_t before = m.m_words_received_u32;
+        m.handleReceivedDataPacket();
+        EXPECT_EQ(m.m_words_received_u32, before + 60) << c.name;
+        EXPECT_EQ(m.m_packet_u8, 9) << c.name;
+        EXPECT_EQ(rig.recorder.hasLine("checksum error in sample 2, packet 9"), !c.passes) << c.name;
+        EXPECT_EQ(rig.recorder.hasLine("sample 2, packet 9: rebuilt before an intact packet showed the channel byte"),
+            c.intactChannel < 0)
+            << c.name;
+        if (c.passes) {
+            EXPECT_EQ(m.m_sample_au16[1][before + 59], 59 * 50) << c.name;
+        }
+    }
+}
+
+// Bytes that come between frames without an F0 (a keyboard merged into the input) and real-time
+// bytes wherever they come are no frame of the instrument's: dropped, they never count as a lost
+// frame. Only a frame that began with F0 and lost its F7, or that lost its F0, counts.
+TEST_F(Receiver, StrayBytesAreDroppedAndOnlyAFrameThatLostItsStartOrEndCounts)
+{
+    const Bytes ack = { 0xF0, 0x7E, 0x00, 0x7F, 0x01, 0xF7 };
+    const struct {
+        const char* name;
+        Bytes before; // comes before the ACK
+        bool insideAck; // an active-sensing byte stands inside the ACK
+        uint32_t lost;
+    } cases[] = {
+        { "a note on", { 0x90, 0x3C, 0x64 }, false, 0 },
+        { "a note on and a note off by running status", { 0x90, 0x3C, 0x64, 0x3C, 0x00 }, false, 0 },
+        { "a program change", { 0xC0, 0x05 }, false, 0 },
+        { "active sensing", { 0xFE }, false, 0 },
+        { "a clock byte inside the frame", {}, true, 0 },
+        { "a frame that lost its F7", { 0xF0, 0x7E, 0x00, 0x02, 0x03, 0x40 }, false, 1 },
+        { "a frame that lost its F7, then a note on", { 0xF0, 0x7E, 0x00, 0x02, 0x03, 0x90, 0x3C, 0x64 }, false, 1 },
+        { "a frame that lost its F0", { 0x7E, 0x00, 0x7D, 0x02, 0xF7 }, false, 1 },
+    };
+    for (const auto& c : cases) {
+        const uint32_t lostBefore = m.framesLost();
+        Bytes bytes = c.before;
+        Bytes frame = ack;
+        if (c.insideAck)
+            frame.insert(frame.begin() + 3, 0xF8);
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+        feed(bytes);
+        EXPECT_EQ(receive(), ACK) << c.name;
+        EXPECT_EQ(m.framesLost() - lostBefore, c.lost) << c.name;
+        EXPECT_EQ(receive(), -1) << c.name;
+    }
 }
 
 TEST_F(Receiver, ShortPacketCarriesWordsUpToItsF7)

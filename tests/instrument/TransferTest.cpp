@@ -990,6 +990,109 @@ TEST(Faults, ABadCableNeverBringsDamagedSampleWords)
     }
 }
 
+// Bytes of another source between the instrument's frames: a keyboard merged into the input plays
+// a note, a device sends active sensing (a real-time byte, which may also stand inside a frame).
+// None of them is a frame of the instrument's that was lost: every receive completes with every
+// word, and no sample is asked for twice.
+TEST(Faults, BytesBetweenFramesNeverCutAReceptionShort)
+{
+    const struct {
+        const char* name;
+        Bytes bytes;
+        bool insideFrames;
+    } strays[] = {
+        { "a note on between frames", { 0x90, 0x3C, 0x64 }, false },
+        { "active sensing between frames", { 0xFE }, false },
+        { "active sensing anywhere, inside frames too", { 0xFE }, true },
+        { "a clock byte anywhere, inside frames too", { 0xF8 }, true },
+    };
+    const int kSound = 1;
+    const int kPhases = 5;
+    for (const auto& stray : strays) {
+        for (double everyMs : { 300.0, 5000.0 }) {
+            for (Transport transport : { Transport::Midi, Transport::Serial }) {
+                for (bool wholeMemory : { false, true }) {
+                    for (int phase = 1; phase <= kPhases; ++phase) {
+                        const std::string what = std::string(stray.name) + " every " + std::to_string(int(everyMs))
+                            + " ms, " + (transport == Transport::Midi ? "MIDI" : "burst interface") + ", "
+                            + (wholeMemory ? "Transfer to PC" : "Get Sound") + ", phase " + std::to_string(phase);
+                        Rig rig(transport);
+                        rig.fill({ 0, 3000 }, uint32_t(phase));
+                        rig.memory->m_rx_handshake_u8 = 1;
+                        rig.sim.misbehaviour.strayBytes = stray.bytes;
+                        rig.sim.misbehaviour.strayInsideFrames = stray.insideFrames;
+                        rig.sim.misbehaviour.strayEveryMs = everyMs;
+                        // Spread over the period, so that the rare ones fall into every phase of a receive.
+                        rig.sim.misbehaviour.strayFirstMs = everyMs * phase / (kPhases + 1);
+                        ASSERT_TRUE(wholeMemory ? rig.memory->startTransfer2PC() : rig.memory->startGetSample(kSound))
+                            << what;
+                        ASSERT_GE(rig.run(), 0) << what;
+                        EXPECT_EQ(rig.memory->m_result_u32, 0u) << what;
+                        EXPECT_TRUE(sameSampleAndLength(rig, kSound)) << what;
+                        if (wholeMemory) {
+                            EXPECT_TRUE(sameRows(rig, true, true, true)) << what;
+                        }
+                        EXPECT_EQ(sampleRequests(rig), wholeMemory ? kSoundCount : 1) << what;
+                    }
+                }
+            }
+        }
+    }
+}
+
+// A data packet that lost its 7E and channel byte is rebuilt, and its checksum is checked with the
+// channel byte of the instrument's intact packets. Undamaged, it passes and the receive needs no
+// second reception; damaged on the line, it fails like any packet and is mended by a later
+// reception, so that no receive ends as a success with a word that is not the instrument's.
+TEST(Faults, RebuiltPacketsAreCheckedLikeAnyOther)
+{
+    const struct {
+        const char* name;
+        uint32_t damagedPacketEvery;
+        Transport transport;
+        double rate;
+        uint32_t seeds;
+        uint32_t mustComplete; // of the seeds
+        int mostRequests; // sample requests of a receive that completes
+    } cases[] = {
+        { "every 5th rebuilt, MIDI", 5, Transport::Midi, 0, 40, 40, 1 },
+        { "every 5th rebuilt, burst interface", 5, Transport::Serial, 0, 8, 8, 1 },
+        // No intact packet shows the channel: the packets are taken when the next reception gives
+        // them again byte for byte.
+        { "every packet rebuilt, MIDI", 1, Transport::Midi, 0, 4, 4, 2 },
+        { "every 5th rebuilt, MIDI, 0.05 %", 5, Transport::Midi, 0.0005, 40, 34, 3 },
+        { "every 5th rebuilt, burst interface, 0.05 %", 5, Transport::Serial, 0.0005, 40, 34, 3 },
+        { "every 5th rebuilt, MIDI, 0.2 %", 5, Transport::Midi, 0.002, 40, 0, 3 },
+    };
+    const int kSound = 2;
+    for (const auto& c : cases) {
+        uint32_t complete = 0;
+        for (uint32_t seed = 1; seed <= c.seeds; ++seed) {
+            const std::string what = std::string(c.name) + ", seed " + std::to_string(seed);
+            Rig rig(c.transport);
+            rig.fill({ 0, 0, 3000 }, seed);
+            giveUserImage(*rig.memory);
+            const auto before = std::make_unique<MemoryImage>(static_cast<const MemoryImage&>(*rig.memory));
+            rig.memory->m_rx_handshake_u8 = uint8_t(seed % 2);
+            rig.sim.misbehaviour.seed = seed;
+            rig.sim.reseed();
+            rig.sim.misbehaviour.damagedPacketEvery = c.damagedPacketEvery;
+            rig.sim.misbehaviour.corruptRate = c.rate;
+            ASSERT_TRUE(rig.memory->startGetSample(kSound)) << what;
+            ASSERT_GE(rig.run(), 0) << what;
+            if (rig.memory->m_result_u32 != 0) {
+                EXPECT_EQ(rig.memory->m_result_u32, 2u) << what;
+                EXPECT_EQ(differingPart(*rig.memory, *before), "") << what;
+                continue;
+            }
+            ++complete;
+            EXPECT_TRUE(sameSampleAndLength(rig, kSound)) << what << ": the sample differs";
+            EXPECT_LE(sampleRequests(rig), c.mostRequests) << what;
+        }
+        EXPECT_GE(complete, c.mustComplete) << c.name;
+    }
+}
+
 // The dump header carries no checksum. A length that the sound's record does not give is asked
 // for again: damaged, it would have the sample cut short or skipped as empty; given again by the
 // next header, it is the instrument's.
@@ -1023,30 +1126,37 @@ TEST(Faults, AHeaderLengthTheSoundDoesNotGiveIsTakenOnlyWhenTheNextHeaderGivesIt
 
 // Neither the sound's record nor the sample's header carries a checksum. A record that claims
 // other words of the slot than the header brings is asked for again with the header: a record
-// damaged on the way is then received right; an instrument whose record and sample disagree
-// beyond the last block has the receive fail, as the record would claim words that never came.
-TEST(Faults, ARecordAtOddsWithItsSampleIsAskedForAgainOrTheReceiveFails)
+// damaged on the way is then received right. Given the same way twice, record and header are the
+// instrument's own, whatever they differ by: the record is kept as it came, the slot holds the
+// words that came and silence where the record claims more. Only readings that keep changing
+// have the receive fail, with the image as it was.
+TEST(Faults, ARecordAtOddsWithItsSampleIsTakenWhenItIsGivenTheSameWayTwice)
 {
-    const int kSound = 1;
+    const int kSound = 2; // the image holds another sample there before the receive
     const uint32_t kWords = 1023;
+    enum Record { DamagedOnce, Always, ChangesEveryTime };
     const struct {
         const char* name;
         bool wholeMemory;
-        bool damagedOnce; // only the first stored reply of the sound's record claims ...
-        uint32_t recordWords; // ... this many words (from its begin address)
+        Record record;
+        uint32_t recordWords; // the record claims this many words (from its begin address)
         bool hasSample; // the instrument holds the sample's words
-        bool completes;
     } cases[] = {
-        { "Get Sound, the first record claims the whole slot", false, true, 0x80800, true, true },
-        { "Transfer to PC, the first record claims the whole slot", true, true, 0x80800, true, true },
-        { "Transfer to PC, the first record claims 500 words", true, true, 500, true, true },
-        { "Get Sound, the record always claims the whole slot", false, false, 0x80800, true, false },
-        { "Transfer to PC, the record always claims 2048 words", true, false, 2048, true, false },
-        { "Transfer to PC, no sample, the record claims 5000 words", true, false, 5000, false, false },
+        { "Get Sound, the first record claims the whole slot", false, DamagedOnce, 0x80800, true },
+        { "Transfer to PC, the first record claims the whole slot", true, DamagedOnce, 0x80800, true },
+        { "Transfer to PC, the first record claims 500 words", true, DamagedOnce, 500, true },
+        { "Get Sound, the record always claims the whole slot", false, Always, 0x80800, true },
+        { "Get Sound, the record always claims 5000 words past the sample", false, Always, kWords + 5000, true },
+        { "Transfer to PC, the record always claims 5000 words past the sample", true, Always, kWords + 5000, true },
+        { "Transfer to PC, the record always claims 500 words", true, Always, 500, true },
+        { "Get Sound, no sample, the record claims 2000 words", false, Always, 2000, false },
+        { "Transfer to PC, no sample, the record claims 2000 words", true, Always, 2000, false },
+        { "Get Sound, the record claims more at every reading", false, ChangesEveryTime, 2000, true },
+        { "Transfer to PC, the record claims more at every reading", true, ChangesEveryTime, 2000, true },
     };
     for (const auto& c : cases) {
         Rig rig;
-        rig.fill({ 0, kWords, 61 }, 21);
+        rig.fill({ 0, 61, kWords }, 21);
         giveUserImage(*rig.memory);
         const auto before = std::make_unique<MemoryImage>(static_cast<const MemoryImage&>(*rig.memory));
         const uint32_t begin = rig.sim.soundAddress(kSound, 20);
@@ -1054,30 +1164,49 @@ TEST(Faults, ARecordAtOddsWithItsSampleIsAskedForAgainOrTheReceiveFails)
         if (!c.hasSample)
             rig.sim.setSample(kSound, {});
         rig.sim.setSoundAddress(kSound, 41, begin + c.recordWords);
-        // Once the image holds the damaged record, the instrument gives its own.
         bool mended = false;
         rig.eachStep = [&] {
-            if (c.damagedOnce && !mended && rig.memory->sampleExtentWords(kSound) == c.recordWords) {
+            const uint32_t claimed = rig.sim.soundAddress(kSound, 41) - begin;
+            if (rig.memory->sampleExtentWords(kSound) != claimed)
+                return;
+            // Once the image holds the damaged record, the instrument gives its own; or it gives
+            // another at every reading.
+            if (c.record == DamagedOnce && !mended) {
                 mended = true;
                 rig.sim.setSoundAddress(kSound, 41, finish);
+            } else if (c.record == ChangesEveryTime) {
+                rig.sim.setSoundAddress(kSound, 41, begin + claimed + 100);
             }
         };
         ASSERT_TRUE(c.wholeMemory ? rig.memory->startTransfer2PC() : rig.memory->startGetSample(kSound)) << c.name;
         ASSERT_GE(rig.run(), 0) << c.name;
-        if (c.completes) {
-            EXPECT_EQ(rig.memory->m_result_u32, 0u) << c.name;
-            EXPECT_TRUE(sameSampleAndLength(rig, kSound)) << c.name;
-            EXPECT_TRUE(std::equal(rig.sim.soundRow(kSound), rig.sim.soundRow(kSound) + kSoundRawBytes,
-                rig.memory->m_soundparam_au8[kSound]))
-                << c.name << ": the record as the instrument holds it";
-            EXPECT_EQ(rig.memory->sampleExtentWords(kSound), kWords) << c.name;
-            EXPECT_EQ(rig.count("sample 2: header length unconfirmed -> send Cancel"), 1) << c.name;
-        } else {
+        if (c.record == ChangesEveryTime) {
             EXPECT_EQ(rig.memory->m_result_u32, 2u) << c.name;
             EXPECT_EQ(differingPart(*rig.memory, *before), "") << c.name;
-            EXPECT_EQ(rig.count("sample 2: the sound's record and its sample's header disagree on the length"), 1)
-                << c.name;
+            EXPECT_TRUE(rig.recorder.hasLine("sample 3 failed 3 times")) << c.name;
+            continue;
         }
+        EXPECT_EQ(rig.memory->m_result_u32, 0u) << c.name;
+        EXPECT_TRUE(std::equal(rig.sim.soundRow(kSound), rig.sim.soundRow(kSound) + kSoundRawBytes,
+            rig.memory->m_soundparam_au8[kSound]))
+            << c.name << ": the record as the instrument holds it";
+        const uint32_t came = c.hasSample ? kWords : 0;
+        if (c.hasSample) {
+            EXPECT_EQ(rig.memory->m_sample_length_words_au32[kSound], came) << c.name;
+        }
+        EXPECT_TRUE(rig.sameSample(kSound)) << c.name;
+        const uint32_t extent = rig.memory->sampleExtentWords(kSound);
+        EXPECT_EQ(extent, c.record == DamagedOnce ? kWords : c.recordWords) << c.name;
+        const uint16_t* slot = rig.memory->m_sample_au16[kSound];
+        // The last packet carries the instrument's words up to its end.
+        const uint32_t from = std::max(came, std::min((came + 59) / 60 * 60, extent));
+        EXPECT_TRUE(from >= extent || std::all_of(slot + from, slot + extent, [](uint16_t w) { return w == kSilence; }))
+            << c.name << ": the words the record claims beyond those that came are silence";
+        EXPECT_EQ(rig.count("sample 3: header length unconfirmed -> send Cancel"), 1) << c.name;
+        const std::string taken = "sound 3: its record gives " + std::to_string(c.recordWords)
+            + " words and its sample's header " + std::to_string(came)
+            + ", both twice: taken as the instrument holds them";
+        EXPECT_EQ(rig.count(taken), c.record == Always ? 1 : 0) << c.name;
     }
 }
 

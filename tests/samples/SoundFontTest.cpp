@@ -15,6 +15,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+// Built with a sanitizer that brings its own allocator: GCC says so by macros, Clang by features.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || defined(__SANITIZE_HWADDRESS__)
+#define SANITIZER_ALLOCATOR 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)           \
+    || __has_feature(hwaddress_sanitizer)
+#define SANITIZER_ALLOCATOR 1
+#endif
+#endif
+
 namespace {
 
 std::vector<std::string> names(const SoundFont& font)
@@ -403,10 +413,10 @@ Ending loadInChild(const std::string& path, uint64_t extra)
 // found no memory.
 TEST(SoundFontHostile, ShortOfMemoryTheLoadThrowsAndEveryThreadEnds)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // The sanitizer's allocator reserves its own address space and ends the process rather than
-    // throw when it finds none: an address-space limit says nothing about the reader there.
-    GTEST_SKIP() << "address-space limits do not apply under AddressSanitizer";
+#ifdef SANITIZER_ALLOCATOR
+    // The sanitizers' allocators reserve their own address space and end the process rather than
+    // throw when they find none: an address-space limit says nothing about the reader there.
+    GTEST_SKIP() << "address-space limits do not apply under a sanitizer's allocator";
 #endif
     TempFolder folder;
     const std::string path = folder.path("large.sf2");

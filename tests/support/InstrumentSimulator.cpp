@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -181,11 +182,48 @@ double InstrumentSimulator::emit(Bytes bytes, double notBeforeMs)
         return m_now_ms;
     OutFrame frame;
     frame.startMs = std::max({ m_now_ms, m_out_free_ms, notBeforeMs });
+    if (misbehaviour.strayEveryMs > 0 && !misbehaviour.strayBytes.empty()) {
+        mergeStrays(bytes, frame.startMs);
+        frame.startMs = std::max(frame.startMs, m_out_free_ms);
+    }
     frame.periodMs = periodMs();
     frame.bytes = std::move(bytes);
     m_out_free_ms = frame.dueMs(frame.bytes.size() - 1);
     m_output.push_back(std::move(frame));
     return m_out_free_ms;
+}
+
+void InstrumentSimulator::mergeStrays(Bytes& bytes, double startMs)
+{
+    const Misbehaviour& m = misbehaviour;
+    if (m_next_stray_ms < 0)
+        m_next_stray_ms = m.strayFirstMs;
+    // Those due while the line was idle went out before this frame; the last of them is what the
+    // receiver finds between the frames.
+    if (m_next_stray_ms <= startMs) {
+        OutFrame stray;
+        stray.startMs = std::max(m_next_stray_ms, m_out_free_ms);
+        stray.periodMs = periodMs();
+        stray.bytes = m.strayBytes;
+        m_out_free_ms = stray.dueMs(stray.bytes.size() - 1);
+        m_output.push_back(std::move(stray));
+        m_next_stray_ms += m.strayEveryMs * std::floor((startMs - m_next_stray_ms) / m.strayEveryMs + 1);
+        startMs = std::max(startMs, m_out_free_ms);
+    }
+    if (!m.strayInsideFrames)
+        return;
+    const double period = periodMs();
+    Bytes merged;
+    merged.reserve(bytes.size() + m.strayBytes.size());
+    for (uint8_t b : bytes) {
+        // The byte that would go out at the stray's time waits behind it.
+        while (m_next_stray_ms <= startMs + double(merged.size() + 1) * period) {
+            merged.insert(merged.end(), m.strayBytes.begin(), m.strayBytes.end());
+            m_next_stray_ms += m.strayEveryMs;
+        }
+        merged.push_back(b);
+    }
+    bytes.swap(merged);
 }
 
 bool InstrumentSimulator::takeByte(double nowMs, uint8_t* byte)

@@ -88,6 +88,14 @@ public:
         // the next one, as if the line had lost its start or end (0 = none).
         uint32_t losePacket = 0;
         bool waitOnly = false; // as receiver, answers the PC's header and packets with WAIT only
+        // Bytes of another source merged into the output every strayEveryMs, the first at
+        // strayFirstMs (0 = none): a keyboard's note on, an active-sensing byte. They go out
+        // between frames, or, with strayInsideFrames (real-time bytes, which MIDI lets stand
+        // anywhere), where they fall due, inside a frame too. Line damage does not touch them.
+        Bytes strayBytes;
+        double strayEveryMs = 0;
+        double strayFirstMs = 0;
+        bool strayInsideFrames = false;
         uint32_t lateReplies = 0; // the next n parameter dump replies leave lateReplyMs late ...
         double lateReplyMs = 0; // ... as if the line had stalled (a repeated request then brings two)
     };
@@ -204,6 +212,7 @@ private:
     void abortDump();
     bool ignoreThisRequest();
     double emit(Bytes bytes, double notBeforeMs = 0); // returns the due time of its last byte
+    void mergeStrays(Bytes& bytes, double startMs);
     void unexpected(const Bytes& frame, const char* why);
     double periodMs() const { return m_byte_rate > 0 ? 1000.0 / m_byte_rate : 0.0; }
 
@@ -220,6 +229,7 @@ private:
     std::deque<InByte> m_input;
     std::deque<OutFrame> m_output;
     std::mt19937 m_rng;
+    double m_next_stray_ms = -1; // when the next stray byte is due, -1: not yet started
 
     // Message assembly.
     Bytes m_message;
