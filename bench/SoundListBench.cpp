@@ -15,16 +15,12 @@
 #include "instrument/InstrumentMemory.h"
 #include "samples/LoadSampleDlg.h"
 #include "samples/SoundFontBytes.h"
+#include "samples/SoundNameList.h"
 
 #include <wx/app.h>
 #include <wx/button.h>
-#include <wx/combobox.h>
 #include <wx/frame.h>
 #include <wx/init.h>
-
-#ifdef __WXGTK3__
-#include <gtk/gtk.h>
-#endif
 
 #include <chrono>
 #include <cstdio>
@@ -138,15 +134,12 @@ int main(int argc, char** argv)
                     boxes.size());
                 ++failures;
             }
-#ifdef __WXGTK3__
-            GtkComboBox* box = GTK_COMBO_BOX(dialog->m_sound_combo->GetHandle());
             const BenchClock::time_point start = BenchClock::now();
-            gtk_combo_box_popup(box);
+            dialog->m_sound_combo->Popup();
             settle();
             f.opened.push_back(msSince(start));
-            gtk_combo_box_popdown(box);
+            dialog->m_sound_combo->Dismiss();
             settle();
-#endif
             f.next.push_back(load(small));
         }
         const std::string names = count == 20000 ? "20,000" : "1,000,000";

@@ -241,8 +241,8 @@ void InstrumentMemory::handleReceivedDataPacket()
             passed = b[end - 1] == (sum ^ b[2] ^ uint8_t(m_packet_channel_i16));
         } else {
             passed = false;
-            logMessage("sample %d, packet %d: rebuilt before an intact packet showed the channel byte", m_current_u8 + 1,
-                b[4]);
+            logMessage("sample %d, packet %d: rebuilt before an intact packet showed the channel byte",
+                m_current_u8 + 1, b[4]);
         }
         if (!passed)
             logMessage("checksum error in sample %d, packet %d", m_current_u8 + 1, b[4]);

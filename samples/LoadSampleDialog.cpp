@@ -4,7 +4,6 @@
 #include "widgets/WaveDisp.h"
 
 #include <wx/button.h>
-#include <wx/combobox.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -58,11 +57,9 @@ LoadSampleDialog::LoadSampleDialog(
 
     auto* sound = new wxBoxSizer(wxHORIZONTAL);
     sound->Add(new wxStaticText(this, wxID_ANY, "Sound:"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
-    m_sound_combo = new wxComboBox(
-        this, wxID_ANY, "", wxDefaultPosition, wxSize(120, -1), 0, nullptr, wxCB_DROPDOWN | wxCB_READONLY);
-    // A whole minimum size: the layout then never asks the box for the width of all its names.
+    m_sound_combo = new SoundNameBox(this, wxID_ANY, wxSize(120, -1));
+    // Wide enough for a SoundFont sample's name of 20 characters.
     m_sound_combo->SetMinSize(wxSize(200, m_sound_combo->GetBestSize().y));
-    prepareLongList(m_sound_combo);
     m_sound_combo->Disable();
     sound->Add(m_sound_combo, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     sound->Add(new wxStaticText(this, wxID_ANY, "Root key:"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);

@@ -8,9 +8,9 @@
 
 #include <wx/dialog.h>
 
+class SoundNameBox;
 class WaveDisp;
 class wxButton;
-class wxComboBox;
 class wxRadioBox;
 class wxSpinCtrl;
 class wxSpinEvent;
@@ -31,7 +31,7 @@ public:
     wxSpinCtrl* m_start_spin;
     wxSpinCtrl* m_end_spin;
     wxRadioBox* m_channel_box;
-    wxComboBox* m_sound_combo;
+    SoundNameBox* m_sound_combo;
     wxTextCtrl* m_root_key_text;
     wxButton* m_load_button;
     wxButton* m_play_button;

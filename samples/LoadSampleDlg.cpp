@@ -11,7 +11,6 @@
 #include "widgets/WaveDisp.h"
 
 #include <wx/app.h>
-#include <wx/combobox.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -149,8 +148,8 @@ void LoadSampleDlg::onLoad(wxCommandEvent&)
                 [&] { loaded = m_importer.loadSoundFontFile(path, stereo) || !m_importer.soundFontSamples().empty(); }))
             return;
         const std::vector<SoundFontSample>& samples = m_importer.soundFontSamples();
-        setListItems(m_sound_combo, samples.size(),
-            [&](size_t i) { return std::string(nameToScreen(samples[i].m_name_str).utf8_str()); });
+        m_sound_combo->setNames(
+            samples.size(), [&](size_t i) { return std::string(nameToScreen(samples[i].m_name_str).utf8_str()); });
         if (!samples.empty())
             m_sound_combo->SetSelection(0);
         m_root_key_text->ChangeValue(

@@ -1,129 +1,228 @@
 #include "samples/SoundNameList.h"
 
-#include <wx/arrstr.h>
-#include <wx/combobox.h>
+#include <wx/control.h>
+#include <wx/dc.h>
+#include <wx/settings.h>
+#include <wx/vlbox.h>
 
 #include <algorithm>
-#include <vector>
-
-#ifdef __WXGTK3__
-#include <gtk/gtk.h>
 
 namespace {
-
-constexpr int kPopupHeight = 400;
-constexpr const char* kKeptScrolling = "vestrik-kept-scrolling";
-
-void keepScrolling(GtkWidget* scroller, GParamSpec*, gpointer)
-{
-    GtkPolicyType across = GTK_POLICY_NEVER, down = GTK_POLICY_NEVER;
-    gtk_scrolled_window_get_policy(GTK_SCROLLED_WINDOW(scroller), &across, &down);
-    if (down == GTK_POLICY_NEVER)
-        gtk_scrolled_window_set_policy(GTK_SCROLLED_WINDOW(scroller), across, GTK_POLICY_AUTOMATIC);
-}
-
-// The popup of a combo box in list form is a tree view; it sizes every row of the list before it
-// opens, unless all rows are taken to be as high as the first. Its one column then gets a width of
-// its own: the combo box's (at least `minWidth`), names too long for it ending in an ellipsis.
-void measureOneRow(GtkComboBox* box, int minWidth)
-{
-    AtkObject* popup = gtk_combo_box_get_popup_accessible(box);
-    GtkWidget* view = popup && GTK_IS_ACCESSIBLE(popup) ? gtk_accessible_get_widget(GTK_ACCESSIBLE(popup)) : nullptr;
-    if (!view || !GTK_IS_TREE_VIEW(view))
-        return; // still a menu: the list is filled in bulk all the same
-    GtkTreeView* tree = GTK_TREE_VIEW(view);
-    const int width = std::max(gtk_widget_get_allocated_width(GTK_WIDGET(box)), minWidth);
-    GList* columns = gtk_tree_view_get_columns(tree);
-    for (GList* c = columns; c; c = c->next) {
-        gtk_tree_view_column_set_sizing(GTK_TREE_VIEW_COLUMN(c->data), GTK_TREE_VIEW_COLUMN_FIXED);
-        gtk_tree_view_column_set_fixed_width(GTK_TREE_VIEW_COLUMN(c->data), std::max(width, 1));
-    }
-    g_list_free(columns);
-    gtk_tree_view_set_fixed_height_mode(tree, TRUE);
-    // The scrolled window around it would take the whole list's height whenever the combo box sets
-    // it not to scroll (which it does while it places the popup), and a window taller than the
-    // display system takes ends the program. It scrolls always, at most kPopupHeight high.
-    GtkWidget* scroller = gtk_widget_get_parent(view);
-    if (!scroller || !GTK_IS_SCROLLED_WINDOW(scroller) || g_object_get_data(G_OBJECT(scroller), kKeptScrolling))
-        return;
-    GtkScrolledWindow* scrolled = GTK_SCROLLED_WINDOW(scroller);
-    gtk_scrolled_window_set_propagate_natural_height(scrolled, TRUE);
-    gtk_scrolled_window_set_max_content_height(scrolled, kPopupHeight);
-    g_signal_connect(scroller, "notify::vscrollbar-policy", G_CALLBACK(keepScrolling), nullptr);
-    g_object_set_data(G_OBJECT(scroller), kKeptScrolling, scroller);
-    keepScrolling(scroller, nullptr, nullptr);
-}
-
-// The combo box makes its popup anew when its style changes (the list form is a style).
-void styleUpdated(GtkWidget* widget, gpointer minWidth)
-{
-    measureOneRow(GTK_COMBO_BOX(widget), GPOINTER_TO_INT(minWidth));
-}
-
+constexpr int kTextPadding = 4; // room left of a name and above and below it
 } // namespace
 
-void prepareLongList(wxComboBox* combo)
+// The popup: a list that asks for the rows in view only, every row as high as one line of text.
+class SoundNameBox::ListPopup : public wxVListBox, public wxComboPopup {
+public:
+    explicit ListPopup(SoundNameBox* box)
+        : m_box(box)
+    {
+    }
+
+    bool Create(wxWindow* parent) override
+    {
+        if (!wxVListBox::Create(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxBORDER_SIMPLE))
+            return false;
+        Bind(wxEVT_MOTION, &ListPopup::onMotion, this);
+        Bind(wxEVT_LEFT_UP, &ListPopup::onLeftUp, this);
+        Bind(wxEVT_KEY_DOWN, &ListPopup::onKeyDown, this);
+        return true;
+    }
+    wxWindow* GetControl() override { return this; }
+    wxString GetStringValue() const override
+    {
+        return m_box->m_selection == wxNOT_FOUND ? wxString() : m_box->GetString(unsigned(m_box->m_selection));
+    }
+
+    // Called on every opening, before OnPopup: the box may have another font and other names now.
+    // `maxHeight` is the larger of the rooms above and below the box; the box places the popup
+    // below when it fits there, else above.
+    wxSize GetAdjustedSize(int minWidth, int prefHeight, int maxHeight) override
+    {
+        SetFont(m_box->GetFont());
+        m_row_height = std::max(GetCharHeight(), 1) + kTextPadding;
+        if (GetItemCount() != m_box->m_ends.size())
+            SetItemCount(m_box->m_ends.size());
+        const int border = GetWindowBorderSize().y;
+        const int rows = int(std::min<size_t>(std::max<size_t>(GetItemCount(), 1), 100000));
+        int height = std::min(prefHeight > 0 ? prefHeight : kPopupMaxHeight, maxHeight);
+        // Whole rows only, and no more than the list has.
+        height = std::min(rows, std::max(height - border, m_row_height) / m_row_height) * m_row_height + border;
+        return wxSize(minWidth, std::min(height, std::max(maxHeight, 1)));
+    }
+
+    // The popup has its size and place: the highlighted row is the box's, in view.
+    void OnPopup() override
+    {
+        const int selection = m_box->m_selection;
+        wxVListBox::SetSelection(selection);
+        if (selection != wxNOT_FOUND)
+            showRow(size_t(selection));
+    }
+
+    // Keys on the closed box move its choice, as they do on a combo box.
+    void OnComboKeyEvent(wxKeyEvent& event) override
+    {
+        const int count = int(m_box->GetCount());
+        int n = m_box->m_selection;
+        switch (event.GetKeyCode()) {
+        case WXK_DOWN:
+        case WXK_NUMPAD_DOWN:
+            n = n + 1;
+            break;
+        case WXK_UP:
+        case WXK_NUMPAD_UP:
+            n = n == wxNOT_FOUND ? count - 1 : n - 1;
+            break;
+        case WXK_PAGEDOWN:
+        case WXK_NUMPAD_PAGEDOWN:
+            n = n + kPageRows;
+            break;
+        case WXK_PAGEUP:
+        case WXK_NUMPAD_PAGEUP:
+            n = n == wxNOT_FOUND ? 0 : n - kPageRows;
+            break;
+        case WXK_HOME:
+        case WXK_NUMPAD_HOME:
+            n = 0;
+            break;
+        case WXK_END:
+        case WXK_NUMPAD_END:
+            n = count - 1;
+            break;
+        default:
+            event.Skip();
+            return;
+        }
+        if (count > 0)
+            m_box->choose(std::clamp(n, 0, count - 1));
+    }
+
+    // The box shows the chosen name, shortened with an ellipsis where it is too narrow for it.
+    void PaintComboControl(wxDC& dc, const wxRect& rect) override
+    {
+        m_box->PrepareBackground(dc, rect, 0);
+        const int left = std::max(m_box->GetMargins().x, 0);
+        const wxString text = wxControl::Ellipsize(m_box->GetValue(), dc, wxELLIPSIZE_END, rect.width - left - 2);
+        dc.DrawText(text, rect.x + left, rect.y + (rect.height - dc.GetCharHeight()) / 2);
+    }
+
+protected:
+    void OnDrawItem(wxDC& dc, const wxRect& rect, size_t n) const override
+    {
+        dc.SetFont(GetFont());
+        dc.SetTextForeground(
+            wxSystemSettings::GetColour(IsSelected(n) ? wxSYS_COLOUR_HIGHLIGHTTEXT : wxSYS_COLOUR_LISTBOXTEXT));
+        const wxString text
+            = wxControl::Ellipsize(m_box->GetString(unsigned(n)), dc, wxELLIPSIZE_END, rect.width - 2 * kTextPadding);
+        dc.DrawText(text, rect.x + kTextPadding, rect.y + (rect.height - dc.GetCharHeight()) / 2);
+    }
+    wxCoord OnMeasureItem(size_t) const override { return m_row_height; }
+
+private:
+    static constexpr int kPageRows = 10; // a page of the closed box
+
+    // Scrolls so that row n stands wholly in view, near the middle when it was out of view.
+    void showRow(size_t n)
+    {
+        const size_t inView = size_t(std::max(GetClientSize().y / std::max(m_row_height, 1), 1));
+        const size_t first = GetVisibleRowsBegin();
+        if (n < first || n >= first + inView)
+            ScrollToRow(n > inView / 2 ? n - inView / 2 : 0);
+    }
+    void accept(int row)
+    {
+        Dismiss();
+        if (row != wxNOT_FOUND)
+            m_box->choose(row);
+    }
+
+    void onMotion(wxMouseEvent& event)
+    {
+        event.Skip();
+        const int row = VirtualHitTest(event.GetPosition().y);
+        if (row != wxNOT_FOUND && row != wxVListBox::GetSelection())
+            wxVListBox::SetSelection(row);
+    }
+    void onLeftUp(wxMouseEvent& event)
+    {
+        const wxPoint at = event.GetPosition();
+        if (!GetClientRect().Contains(at)) {
+            event.Skip();
+            return;
+        }
+        accept(VirtualHitTest(at.y));
+    }
+    void onKeyDown(wxKeyEvent& event)
+    {
+        const int key = event.GetKeyCode();
+        if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)
+            accept(wxVListBox::GetSelection());
+        else if (key == WXK_ESCAPE || m_box->IsKeyPopupToggle(event))
+            Dismiss();
+        else
+            event.Skip(); // the list moves its highlighted row and keeps it in view
+    }
+
+    SoundNameBox* m_box;
+    int m_row_height = 1;
+};
+
+SoundNameBox::SoundNameBox(wxWindow* parent, wxWindowID id, const wxSize& size)
+    : wxComboCtrl(parent, id, wxString(), wxDefaultPosition, size, wxCB_READONLY)
 {
-    GtkWidget* widget = static_cast<GtkWidget*>(combo->GetHandle());
-    if (!widget || !GTK_IS_COMBO_BOX(widget))
-        return;
-    GtkCssProvider* provider = gtk_css_provider_new();
-    if (gtk_css_provider_load_from_data(provider, "combobox { -GtkComboBox-appears-as-list: true; }", -1, nullptr))
-        gtk_style_context_add_provider(gtk_widget_get_style_context(widget), GTK_STYLE_PROVIDER(provider),
-            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-    g_object_unref(provider);
-    g_signal_connect_after(widget, "style-updated", G_CALLBACK(styleUpdated), GINT_TO_POINTER(combo->GetMinSize().x));
-    measureOneRow(GTK_COMBO_BOX(widget), combo->GetMinSize().x);
-    GList* cells = gtk_cell_layout_get_cells(GTK_CELL_LAYOUT(widget));
-    for (GList* c = cells; c; c = c->next)
-        if (GTK_IS_CELL_RENDERER_TEXT(c->data))
-            g_object_set(c->data, "ellipsize", PANGO_ELLIPSIZE_END, nullptr);
-    g_list_free(cells);
+    m_popup = new ListPopup(this);
+    SetPopupControl(m_popup);
+    SetPopupMaxHeight(kPopupMaxHeight);
 }
 
-void setListItems(wxComboBox* combo, size_t count, const std::function<std::string(size_t)>& textAt)
+void SoundNameBox::setNames(size_t count, const std::function<std::string(size_t)>& textAt)
 {
-    GtkWidget* widget = static_cast<GtkWidget*>(combo->GetHandle());
-    GtkComboBox* box = widget && GTK_IS_COMBO_BOX(widget) ? GTK_COMBO_BOX(widget) : nullptr;
-    GtkTreeModel* old = box ? gtk_combo_box_get_model(box) : nullptr;
-    const int textColumn = box ? gtk_combo_box_get_entry_text_column(box) : -1;
-    if (!old || textColumn < 0 || textColumn >= gtk_tree_model_get_n_columns(old)) {
-        wxArrayString texts;
-        texts.reserve(count);
-        for (size_t i = 0; i < count; ++i)
-            texts.push_back(wxString::FromUTF8(textAt(i)));
-        combo->Set(texts);
-        return;
-    }
-    // A new store with the old one's columns, filled while no view watches it, then handed to the
-    // combo box in one step; the old store goes with its rows at once, rather than row by row.
-    std::vector<GType> types(size_t(gtk_tree_model_get_n_columns(old)));
-    for (size_t i = 0; i < types.size(); ++i)
-        types[i] = gtk_tree_model_get_column_type(old, gint(i));
-    GtkListStore* store = gtk_list_store_newv(gint(types.size()), types.data());
+    std::string text;
+    std::vector<size_t> ends;
+    ends.reserve(count);
     for (size_t i = 0; i < count; ++i) {
-        const std::string text = textAt(i);
-        gtk_list_store_insert_with_values(store, nullptr, -1, textColumn, text.c_str(), -1);
+        text += textAt(i);
+        ends.push_back(text.size());
     }
-    measureOneRow(box, combo->GetMinSize().x);
-    combo->GTKDisableEvents();
-    gtk_combo_box_set_model(box, GTK_TREE_MODEL(store));
-    gtk_combo_box_set_active(box, -1);
-    combo->GTKEnableEvents();
-    g_object_unref(store);
+    text.shrink_to_fit();
+    // The last file's names go at once, with the buffers they were in.
+    m_text.swap(text);
+    m_ends.swap(ends);
+    if (m_popup->IsCreated())
+        m_popup->SetItemCount(m_ends.size());
+    SetSelection(wxNOT_FOUND);
 }
 
-#else
-
-void prepareLongList(wxComboBox*) { }
-
-void setListItems(wxComboBox* combo, size_t count, const std::function<std::string(size_t)>& textAt)
+wxString SoundNameBox::GetString(unsigned int n) const
 {
-    wxArrayString texts;
-    texts.reserve(count);
-    for (size_t i = 0; i < count; ++i)
-        texts.push_back(wxString::FromUTF8(textAt(i)));
-    combo->Set(texts);
+    if (n >= m_ends.size())
+        return wxString();
+    const size_t begin = n == 0 ? 0 : m_ends[n - 1];
+    return wxString::FromUTF8(m_text.data() + begin, m_ends[n] - begin);
 }
 
-#endif
+void SoundNameBox::SetSelection(int n)
+{
+    m_selection = n >= 0 && size_t(n) < m_ends.size() ? n : wxNOT_FOUND;
+    SetText(m_selection == wxNOT_FOUND ? wxString() : GetString(unsigned(m_selection)));
+    if (m_popup->IsCreated() && !IsPopupShown())
+        m_popup->wxVListBox::SetSelection(m_selection);
+}
+
+wxVListBox* SoundNameBox::popupList() const { return m_popup; }
+
+void SoundNameBox::choose(int n)
+{
+    if (n == m_selection)
+        return;
+    SetSelection(n);
+    if (m_selection == wxNOT_FOUND)
+        return;
+    // Handled once the popup is gone and the key or click is done with.
+    wxCommandEvent event(wxEVT_COMBOBOX, GetId());
+    event.SetEventObject(this);
+    event.SetInt(m_selection);
+    event.SetString(GetValue());
+    GetEventHandler()->AddPendingEvent(event);
+}

@@ -2,6 +2,7 @@
 // test's Xvfb display, at each screen size the build registers): where its frame, decorations
 // included, opens, and what Escape does to it.
 
+#include "../samples/SoundFontBytes.h"
 #include "app/AboutDlg.h"
 #include "app/ConfigDlg.h"
 #include "app/MyFrame.h"
@@ -11,7 +12,9 @@
 #include "map/MapScaledValuesDialog.h"
 #include "map/MyMapParam.h"
 #include "preset/MyPresetParam.h"
+#include "samples/LoadSampleDlg.h"
 #include "samples/Samples.h"
+#include "samples/SoundNameList.h"
 #include "sound/MySoundParam.h"
 #include "support/MainWindowFixture.h"
 
@@ -21,6 +24,7 @@
 #include <wx/notebook.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
+#include <wx/vlbox.h>
 #include <wx/weakref.h>
 
 #include <chrono>
@@ -299,6 +303,102 @@ TEST_P(WindowPlacement, TheLogWindowOpensOnScreen)
     expectPlaced(seen, "log window");
     EXPECT_EQ(seen.warnings, std::vector<std::string>());
     m_frame->logWindow()->GetFrame()->Hide();
+}
+
+// Row n of a list stands wholly in its client area.
+bool rowInView(wxVListBox* list, int n)
+{
+    if (n == wxNOT_FOUND)
+        return false;
+    const wxRect row = list->GetItemRect(size_t(n));
+    return !row.IsEmpty() && row.GetTop() >= 0 && row.GetBottom() < list->GetClientSize().y;
+}
+
+// The "Sound:" list of the import dialog, with the dialog where the program opens it (centred
+// over the main window, which is centred on the screen), opens with the SoundFont's last name
+// chosen: its popup lies wholly on the screen, below the box when it fits there, else above it,
+// and the highlighted row is in view; the real keyboard moves that row and it stays in view.
+TEST_P(WindowPlacement, TheSoundListOfTheImportDialogLiesOnTheScreen)
+{
+    showPage(0);
+    for (size_t count : { size_t(20000), size_t(1418) }) {
+        SCOPED_TRACE(std::to_string(count) + " names");
+        m_open = m_folder + "/names-" + std::to_string(count) + ".sf2";
+        writeFile(std::string(m_open.utf8_str()), soundFontOfManyNames(count, [](size_t i) {
+            char name[21];
+            std::snprintf(name, sizeof name, "Sample %05zu", i);
+            return std::string(name);
+        }));
+        m_drive_dialog = [&](wxDialog* dialog) {
+            auto* d = static_cast<LoadSampleDlg*>(dialog);
+            d->Show();
+            ASSERT_TRUE(pumpUntil(
+                [&] { return !frameOnScreen(d).IsEmpty() && !m_frame->m_window_rules->placing(); }, kWindowBoundMs));
+            clickButton(d->m_load_button);
+            SoundNameBox* box = d->m_sound_combo;
+            ASSERT_EQ(box->GetCount(), count);
+            const int last = int(count) - 1;
+            box->SetSelection(last);
+            box->Popup();
+            wxWindow* popup = box->GetPopupWindow();
+            wxVListBox* list = box->popupList();
+            ASSERT_TRUE(popup && list);
+            ASSERT_TRUE(pumpUntil([&] { return popup->IsShownOnScreen() && list->IsShownOnScreen(); }));
+            pumpFor(100);
+            const wxRect screen = wxDisplay(0u).GetGeometry();
+            const wxRect frame = popup->GetScreenRect();
+            const wxRect boxOnScreen = box->GetScreenRect();
+            EXPECT_TRUE(screen.Contains(frame)) << "popup " << text(frame) << " on a screen of " << text(screen);
+            EXPECT_GT(frame.height, 3 * list->GetCharHeight()) << "a popup of a few rows at least";
+            if (boxOnScreen.GetBottom() + 1 + frame.height <= screen.GetBottom() + 1)
+                EXPECT_EQ(frame.y, boxOnScreen.GetBottom() + 1) << "below the box " << text(boxOnScreen);
+            else
+                EXPECT_TRUE(frame.GetBottom() < boxOnScreen.y || frame.y > boxOnScreen.GetBottom())
+                    << "the popup " << text(frame) << " covers the box " << text(boxOnScreen);
+            EXPECT_EQ(list->GetSelection(), last);
+            EXPECT_TRUE(rowInView(list, last)) << "the last name";
+            screenshotOfScreen("import-sound-list-" + std::to_string(count));
+
+            // The real keyboard: the highlighted row moves and stays in view.
+            const struct {
+                int key;
+                const char* name;
+            } keys[] = { { WXK_HOME, "Home" }, { WXK_PAGEDOWN, "PageDown" }, { WXK_PAGEDOWN, "PageDown" },
+                { WXK_END, "End" }, { WXK_PAGEUP, "PageUp" }, { WXK_UP, "Up" } };
+            wxUIActionSimulator keyboard;
+            for (const auto& k : keys) {
+                const int before = list->GetSelection();
+                keyboard.Char(k.key);
+                EXPECT_TRUE(pumpUntil([&] { return list->GetSelection() != before; }, kWindowBoundMs)) << k.name;
+                pumpFor(50);
+                EXPECT_TRUE(rowInView(list, list->GetSelection())) << k.name << ": row " << list->GetSelection();
+            }
+            EXPECT_EQ(box->GetSelection(), last) << "nothing chosen while the list only moved";
+            keyboard.Char(WXK_ESCAPE);
+            EXPECT_TRUE(pumpUntil([&] { return !box->IsPopupShown(); }, kWindowBoundMs));
+            pumpFor(100);
+            EXPECT_TRUE(d->IsShown()) << "Escape in the list closes the list only";
+            EXPECT_EQ(box->GetSelection(), last);
+
+            // A click on a row in view chooses that name.
+            box->Popup();
+            ASSERT_TRUE(pumpUntil([&] { return list->IsShownOnScreen(); }));
+            pumpFor(100);
+            const int clicked = last - 2;
+            ASSERT_TRUE(rowInView(list, clicked));
+            const wxRect row = list->GetItemRect(size_t(clicked));
+            keyboard.MouseMove(list->ClientToScreen(wxPoint(row.x + row.width / 2, row.y + row.height / 2)));
+            keyboard.MouseClick();
+            EXPECT_TRUE(
+                pumpUntil([&] { return !box->IsPopupShown() && box->GetSelection() == clicked; }, kWindowBoundMs));
+            EXPECT_TRUE(pumpUntil([&] { return d->importer().soundFontIndex() == size_t(clicked); }, kWindowBoundMs));
+            d->Hide();
+            pumpFor(100);
+        };
+        m_panel->m_samples_page->importIntoSlot(0);
+        m_drive_dialog = nullptr;
+    }
+    EXPECT_TRUE(m_boxes.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(FontSizes, WindowPlacement, ::testing::Values(8, 12));

@@ -1187,8 +1187,8 @@ TEST(Faults, ARecordAtOddsWithItsSampleIsTakenWhenItIsGivenTheSameWayTwice)
             continue;
         }
         EXPECT_EQ(rig.memory->m_result_u32, 0u) << c.name;
-        EXPECT_TRUE(std::equal(rig.sim.soundRow(kSound), rig.sim.soundRow(kSound) + kSoundRawBytes,
-            rig.memory->m_soundparam_au8[kSound]))
+        EXPECT_TRUE(std::equal(
+            rig.sim.soundRow(kSound), rig.sim.soundRow(kSound) + kSoundRawBytes, rig.memory->m_soundparam_au8[kSound]))
             << c.name << ": the record as the instrument holds it";
         const uint32_t came = c.hasSample ? kWords : 0;
         if (c.hasSample) {

@@ -14,6 +14,7 @@
 #include "samples/LoadSampleDlg.h"
 #include "samples/Samples.h"
 #include "samples/SamplesRules.h"
+#include "samples/SoundNameList.h"
 #include "support/MainWindowFixture.h"
 #include "widgets/WaveDisp.h"
 
@@ -29,12 +30,12 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
+#include <wx/vlbox.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <gtk/gtk.h>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -577,34 +578,10 @@ TEST_F(SamplesGui, HostileFilesInTheDialog)
     EXPECT_EQ(m_memory->sampleExtentWords(0) > 0, true) << "the kept conversion still imports";
 }
 
-// Rows inserted into and deleted from one list model of the combo box, as they happen.
-struct RowCounter {
-    explicit RowCounter(GtkTreeModel* model)
-        : m_model(GTK_TREE_MODEL(g_object_ref(model)))
-    {
-        auto insertedRow
-            = +[](GtkTreeModel*, GtkTreePath*, GtkTreeIter*, gpointer counter) { ++*static_cast<int*>(counter); };
-        auto deletedRow = +[](GtkTreeModel*, GtkTreePath*, gpointer counter) { ++*static_cast<int*>(counter); };
-        m_inserted_id = g_signal_connect(m_model, "row-inserted", G_CALLBACK(insertedRow), &inserted);
-        m_deleted_id = g_signal_connect(m_model, "row-deleted", G_CALLBACK(deletedRow), &deleted);
-    }
-    ~RowCounter()
-    {
-        g_signal_handler_disconnect(m_model, m_inserted_id);
-        g_signal_handler_disconnect(m_model, m_deleted_id);
-        g_object_unref(m_model);
-    }
-    int inserted = 0, deleted = 0;
-    GtkTreeModel* m_model;
-    gulong m_inserted_id, m_deleted_id;
-};
-
-GtkTreeModel* modelOf(wxComboBox* combo) { return gtk_combo_box_get_model(GTK_COMBO_BOX(combo->GetHandle())); }
-
-// A SoundFont of 20,000 sample headers: the "Sound:" box gets its names in one step, not one row
-// at a time into a list the box shows (which takes minutes), and the next file's names replace
-// them whole. Its popup is a scrolled list whose rows are all as high as the first, so that it
-// opens without measuring each name.
+// A SoundFont of 20,000 sample headers: the "Sound:" box gets its names in one step and the next
+// file's names replace them whole. Its popup is a list that draws only the rows in view, every
+// row as high as one line, so that it opens at once; it opens with the chosen name highlighted and
+// in view, and a choice in it reaches the dialog as a user's choice.
 TEST_F(SamplesGui, ManyNamesAreListedAndReplacedInOneStep)
 {
     ASSERT_NO_FATAL_FAILURE(openFrame());
@@ -619,47 +596,48 @@ TEST_F(SamplesGui, ManyNamesAreListedAndReplacedInOneStep)
     importThroughDialog(
         1, small,
         [&](LoadSampleDlg* d) {
-            ASSERT_EQ(d->m_sound_combo->GetCount(), 2u);
-            auto shown = std::make_unique<RowCounter>(modelOf(d->m_sound_combo));
+            SoundNameBox* box = d->m_sound_combo;
+            ASSERT_EQ(box->GetCount(), 2u);
             m_open = many;
             clickButton(d->m_load_button);
             EXPECT_TRUE(m_boxes.empty());
-            ASSERT_EQ(d->m_sound_combo->GetCount(), 20000u);
-            EXPECT_EQ(d->m_sound_combo->GetString(12345), "Sound 12345");
-            EXPECT_EQ(d->m_sound_combo->GetString(19999), "Sound 19999");
-            EXPECT_EQ(d->m_sound_combo->GetSelection(), 0);
+            ASSERT_EQ(box->GetCount(), 20000u);
+            EXPECT_EQ(box->GetString(12345), "Sound 12345");
+            EXPECT_EQ(box->GetString(19999), "Sound 19999");
+            EXPECT_EQ(box->GetSelection(), 0);
+            EXPECT_EQ(box->GetValue(), "Sound 00000");
             EXPECT_EQ(d->importer().name(), "Sound 00000");
-            EXPECT_EQ(shown->inserted, 0) << "no name went into a list on show";
-            EXPECT_EQ(shown->deleted, 0) << "the last file's names went whole";
 
-            // The popup: a scrolled list of rows as high as the first, the names ending in an
-            // ellipsis where they do not fit.
             d->Show();
             ASSERT_TRUE(pumpUntil([&] { return d->IsShownOnScreen(); }));
-            GtkComboBox* box = GTK_COMBO_BOX(d->m_sound_combo->GetHandle());
-            AtkObject* popup = gtk_combo_box_get_popup_accessible(box);
-            GtkWidget* view = popup ? gtk_accessible_get_widget(GTK_ACCESSIBLE(popup)) : nullptr;
-            ASSERT_TRUE(view && GTK_IS_TREE_VIEW(view));
-            EXPECT_TRUE(gtk_tree_view_get_fixed_height_mode(GTK_TREE_VIEW(view)));
-            choose(d->m_sound_combo, 3);
+            choose(box, 3);
             EXPECT_EQ(d->importer().name(), "Sound 00003");
-            gtk_combo_box_popup(box);
-            EXPECT_TRUE(pumpUntil([&] { return gtk_widget_get_mapped(view); }));
-            // No taller than the screen, at any time: a window taller than the display system takes
-            // ends the program.
-            EXPECT_LE(gtk_widget_get_allocated_height(gtk_widget_get_toplevel(view)), wxGetDisplaySize().y);
+            box->Popup();
+            wxVListBox* list = box->popupList();
+            ASSERT_TRUE(list);
+            ASSERT_TRUE(pumpUntil([&] { return list->IsShownOnScreen(); }));
+            EXPECT_EQ(list->GetItemCount(), 20000u);
+            EXPECT_EQ(list->GetSelection(), 3);
+            EXPECT_TRUE(list->IsVisible(3));
+            EXPECT_LE(box->GetPopupWindow()->GetSize().y, SoundNameBox::kPopupMaxHeight);
             screenshot(d, "import-dialog-many-sounds");
-            gtk_combo_box_popdown(box);
+            // Enter takes the highlighted name, as a click does.
+            list->SetSelection(12345);
+            wxKeyEvent enter(wxEVT_KEY_DOWN);
+            enter.m_keyCode = WXK_RETURN;
+            list->GetEventHandler()->ProcessEvent(enter);
+            EXPECT_TRUE(pumpUntil([&] { return d->importer().name() == "Sound 12345"; }));
+            EXPECT_FALSE(box->IsPopupShown());
+            EXPECT_EQ(box->GetValue(), "Sound 12345");
             d->Hide();
             pumpFor(50);
 
-            shown = std::make_unique<RowCounter>(modelOf(d->m_sound_combo));
             m_open = small;
             clickButton(d->m_load_button);
-            ASSERT_EQ(d->m_sound_combo->GetCount(), 2u);
-            EXPECT_EQ(d->m_sound_combo->GetString(1), wxString::FromUTF8("Str\xC3\xA9ngs"));
-            EXPECT_EQ(shown->deleted, 0) << "20,000 names went whole";
-            EXPECT_EQ(shown->inserted, 0);
+            ASSERT_EQ(box->GetCount(), 2u);
+            EXPECT_EQ(box->GetString(1), wxString::FromUTF8("Str\xC3\xA9ngs"));
+            EXPECT_EQ(box->GetSelection(), 0);
+            EXPECT_EQ(list->GetItemCount(), 2u);
         },
         false);
 }

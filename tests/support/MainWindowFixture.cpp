@@ -7,6 +7,7 @@
 #include "app/ShellRules.h"
 #include "instrument/AtomicFile.h"
 #include "instrument/MidiInterface.h"
+#include "samples/SoundNameList.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -97,6 +98,7 @@ template <class Control> void select(Control* control, int index, wxEventType ty
 void choose(wxChoice* choice, int index) { select(choice, index, wxEVT_CHOICE); }
 void choose(wxComboBox* combo, int index) { select(combo, index, wxEVT_COMBOBOX); }
 void choose(wxOwnerDrawnComboBox* combo, int index) { select(combo, index, wxEVT_COMBOBOX); }
+void choose(SoundNameBox* box, int index) { select(box, index, wxEVT_COMBOBOX); }
 void choose(wxRadioBox* box, int index) { select(box, index, wxEVT_RADIOBOX); }
 
 void spin(wxSpinCtrl* control, int value)

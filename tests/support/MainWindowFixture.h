@@ -26,6 +26,7 @@ class wxChoice;
 class wxComboBox;
 class wxDialog;
 class wxOwnerDrawnComboBox;
+class SoundNameBox;
 class wxRadioBox;
 class wxSlider;
 class wxSpinCtrl;
@@ -46,6 +47,7 @@ void scrollSlider(wxSlider* slider, int value, wxEventType type = wxEVT_SCROLL_T
 void choose(wxChoice* choice, int index);
 void choose(wxComboBox* combo, int index);
 void choose(wxOwnerDrawnComboBox* combo, int index);
+void choose(SoundNameBox* box, int index);
 void choose(wxRadioBox* box, int index);
 void spin(wxSpinCtrl* control, int value);
 // A command event of `type` from `control`, carrying `value`.
