@@ -774,6 +774,27 @@ bool sameSampleAndLength(const Rig& rig, int n)
     return rig.memory->m_sample_length_words_au32[n] == rig.sim.sample(n).size() && rig.sameSample(n);
 }
 
+// Runs the receive that `start` begins over an image the user had made. One that fails ends with
+// "No response" and puts that image back as it was. True when it completed.
+bool receiveCompletesOrPutsBack(Rig& rig, const std::function<bool()>& start, const std::string& what)
+{
+    giveUserImage(*rig.memory);
+    const auto before = std::make_unique<MemoryImage>(static_cast<const MemoryImage&>(*rig.memory));
+    if (!start()) {
+        ADD_FAILURE() << what << ": the receive did not start";
+        return false;
+    }
+    if (rig.run() < 0) {
+        ADD_FAILURE() << what << ": the receive did not end";
+        return false;
+    }
+    if (rig.memory->m_result_u32 == 0)
+        return true;
+    EXPECT_EQ(rig.memory->m_result_u32, 2u) << what;
+    EXPECT_EQ(differingPart(*rig.memory, *before), "") << what;
+    return false;
+}
+
 // Corrupted bytes in the sample phase of the receives of samples, with and without the receive
 // handshake, and echoed frames: every run ends, either with "No response" and the image put back
 // as it was, or complete with every sample as the instrument holds it. Parameter dumps carry no
@@ -802,8 +823,6 @@ TEST(Faults, CorruptionAndEchoEndCompleteOrWithNoResponse)
             const std::string what = std::string(c.name) + ", seed " + std::to_string(seed);
             Rig rig;
             rig.fill({ 240, 0, 120, 61 }, seed);
-            giveUserImage(*rig.memory);
-            const auto before = std::make_unique<MemoryImage>(static_cast<const MemoryImage&>(*rig.memory));
             rig.memory->m_rx_handshake_u8 = c.handshake;
             rig.sim.misbehaviour.seed = seed;
             rig.sim.reseed();
@@ -813,12 +832,13 @@ TEST(Faults, CorruptionAndEchoEndCompleteOrWithNoResponse)
                 if (!c.echo && rig.memory->m_step_u16 >= samplePhase)
                     rig.sim.misbehaviour.corruptRate = 0.002;
             };
-            ASSERT_TRUE(c.wholeMemory ? rig.memory->startTransfer2PC() : rig.memory->startGetSample(kGetSound)) << what;
-            ASSERT_GE(rig.run(), 0) << what;
-            if (rig.memory->m_result_u32 != 0) {
+            if (!receiveCompletesOrPutsBack(
+                    rig,
+                    [&] {
+                        return c.wholeMemory ? rig.memory->startTransfer2PC() : rig.memory->startGetSample(kGetSound);
+                    },
+                    what)) {
                 ++noResponse;
-                EXPECT_EQ(rig.memory->m_result_u32, 2u) << what;
-                EXPECT_EQ(differingPart(*rig.memory, *before), "") << what;
                 continue;
             }
             ++complete;
@@ -962,19 +982,17 @@ TEST(Faults, ABadCableNeverBringsDamagedSampleWords)
                 rig.fill({ 1023, 0, 300, 61, 0, 1020 }, seed);
             else
                 rig.fill({ 0, 0, 1023 }, seed);
-            giveUserImage(*rig.memory);
-            const auto before = std::make_unique<MemoryImage>(static_cast<const MemoryImage&>(*rig.memory));
             rig.memory->m_rx_handshake_u8 = uint8_t(seed % 2);
             rig.sim.misbehaviour.seed = seed;
             rig.sim.reseed();
             rig.sim.misbehaviour.corruptRate = c.rate;
-            ASSERT_TRUE(c.wholeMemory ? rig.memory->startTransfer2PC() : rig.memory->startGetSample(kGetSound)) << what;
-            ASSERT_GE(rig.run(), 0) << what;
-            if (rig.memory->m_result_u32 != 0) {
-                EXPECT_EQ(rig.memory->m_result_u32, 2u) << what;
-                EXPECT_EQ(differingPart(*rig.memory, *before), "") << what;
+            if (!receiveCompletesOrPutsBack(
+                    rig,
+                    [&] {
+                        return c.wholeMemory ? rig.memory->startTransfer2PC() : rig.memory->startGetSample(kGetSound);
+                    },
+                    what))
                 continue;
-            }
             ++complete;
             for (int n = 0; n < kSoundCount; ++n) {
                 if (!c.wholeMemory && n != kGetSound)
@@ -1071,20 +1089,14 @@ TEST(Faults, RebuiltPacketsAreCheckedLikeAnyOther)
             const std::string what = std::string(c.name) + ", seed " + std::to_string(seed);
             Rig rig(c.transport);
             rig.fill({ 0, 0, 3000 }, seed);
-            giveUserImage(*rig.memory);
-            const auto before = std::make_unique<MemoryImage>(static_cast<const MemoryImage&>(*rig.memory));
             rig.memory->m_rx_handshake_u8 = uint8_t(seed % 2);
             rig.sim.misbehaviour.seed = seed;
             rig.sim.reseed();
             rig.sim.misbehaviour.damagedPacketEvery = c.damagedPacketEvery;
             rig.sim.misbehaviour.corruptRate = c.rate;
-            ASSERT_TRUE(rig.memory->startGetSample(kSound)) << what;
-            ASSERT_GE(rig.run(), 0) << what;
-            if (rig.memory->m_result_u32 != 0) {
-                EXPECT_EQ(rig.memory->m_result_u32, 2u) << what;
-                EXPECT_EQ(differingPart(*rig.memory, *before), "") << what;
+            if (!receiveCompletesOrPutsBack(
+                    rig, [&] { return rig.memory->startGetSample(kSound); }, what))
                 continue;
-            }
             ++complete;
             EXPECT_TRUE(sameSampleAndLength(rig, kSound)) << what << ": the sample differs";
             EXPECT_LE(sampleRequests(rig), c.mostRequests) << what;
