@@ -44,11 +44,11 @@ public:
         if (GetItemCount() != m_box->m_ends.size())
             SetItemCount(m_box->m_ends.size());
         const int border = GetWindowBorderSize().y;
-        const int rows = int(std::min<size_t>(std::max<size_t>(GetItemCount(), 1), 100000));
-        int height = std::min(prefHeight > 0 ? prefHeight : kPopupMaxHeight, maxHeight);
+        const int room = std::min(prefHeight > 0 ? prefHeight : kPopupMaxHeight, maxHeight) - border;
         // Whole rows only, and no more than the list has.
-        height = std::min(rows, std::max(height - border, m_row_height) / m_row_height) * m_row_height + border;
-        return wxSize(minWidth, std::min(height, std::max(maxHeight, 1)));
+        const size_t rows
+            = std::min<size_t>(std::max<size_t>(GetItemCount(), 1), size_t(std::max(room / m_row_height, 1)));
+        return wxSize(minWidth, std::min(int(rows) * m_row_height + border, std::max(maxHeight, 1)));
     }
 
     // The popup has its size and place: the highlighted row is the box's, in view.
