@@ -199,6 +199,7 @@ void InstrumentMemory::handleReceivedDumpHeader()
             words = kSlotWords;
         }
         m_sample_length_words_au32[m_current_u8] = words;
+        std::memcpy(m_header_length_au8, b + 10, sizeof m_header_length_au8);
         logMessage("    sample words: %d", int(words));
         m_words_received_u32 = 0;
     }
@@ -235,19 +236,17 @@ void InstrumentMemory::handleReceivedDataPacket()
             passed = b[end - 1] == sum;
             if (passed)
                 m_packet_channel_i16 = b[2];
-        } else if (m_packet_channel_i16 >= 0) {
-            // Rebuilt with channel byte 0: its sum covers the channel byte it lost, which is the
-            // one the instrument's intact packets carry.
-            passed = b[end - 1] == (sum ^ b[2] ^ uint8_t(m_packet_channel_i16));
         } else {
-            passed = false;
-            logMessage("sample %d, packet %d: rebuilt before an intact packet showed the channel byte",
-                m_current_u8 + 1, b[4]);
+            // Rebuilt with channel byte 0: its sum covers the channel byte it lost, which is the
+            // one the instrument's intact packets carry; until one has shown it, the channel the
+            // program addresses.
+            const uint8_t channel = m_packet_channel_i16 >= 0 ? uint8_t(m_packet_channel_i16) : channelByte();
+            passed = b[end - 1] == (sum ^ b[2] ^ channel);
         }
         if (!passed)
             logMessage("checksum error in sample %d, packet %d", m_current_u8 + 1, b[4]);
     }
-    m_packet_in_order_b = m_received_packets.packet(position, words, passed, b, end + 1);
+    m_packet_in_order_b = m_received_packets.packet(position, words, passed, m_packet_repaired_b, b, end + 1);
     // A packet taken in an earlier reception keeps its words.
     const bool store = m_received_packets.mayStore(position);
     for (uint32_t i = 0; i < words; ++i) {
@@ -271,6 +270,7 @@ void InstrumentMemory::handleReceivedSoundParameter()
     const uint8_t n = m_current_u8;
     logMessage("   sound: %d", n + 1);
     std::memcpy(m_soundparam_au8[n], m_rx_buffer_au8 + 4, kSoundRawBytes);
+    m_records_arrived_u16 = uint16_t(m_records_arrived_u16 | (1u << n));
     decodeParameters();
     const SoundParams& s = m_sound_ast[n];
     logMessage("   sample rate (raw): %d", s.sample_rate);

@@ -324,9 +324,10 @@ private:
     // With `withRecord` the sound's parameters are asked for again first.
     void requestSampleAgain(const SampleSteps& s, bool withRecord = false);
     void headerOutcome(int type, const SampleSteps& s);
-    // The length a header (0: none, or CANCEL) gives against the sound's record. True when the
-    // sample may go on; else it is asked for again with the record, or the procedure has failed.
-    bool lengthAgreesWithRecord(uint32_t words, const SampleSteps& s);
+    // The length a header gives (0: none, or CANCEL) against the sound's record; `type` is the
+    // frame taken as the header. True when the sample may go on; else it is asked for again with
+    // the record, or the procedure has failed.
+    bool lengthAgreesWithRecord(uint32_t words, int type, const SampleSteps& s);
     void samplePackets(const SampleSteps& s);
     void sampleEnds(const SampleSteps& s);
     // The reception ended before the sample's end: its packets in their place count; the sample
@@ -424,10 +425,13 @@ private:
     bool m_packet_in_order_b = true; // no packet was lost before the last data packet
     uint32_t m_frames_lost_u32 = 0; // frames the receiver had to skip or cut off (they lost F0 or F7)
     bool m_other_sum_b = false; // this procedure found the instrument to form its checksums another way
-    static constexpr uint32_t kNoHeader = 0xFFFFFFFF;
-    // When a header's length and the sound's record differ: the two as the last try gave them.
-    uint32_t m_header_words_u32 = kNoHeader;
-    uint32_t m_record_words_u32 = kNoHeader;
+    // Bit n: sound n's record arrived since a comparison with its sample's header last used it.
+    uint16_t m_records_arrived_u16 = 0;
+    uint8_t m_header_length_au8[3] = {}; // the length bytes as the last dump header brought them
+    // When a header's length and the sound's record differ: the record's bytes and the header's
+    // length bytes as the last reading brought them; empty when that reading is no evidence
+    // (one of the two never arrived for it).
+    std::vector<uint8_t> m_disagreeing_reading;
     bool m_fetch_record_b = false; // the next selection of the sound stores its parameters
     uint8_t m_receptions_u8 = 0; // receptions of the current sample so far
 };

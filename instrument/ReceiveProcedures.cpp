@@ -124,8 +124,7 @@ void InstrumentMemory::transfer2PC()
         pause(30);
         if (m_fetch_record_b) {
             // The sound's record and its sample's header disagreed: the selection brings the
-            // record anew.
-            m_fetch_record_b = false;
+            // record anew (and again after a time-out, until it has come).
             logMessage("Get sound %d parameters", i + 1);
             sendGenericDumpRequest(i, 1);
         } else {
@@ -136,6 +135,7 @@ void InstrumentMemory::transfer2PC()
         break;
     case 11:
         if (awaitReply(10, kReplyMs) == SOUND_PARAM) {
+            m_fetch_record_b = false;
             m_reply_timer.start();
             m_retry_u8 = 0;
             m_step_u16 = 12;
@@ -202,8 +202,8 @@ void InstrumentMemory::requestSampleAgain(const SampleSteps& s, bool withRecord)
 void InstrumentMemory::nextSound(const SampleSteps& s)
 {
     m_receptions_u8 = 0;
-    m_header_words_u32 = kNoHeader;
-    m_record_words_u32 = kNoHeader;
+    m_disagreeing_reading.clear();
+    m_fetch_record_b = false;
     m_received_packets.reset();
     if (s.single) {
         m_step_u16 = s.done;
@@ -223,7 +223,7 @@ void InstrumentMemory::headerOutcome(int type, const SampleSteps& s)
     const uint8_t i = m_loop_u8;
     if (type == CANCEL) {
         // The instrument holds no sample for this sound.
-        if (!lengthAgreesWithRecord(0, s))
+        if (!lengthAgreesWithRecord(0, type, s))
             return;
         postUi(UiRequest::ResetWaveView);
         postUi(UiRequest::RefreshLoopPage);
@@ -252,7 +252,7 @@ void InstrumentMemory::headerOutcome(int type, const SampleSteps& s)
     }
     // Any other frame is taken as the header, whose handler has set the slot's length.
     const uint32_t words = m_sample_length_words_au32[i];
-    if (!lengthAgreesWithRecord(words, s))
+    if (!lengthAgreesWithRecord(words, type, s))
         return;
     if (words != 0) {
         logMessage("Receiving sample %d data...", i + 1);
@@ -271,7 +271,7 @@ void InstrumentMemory::headerOutcome(int type, const SampleSteps& s)
     }
 }
 
-bool InstrumentMemory::lengthAgreesWithRecord(uint32_t words, const SampleSteps& s)
+bool InstrumentMemory::lengthAgreesWithRecord(uint32_t words, int type, const SampleSteps& s)
 {
     const uint8_t i = m_loop_u8;
     const uint32_t record = sampleExtentWords(i);
@@ -281,10 +281,20 @@ bool InstrumentMemory::lengthAgreesWithRecord(uint32_t words, const SampleSteps&
     // Neither the header nor the parameter dump carries a checksum. A damaged length would have
     // the sample cut short or skipped; a damaged record would claim slot words that never came
     // (and a later send would send them). So both are asked for again: damage does not repeat
-    // itself byte for byte, so given the same way twice they are the instrument's own.
-    if (words != m_header_words_u32 || record != m_record_words_u32) {
-        m_header_words_u32 = words;
-        m_record_words_u32 = record;
+    // itself byte for byte, so given the same way twice they are the instrument's own. Only what
+    // arrived for this reading counts, as it came: two damages may well give the same numbers.
+    const uint16_t bit = uint16_t(1u << i);
+    const bool recordCame = (m_records_arrived_u16 & bit) != 0;
+    m_records_arrived_u16 = uint16_t(m_records_arrived_u16 & ~bit);
+    std::vector<uint8_t> reading;
+    if (recordCame && (type == DUMP_HEADER || type == CANCEL)) {
+        reading.assign(m_soundparam_au8[i], m_soundparam_au8[i] + kSoundRawBytes);
+        reading.push_back(uint8_t(type));
+        if (type == DUMP_HEADER)
+            reading.insert(reading.end(), m_header_length_au8, m_header_length_au8 + sizeof m_header_length_au8);
+    }
+    if (reading.empty() || reading != m_disagreeing_reading) {
+        m_disagreeing_reading.swap(reading);
         logMessage("sample %d: header length unconfirmed -> send Cancel", i + 1);
         requestSampleAgain(s, true);
         return false;

@@ -35,13 +35,14 @@ void ReceivedPackets::beginReception(uint32_t words)
 
 bool ReceivedPackets::mayStore(uint32_t position) const { return position >= m_taken.size() || !m_taken[position]; }
 
-bool ReceivedPackets::packet(uint32_t position, uint32_t words, bool checksumPassed, const uint8_t* frame, size_t size)
+bool ReceivedPackets::packet(
+    uint32_t position, uint32_t words, bool checksumPassed, bool rebuilt, const uint8_t* frame, size_t size)
 {
     if (!m_started)
         return true;
     const uint64_t first = uint64_t(position) * frames::kPacketWords;
     const bool whole = first < m_words && words == std::min<uint64_t>(frames::kPacketWords, m_words - first);
-    Seen seen { position, whole, checksumPassed, {} };
+    Seen seen { position, whole, checksumPassed, rebuilt, {} };
     if (!checksumPassed)
         seen.bytes.assign(frame, frame + size);
     m_running.push_back(std::move(seen));
@@ -82,7 +83,7 @@ ReceivedPackets::Outcome ReceivedPackets::endReception(bool takeFailed)
     if (!m_failed_last.empty()) {
         out.repeatsFailures = std::all_of(m_failed_last.begin(), m_failed_last.end(), [&](const Copy& last) {
             const Seen* again = at[last.position];
-            return again && !again->passed && again->bytes == last.bytes;
+            return again && !again->passed && !again->rebuilt && again->bytes == last.bytes;
         });
     }
     std::vector<Copy> failed;
@@ -90,7 +91,7 @@ ReceivedPackets::Outcome ReceivedPackets::endReception(bool takeFailed)
         if (seen.passed)
             continue;
         ++out.failed;
-        if (seen.position < m_taken.size())
+        if (seen.position < m_taken.size() && !seen.rebuilt)
             failed.push_back({ seen.position, seen.bytes });
     }
     for (const Seen& seen : m_running)

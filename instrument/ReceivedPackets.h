@@ -29,12 +29,15 @@ public:
     // shows that a packet before it was lost: packets count up by one, so in a reception without
     // loss the number minus the position stays the same.
     // `words`: the words it carries; a packet with fewer than its place holds is never taken.
-    bool packet(uint32_t position, uint32_t words, bool checksumPassed, const uint8_t* frame, size_t size);
+    // `rebuilt`: the receiver rebuilt it from a damaged frame.
+    bool packet(
+        uint32_t position, uint32_t words, bool checksumPassed, bool rebuilt, const uint8_t* frame, size_t size);
 
     struct Outcome {
         bool complete = false; // every packet of the sample is taken
         int failed = 0; // packets of this reception whose checksum failed
-        // This reception gave every failed packet of the last whole one again, byte for byte.
+        // This reception gave every failed packet of the last whole one again, byte for byte;
+        // packets that were rebuilt in either reception do not count.
         bool repeatsFailures = false;
     };
     // The reception reached the sample's end in order: all its packets count. With `takeFailed`
@@ -56,6 +59,7 @@ private:
         uint32_t position;
         bool whole; // carries every word of its place
         bool passed;
+        bool rebuilt;
         std::vector<uint8_t> bytes; // failed packets only
     };
     void take(const Seen& seen, bool takeFailed);
@@ -66,7 +70,7 @@ private:
     std::vector<uint8_t> m_taken; // per packet position
     // Per packet position not yet taken: its failed copies from earlier receptions.
     std::vector<std::vector<std::vector<uint8_t>>> m_copies;
-    std::vector<Copy> m_failed_last; // the failed packets of the last whole reception
+    std::vector<Copy> m_failed_last; // the failed packets of the last whole reception, none rebuilt
     std::vector<Seen> m_running; // the running reception's packets, in order
     size_t m_in_place = 0; // m_running's first packets known to stand in their place
     int m_number_offset = -1; // the running reception's packet number minus position, -1: none yet

@@ -102,8 +102,8 @@ void InstrumentMemory::resetTransfer(Reset kind, uint8_t item)
     m_receptions_u8 = 0;
     m_received_packets.startProcedure();
     m_other_sum_b = false;
-    m_header_words_u32 = kNoHeader;
-    m_record_words_u32 = kNoHeader;
+    m_records_arrived_u16 = 0;
+    m_disagreeing_reading.clear();
     m_fetch_record_b = false;
     m_packet_repaired_b = false;
     m_packet_channel_i16 = -1;

@@ -14,8 +14,9 @@ struct Case {
     const char* name;
     uint32_t words;
     // A letter per packet: 'p' passed, 'a'/'b'/'c' failed with those bytes (the same letter, the
-    // same bytes), '-' not received. Packets are numbered from 0 by position; a leading digit
-    // numbers them from that digit, '+' skips a number (a packet lost before the next one).
+    // same bytes), 'A'/'B' failed and rebuilt by the receiver, '-' not received. Packets are
+    // numbered from 0 by position; a leading digit numbers them from that digit, '+' skips a
+    // number (a packet lost before the next one).
     // '!' at the end: the reception ended early.
     std::vector<std::string> receptions;
     bool complete; // after the last
@@ -44,6 +45,11 @@ TEST(ReceivedPackets, PacketsAreTakenWhenTheyPassOrComeAgainUnchanged)
         // An instrument that numbers its packets from 5: known once a whole reception showed it.
         { "numbered from 5, early", 180, { "5pp!" }, false, {}, { 0, 1, 2 } },
         { "numbered from 5, learned", 180, { "5pap", "5pp!" }, true, { false }, {} },
+        // A rebuilt packet given twice the same is taken, but tells nothing of the instrument's sum.
+        { "one rebuilt packet, the same twice", 1, { "A", "A" }, true, { false, false }, {} },
+        { "rebuilt packets, the same twice", 120, { "AB", "AB" }, true, { false, false }, {} },
+        { "an intact failure repeated beside a rebuilt one", 120, { "aA", "aB" }, false, { false, true }, { 1 } },
+        { "an intact failure, then the same bytes rebuilt", 60, { "a", "A" }, true, { false, false }, {} },
     };
     for (const Case& c : cases) {
         ReceivedPackets r;
@@ -66,10 +72,12 @@ TEST(ReceivedPackets, PacketsAreTakenWhenTheyPassOrComeAgainUnchanged)
                 if (p == '!')
                     break;
                 if (p != '-') {
+                    const bool rebuilt = p >= 'A' && p <= 'Z';
+                    const uint8_t letter = uint8_t(rebuilt ? p - 'A' + 'a' : p);
                     const uint8_t frame[8]
-                        = { 0xF0, 0x7E, 0x00, 0x02, uint8_t((number + position) & 0x7F), uint8_t(p), 0x00, 0xF7 };
+                        = { 0xF0, 0x7E, 0x00, 0x02, uint8_t((number + position) & 0x7F), letter, 0x00, 0xF7 };
                     const uint32_t words = std::min<uint32_t>(60, c.words - std::min(c.words, position * 60));
-                    r.packet(position, words, p == 'p', frame, sizeof frame);
+                    r.packet(position, words, p == 'p', rebuilt, frame, sizeof frame);
                 }
                 ++position;
             }
@@ -96,13 +104,13 @@ TEST(ReceivedPackets, APacketOfFewerWordsThanItsPlaceIsNeverTaken)
     ReceivedPackets r;
     r.startProcedure();
     r.beginReception(100);
-    EXPECT_TRUE(r.packet(0, 40, true, frame, sizeof frame)); // a dump that ended short
+    EXPECT_TRUE(r.packet(0, 40, true, false, frame, sizeof frame)); // a dump that ended short
     r.endReceptionEarly(false);
     EXPECT_TRUE(r.mayStore(0));
     r.beginReception(100);
-    EXPECT_TRUE(r.packet(0, 60, true, frame, sizeof frame));
+    EXPECT_TRUE(r.packet(0, 60, true, false, frame, sizeof frame));
     uint8_t second[8] = { 0xF0, 0x7E, 0x00, 0x02, 0x01, 0x01, 0x00, 0xF7 };
-    EXPECT_TRUE(r.packet(1, 40, true, second, sizeof second)); // the last one holds 40
+    EXPECT_TRUE(r.packet(1, 40, true, false, second, sizeof second)); // the last one holds 40
     EXPECT_TRUE(r.endReception(false).complete);
 }
 
@@ -112,8 +120,8 @@ TEST(ReceivedPackets, FailedPacketsAreTakenAsTheyComeWhenAskedAndANewLengthStart
     ReceivedPackets r;
     r.startProcedure();
     r.beginReception(120);
-    r.packet(0, 60, false, bytes, 3);
-    r.packet(1, 60, false, bytes, 3);
+    r.packet(0, 60, false, false, bytes, 3);
+    r.packet(1, 60, false, false, bytes, 3);
     const ReceivedPackets::Outcome out = r.endReception(true);
     EXPECT_TRUE(out.complete);
     EXPECT_EQ(out.failed, 2);

@@ -221,19 +221,23 @@ TEST_F(Receiver, HeaderThatLostItsChannelIsRepaired)
 
 // A packet that lost 7E and its channel byte is rebuilt with channel byte 0; its checksum covers
 // the channel byte it lost, which is the one the instrument's intact packets carry. Before an
-// intact packet has shown it, the sum cannot be confirmed and the packet counts as failed.
+// intact packet has shown it, the sum is checked with the channel the program addresses (MIDI
+// channel 3 here, byte 2).
 TEST_F(Receiver, PacketThatLostItsChannelIsRepairedAndCheckedWithTheInstrumentsChannel)
 {
     const struct {
         const char* name;
         int intactChannel; // an intact packet with this channel byte comes first, -1: none
+        uint8_t packetChannel; // the rebuilt packet's channel byte before it was lost
         bool damaged; // a data byte of the rebuilt packet changed on the line
         bool passes;
     } cases[] = {
-        { "no intact packet before it", -1, false, false },
-        { "after an intact packet of its channel", 2, false, true },
-        { "after an intact packet of its channel, damaged", 2, true, false },
-        { "after an intact packet of another channel", 5, false, false },
+        { "no intact packet before it, of the channel the program addresses", -1, 2, false, true },
+        { "no intact packet before it, of the channel the program addresses, damaged", -1, 2, true, false },
+        { "no intact packet before it, of another channel", -1, 6, false, false },
+        { "after an intact packet of its channel", 6, 6, false, true },
+        { "after an intact packet of its channel, damaged", 6, 6, true, false },
+        { "after an intact packet of another channel", 5, 6, false, false },
     };
     uint16_t words[60];
     for (int k = 0; k < 60; ++k)
@@ -242,6 +246,7 @@ TEST_F(Receiver, PacketThatLostItsChannelIsRepairedAndCheckedWithTheInstrumentsC
         Rig rig;
         rig.sim.misbehaviour.silent = true;
         rig.sim.setFailTestOnUnexpected(false);
+        rig.midi->m_channel_u8 = 3;
         ASSERT_TRUE(rig.midi->open());
         InstrumentMemory& m = *rig.memory;
         auto feed = [&](const Bytes& bytes) { rig.midi->onMidiInput(bytes.data(), bytes.size()); };
@@ -254,7 +259,7 @@ TEST_F(Receiver, PacketThatLostItsChannelIsRepairedAndCheckedWithTheInstrumentsC
             ASSERT_EQ(m.m_frame_type_u32, uint32_t(DATA_PACKET)) << c.name;
             m.handleReceivedDataPacket();
         }
-        Bytes f = frames::dataPacket(2, 9, words);
+        Bytes f = frames::dataPacket(c.packetChannel, 9, words);
         f.erase(f.begin() + 1, f.begin() + 3); // lost 7E and the channel byte
         if (c.damaged)
             f[20] ^= 0x10;
@@ -273,9 +278,6 @@ TEST_F(Receiver, PacketThatLostItsChannelIsRepairedAndCheckedWithTheInstrumentsC
         EXPECT_EQ(m.m_words_received_u32, before + 60) << c.name;
         EXPECT_EQ(m.m_packet_u8, 9) << c.name;
         EXPECT_EQ(rig.recorder.hasLine("checksum error in sample 2, packet 9"), !c.passes) << c.name;
-        EXPECT_EQ(rig.recorder.hasLine("sample 2, packet 9: rebuilt before an intact packet showed the channel byte"),
-            c.intactChannel < 0)
-            << c.name;
         if (c.passes) {
             EXPECT_EQ(m.m_sample_au16[1][before + 59], 59 * 50) << c.name;
         }

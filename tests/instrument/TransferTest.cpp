@@ -1059,47 +1059,73 @@ TEST(Faults, BytesBetweenFramesNeverCutAReceptionShort)
 }
 
 // A data packet that lost its 7E and channel byte is rebuilt, and its checksum is checked with the
-// channel byte of the instrument's intact packets. Undamaged, it passes and the receive needs no
-// second reception; damaged on the line, it fails like any packet and is mended by a later
-// reception, so that no receive ends as a success with a word that is not the instrument's.
+// channel byte of the instrument's intact packets, or before one has come with the channel the
+// program addresses. Undamaged, it passes and the receive needs no second reception; damaged on
+// the line, it fails like any packet and is mended by a later reception, so that no receive ends
+// as a success with a word that is not the instrument's. A rebuilt packet that comes the same way
+// twice is taken, but never shows that the instrument forms its sums another way: the damaged
+// packets of the samples after it are still received again.
 TEST(Faults, RebuiltPacketsAreCheckedLikeAnyOther)
 {
     const struct {
         const char* name;
+        bool wholeMemory; // Transfer to PC of sound 1 (one packet) and sound 2, else Get Sound of sound 3
         uint32_t damagedPacketEvery;
+        bool firstSampleRebuilt; // every packet of sound 1 comes rebuilt, at every reading
+        uint8_t instrumentChannel; // the channel byte of the instrument's packets; the program's is 0
         Transport transport;
         double rate;
         uint32_t seeds;
         uint32_t mustComplete; // of the seeds
-        int mostRequests; // sample requests of a receive that completes
+        int mostReceptions; // of a sample, in a receive that completes
     } cases[] = {
-        { "every 5th rebuilt, MIDI", 5, Transport::Midi, 0, 40, 40, 1 },
-        { "every 5th rebuilt, burst interface", 5, Transport::Serial, 0, 8, 8, 1 },
-        // No intact packet shows the channel: the packets are taken when the next reception gives
-        // them again byte for byte.
-        { "every packet rebuilt, MIDI", 1, Transport::Midi, 0, 4, 4, 2 },
-        { "every 5th rebuilt, MIDI, 0.05 %", 5, Transport::Midi, 0.0005, 40, 34, 3 },
-        { "every 5th rebuilt, burst interface, 0.05 %", 5, Transport::Serial, 0.0005, 40, 34, 3 },
-        { "every 5th rebuilt, MIDI, 0.2 %", 5, Transport::Midi, 0.002, 40, 0, 3 },
+        { "every 5th rebuilt, MIDI", false, 5, false, 0, Transport::Midi, 0, 40, 40, 1 },
+        { "every 5th rebuilt, burst interface", false, 5, false, 0, Transport::Serial, 0, 8, 8, 1 },
+        // No intact packet shows the channel: the one the program addresses is the instrument's.
+        { "every packet rebuilt, MIDI", false, 1, false, 0, Transport::Midi, 0, 4, 4, 1 },
+        // It is not: the packets are taken when the next reception gives them again byte for byte.
+        { "every packet rebuilt, another channel", false, 1, false, 5, Transport::Midi, 0, 4, 4, 2 },
+        { "every 5th rebuilt, MIDI, 0.05 %", false, 5, false, 0, Transport::Midi, 0.0005, 40, 34, 3 },
+        { "every 5th rebuilt, burst interface, 0.05 %", false, 5, false, 0, Transport::Serial, 0.0005, 40, 34, 3 },
+        { "every 5th rebuilt, MIDI, 0.2 %", false, 5, false, 0, Transport::Midi, 0.002, 40, 0, 3 },
+        { "Transfer to PC, the first sample always rebuilt, 0.05 %", true, 0, true, 0, Transport::Midi, 0.0005, 40, 34,
+            3 },
+        { "Transfer to PC, the first sample always rebuilt, 0.2 %", true, 0, true, 0, Transport::Midi, 0.002, 40, 0,
+            3 },
+        { "Transfer to PC, the first sample always rebuilt, another channel, 0.05 %", true, 0, true, 5, Transport::Midi,
+            0.0005, 40, 32, 3 },
+        { "Transfer to PC, the first sample always rebuilt, another channel, 0.2 %", true, 0, true, 5, Transport::Midi,
+            0.002, 40, 0, 3 },
     };
-    const int kSound = 2;
     for (const auto& c : cases) {
         uint32_t complete = 0;
         for (uint32_t seed = 1; seed <= c.seeds; ++seed) {
             const std::string what = std::string(c.name) + ", seed " + std::to_string(seed);
             Rig rig(c.transport);
-            rig.fill({ 0, 0, 3000 }, seed);
+            if (c.wholeMemory)
+                rig.fill({ 60, 3000 }, seed);
+            else
+                rig.fill({ 0, 0, 3000 }, seed);
             rig.memory->m_rx_handshake_u8 = uint8_t(seed % 2);
+            rig.sim.channelByte = c.instrumentChannel;
             rig.sim.misbehaviour.seed = seed;
             rig.sim.reseed();
             rig.sim.misbehaviour.damagedPacketEvery = c.damagedPacketEvery;
+            rig.sim.misbehaviour.rebuiltSlot = c.firstSampleRebuilt ? 0 : -1;
             rig.sim.misbehaviour.corruptRate = c.rate;
+            const int sound = c.wholeMemory ? 1 : 2;
             if (!receiveCompletesOrPutsBack(
-                    rig, [&] { return rig.memory->startGetSample(kSound); }, what))
+                    rig,
+                    [&] { return c.wholeMemory ? rig.memory->startTransfer2PC() : rig.memory->startGetSample(sound); },
+                    what))
                 continue;
             ++complete;
-            EXPECT_TRUE(sameSampleAndLength(rig, kSound)) << what << ": the sample differs";
-            EXPECT_LE(sampleRequests(rig), c.mostRequests) << what;
+            EXPECT_EQ(linesEndingWith(rig, "sample ", " the instrument is taken to use another sum"), 0) << what;
+            for (int n = c.wholeMemory ? 0 : sound; n <= sound; ++n)
+                EXPECT_TRUE(sameSampleAndLength(rig, n)) << what << ": sample " << n + 1 << " differs";
+            const int samples = c.wholeMemory ? 2 : 1;
+            const int empty = c.wholeMemory ? kSoundCount - samples : 0;
+            EXPECT_LE(sampleRequests(rig), empty + samples * c.mostReceptions) << what;
         }
         EXPECT_GE(complete, c.mustComplete) << c.name;
     }
@@ -1140,31 +1166,49 @@ TEST(Faults, AHeaderLengthTheSoundDoesNotGiveIsTakenOnlyWhenTheNextHeaderGivesIt
 // other words of the slot than the header brings is asked for again with the header: a record
 // damaged on the way is then received right. Given the same way twice, record and header are the
 // instrument's own, whatever they differ by: the record is kept as it came, the slot holds the
-// words that came and silence where the record claims more. Only readings that keep changing
-// have the receive fail, with the image as it was.
+// words that came and silence where the record claims more. Only two readings that both arrived
+// count, compared as they came: two different damages that claim the same words (none, or more
+// than the slot holds) are no repetition, nor is a reading whose record was lost on the way.
+// Readings that keep changing have the receive fail, with the image as it was.
 TEST(Faults, ARecordAtOddsWithItsSampleIsTakenWhenItIsGivenTheSameWayTwice)
 {
     const int kSound = 2; // the image holds another sample there before the receive
     const uint32_t kWords = 1023;
-    enum Record { DamagedOnce, Always, ChangesEveryTime };
+    enum Record {
+        DamagedOnce,
+        Always,
+        ChangesEveryTime,
+        TwoDamagesClaimingNoWords, // first its finish equals its begin, then its status byte is 0
+        TwoDamagesPastTheSlot, // two claims past the slot's end, clamped to the same extent
+        DamagedOnceItsReReadingLost, // the answer to the request for it again is lost
+    };
     const struct {
         const char* name;
         bool wholeMemory;
         Record record;
         uint32_t recordWords; // the record claims this many words (from its begin address)
         bool hasSample; // the instrument holds the sample's words
+        int unconfirmed; // headers found at odds with the record
     } cases[] = {
-        { "Get Sound, the first record claims the whole slot", false, DamagedOnce, 0x80800, true },
-        { "Transfer to PC, the first record claims the whole slot", true, DamagedOnce, 0x80800, true },
-        { "Transfer to PC, the first record claims 500 words", true, DamagedOnce, 500, true },
-        { "Get Sound, the record always claims the whole slot", false, Always, 0x80800, true },
-        { "Get Sound, the record always claims 5000 words past the sample", false, Always, kWords + 5000, true },
-        { "Transfer to PC, the record always claims 5000 words past the sample", true, Always, kWords + 5000, true },
-        { "Transfer to PC, the record always claims 500 words", true, Always, 500, true },
-        { "Get Sound, no sample, the record claims 2000 words", false, Always, 2000, false },
-        { "Transfer to PC, no sample, the record claims 2000 words", true, Always, 2000, false },
-        { "Get Sound, the record claims more at every reading", false, ChangesEveryTime, 2000, true },
-        { "Transfer to PC, the record claims more at every reading", true, ChangesEveryTime, 2000, true },
+        { "Get Sound, the first record claims the whole slot", false, DamagedOnce, 0x80800, true, 1 },
+        { "Transfer to PC, the first record claims the whole slot", true, DamagedOnce, 0x80800, true, 1 },
+        { "Transfer to PC, the first record claims 500 words", true, DamagedOnce, 500, true, 1 },
+        { "Get Sound, the record always claims the whole slot", false, Always, 0x80800, true, 1 },
+        { "Get Sound, the record always claims 5000 words past the sample", false, Always, kWords + 5000, true, 1 },
+        { "Transfer to PC, the record always claims 5000 words past the sample", true, Always, kWords + 5000, true, 1 },
+        { "Transfer to PC, the record always claims 500 words", true, Always, 500, true, 1 },
+        { "Get Sound, no sample, the record claims 2000 words", false, Always, 2000, false, 1 },
+        { "Transfer to PC, no sample, the record claims 2000 words", true, Always, 2000, false, 1 },
+        { "Get Sound, the record claims more at every reading", false, ChangesEveryTime, 2000, true, 0 },
+        { "Transfer to PC, the record claims more at every reading", true, ChangesEveryTime, 2000, true, 0 },
+        { "Get Sound, two damages that claim no words", false, TwoDamagesClaimingNoWords, 0, true, 2 },
+        { "Transfer to PC, two damages that claim no words", true, TwoDamagesClaimingNoWords, 0, true, 2 },
+        { "Get Sound, two damages past the slot's end", false, TwoDamagesPastTheSlot, 0x90000, true, 2 },
+        { "Transfer to PC, two damages past the slot's end", true, TwoDamagesPastTheSlot, 0x90000, true, 2 },
+        { "Get Sound, the first record claims the whole slot, its re-reading lost", false, DamagedOnceItsReReadingLost,
+            0x80800, true, 1 },
+        { "Transfer to PC, the first record claims the whole slot, its re-reading lost", true,
+            DamagedOnceItsReReadingLost, 0x80800, true, 1 },
     };
     for (const auto& c : cases) {
         Rig rig;
@@ -1173,21 +1217,54 @@ TEST(Faults, ARecordAtOddsWithItsSampleIsTakenWhenItIsGivenTheSameWayTwice)
         const auto before = std::make_unique<MemoryImage>(static_cast<const MemoryImage&>(*rig.memory));
         const uint32_t begin = rig.sim.soundAddress(kSound, 20);
         const uint32_t finish = rig.sim.soundAddress(kSound, 41);
+        const Bytes intact(rig.sim.soundRow(kSound), rig.sim.soundRow(kSound) + kSoundRawBytes);
         if (!c.hasSample)
             rig.sim.setSample(kSound, {});
-        rig.sim.setSoundAddress(kSound, 41, begin + c.recordWords);
-        bool mended = false;
+        // The records the instrument gives one after the other, each until the image holds it;
+        // the last one stays.
+        std::vector<Bytes> records;
+        auto claiming = [&](uint32_t words, uint8_t status) {
+            rig.sim.setSoundAddress(kSound, 41, begin + words);
+            rig.sim.setSoundByte(kSound, 44, status);
+            Bytes row(rig.sim.soundRow(kSound), rig.sim.soundRow(kSound) + kSoundRawBytes);
+            std::copy(intact.begin(), intact.end(), rig.sim.soundRow(kSound));
+            return row;
+        };
+        const uint8_t status = rig.sim.soundByte(kSound, 44);
+        switch (c.record) {
+        case DamagedOnce:
+        case DamagedOnceItsReReadingLost:
+            records = { claiming(c.recordWords, status), intact };
+            break;
+        case Always:
+        case ChangesEveryTime:
+            records = { claiming(c.recordWords, status) };
+            break;
+        case TwoDamagesClaimingNoWords:
+            records = { claiming(0, status), claiming(finish - begin, 0), intact };
+            break;
+        case TwoDamagesPastTheSlot:
+            records = { claiming(c.recordWords, status), claiming(c.recordWords + 0x10000, status), intact };
+            break;
+        }
+        size_t given = 0;
+        auto give = [&](const Bytes& row) { std::copy(row.begin(), row.end(), rig.sim.soundRow(kSound)); };
+        give(records[0]);
+        bool lost = false;
         rig.eachStep = [&] {
-            const uint32_t claimed = rig.sim.soundAddress(kSound, 41) - begin;
-            if (rig.memory->sampleExtentWords(kSound) != claimed)
+            if (c.record == DamagedOnceItsReReadingLost && !lost
+                && rig.recorder.hasLine("sample 3: header length unconfirmed -> send Cancel")) {
+                lost = true;
+                rig.sim.misbehaviour.ignoreRequests = 1;
+            }
+            const uint8_t* held = rig.memory->m_soundparam_au8[kSound];
+            if (!std::equal(held, held + kSoundRawBytes, rig.sim.soundRow(kSound)))
                 return;
-            // Once the image holds the damaged record, the instrument gives its own; or it gives
-            // another at every reading.
-            if (c.record == DamagedOnce && !mended) {
-                mended = true;
-                rig.sim.setSoundAddress(kSound, 41, finish);
-            } else if (c.record == ChangesEveryTime) {
+            if (c.record == ChangesEveryTime) {
+                const uint32_t claimed = rig.sim.soundAddress(kSound, 41) - begin;
                 rig.sim.setSoundAddress(kSound, 41, begin + claimed + 100);
+            } else if (given + 1 < records.size()) {
+                give(records[++given]);
             }
         };
         ASSERT_TRUE(c.wholeMemory ? rig.memory->startTransfer2PC() : rig.memory->startGetSample(kSound)) << c.name;
@@ -1208,17 +1285,24 @@ TEST(Faults, ARecordAtOddsWithItsSampleIsTakenWhenItIsGivenTheSameWayTwice)
         }
         EXPECT_TRUE(rig.sameSample(kSound)) << c.name;
         const uint32_t extent = rig.memory->sampleExtentWords(kSound);
-        EXPECT_EQ(extent, c.record == DamagedOnce ? kWords : c.recordWords) << c.name;
+        EXPECT_EQ(extent, c.record == Always ? c.recordWords : kWords) << c.name;
         const uint16_t* slot = rig.memory->m_sample_au16[kSound];
         // The last packet carries the instrument's words up to its end.
         const uint32_t from = std::max(came, std::min((came + 59) / 60 * 60, extent));
         EXPECT_TRUE(from >= extent || std::all_of(slot + from, slot + extent, [](uint16_t w) { return w == kSilence; }))
             << c.name << ": the words the record claims beyond those that came are silence";
-        EXPECT_EQ(rig.count("sample 3: header length unconfirmed -> send Cancel"), 1) << c.name;
+        EXPECT_EQ(rig.count("sample 3: header length unconfirmed -> send Cancel"), c.unconfirmed) << c.name;
         const std::string taken = "sound 3: its record gives " + std::to_string(c.recordWords)
             + " words and its sample's header " + std::to_string(came)
             + ", both twice: taken as the instrument holds them";
         EXPECT_EQ(rig.count(taken), c.record == Always ? 1 : 0) << c.name;
+        EXPECT_EQ(linesEndingWith(rig, "sound 3: its record gives ", ": taken as the instrument holds them"),
+            c.record == Always ? 1 : 0)
+            << c.name;
+        if (c.record == DamagedOnceItsReReadingLost) {
+            EXPECT_TRUE(lost) << c.name;
+            EXPECT_EQ(rig.count("TIMEOUT -> retry"), 1) << c.name;
+        }
     }
 }
 

@@ -514,7 +514,8 @@ void InstrumentSimulator::sendNextPacket()
     ++m_packet_in_dump;
     if (misbehaviour.garbledPacket == m_packet_in_dump && packet.size() > 7)
         packet[5] = uint8_t((packet[5] + 1 + m_dumps_started % 100) & 0x7F);
-    if (misbehaviour.damagedPacketEvery && m_counters.packetsSent % misbehaviour.damagedPacketEvery == 0)
+    if ((misbehaviour.damagedPacketEvery && m_counters.packetsSent % misbehaviour.damagedPacketEvery == 0)
+        || misbehaviour.rebuiltSlot == m_slot)
         packet.erase(packet.begin() + 1, packet.begin() + 3);
     m_last_packet = packet;
     if (misbehaviour.losePacket == m_packet_in_dump) {

@@ -78,6 +78,7 @@ public:
         uint32_t wrongLengthHeaders = 0; // the next n headers sent give wrongHeaderLength ...
         uint32_t wrongHeaderLength = 0; // ... as length; the packets carry the whole sample
         uint32_t damagedPacketEvery = 0; // every k-th packet sent lost its 7E and channel byte (0 = none)
+        int rebuiltSlot = -1; // every packet of this slot's dumps lost its 7E and channel byte (-1 = none)
         // Every k-th packet sent carries the 7-bit sum of its bytes instead of their XOR (0 = none,
         // 1 = an instrument that forms its checksum another way). The sum may match by chance.
         uint32_t otherSumEvery = 0;
