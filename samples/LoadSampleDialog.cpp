@@ -56,8 +56,10 @@ LoadSampleDialog::LoadSampleDialog(
     top->Add(m_channel_box, 0, wxALL | wxEXPAND, 5);
 
     auto* sound = new wxBoxSizer(wxHORIZONTAL);
-    sound->Add(new wxStaticText(this, wxID_ANY, "Sound:"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    auto* soundLabel = new wxStaticText(this, wxID_ANY, "Sound:");
+    sound->Add(soundLabel, 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
     m_sound_combo = new SoundNameBox(this, wxID_ANY, wxSize(120, -1));
+    m_sound_combo->setLabel(soundLabel);
     // Wide enough for a SoundFont sample's name of 20 characters.
     m_sound_combo->SetMinSize(wxSize(200, m_sound_combo->GetBestSize().y));
     m_sound_combo->Disable();

@@ -14,13 +14,16 @@
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <chrono>
 #include <future>
 #include <iterator>
+#include <vector>
 
 LoadSampleDlg::LoadSampleDlg(wxWindow* parent, MyPanel*, InstrumentMemory* memory, AudioPlayer* player)
     : LoadSampleDialog(parent, wxID_ANY, "Import Sample", wxDefaultPosition, wxSize(600, 540))
@@ -30,6 +33,13 @@ LoadSampleDlg::LoadSampleDlg(wxWindow* parent, MyPanel*, InstrumentMemory* memor
     m_wave_view->m_view_mode_u32 = WaveShadeNone;
     m_wave_view->m_data_au16 = m_importer.left();
     m_importer.setTargetRate(SampleImporter::kTargetRates[0]);
+    // Escape and the close box wait for the end of a conversion, which writes into the importer.
+    Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
+        if (m_converting && event.CanVeto())
+            event.Veto();
+        else
+            event.Skip();
+    });
 }
 
 LoadSampleDlg::~LoadSampleDlg() { m_wave_view->m_data_au16 = nullptr; }
@@ -67,12 +77,64 @@ void LoadSampleDlg::importSample(uint8_t k)
     if (stereo != m_importer.stereoSource()) {
         if (whileBusy(m_importer.path(), [&] { m_importer.matchStereo(stereo); }))
             showConversion();
+        convertChosenSound(false);
     }
     guiHooks().showModal(this);
 }
 
+namespace {
+
+// While a conversion runs, no window takes input but the dialog's "Sound:" box (and its list): a
+// name chosen there meanwhile is converted once the running conversion ends. The controls are
+// given back as they were, and the keyboard to the control that had it.
+class OnlyTheBoxTakesInput {
+public:
+    OnlyTheBoxTakesInput(wxWindow* dialog, SoundNameBox* box)
+        : m_others(dialog, box->GetPopupWindow())
+    {
+        wxWindow* focus = wxWindow::FindFocus();
+        if (focus && wxGetTopLevelParent(focus) == dialog)
+            m_focus = focus;
+        for (wxWindow* child : dialog->GetChildren())
+            if (child != box && child->IsEnabled() && !wxDynamicCast(child, wxStaticText)) {
+                child->Disable();
+                m_held.emplace_back(child);
+            }
+    }
+    ~OnlyTheBoxTakesInput()
+    {
+        for (wxWindowRef& child : m_held)
+            if (child)
+                child->Enable();
+        if (m_focus && m_focus->IsEnabled() && m_focus->IsShownOnScreen() && wxWindow::FindFocus() != m_focus.get())
+            m_focus->SetFocus();
+    }
+    OnlyTheBoxTakesInput(const OnlyTheBoxTakesInput&) = delete;
+    OnlyTheBoxTakesInput& operator=(const OnlyTheBoxTakesInput&) = delete;
+
+private:
+    wxWindowDisabler m_others;
+    std::vector<wxWindowRef> m_held;
+    wxWindowRef m_focus;
+};
+
+} // namespace
+
 bool LoadSampleDlg::whileBusy(const std::string& path, const std::function<void()>& work)
 {
+    // Reached from the wait loop below, by an event that came meanwhile: the running conversion's
+    // thread owns the importer.
+    if (m_converting)
+        return false;
+    struct Converting {
+        bool& flag;
+        explicit Converting(bool& f)
+            : flag(f)
+        {
+            flag = true;
+        }
+        ~Converting() { flag = false; }
+    } converting(m_converting);
     wxBusyCursor busy;
     m_wave_view->m_data_au16 = nullptr; // the buffers change under the paint
     m_wave_view->m_length_u32 = 0;
@@ -80,8 +142,19 @@ bool LoadSampleDlg::whileBusy(const std::string& path, const std::function<void(
     try {
         SampleImporter before(m_importer);
         try {
-            wxWindowDisabler noInput;
-            std::future<void> done = std::async(std::launch::async, work);
+            OnlyTheBoxTakesInput noInput(this, m_sound_combo);
+            std::future<void> done = std::async(std::launch::async, [&] {
+                const int now = ++m_at_once;
+                for (int most = m_most_at_once; now > most && !m_most_at_once.compare_exchange_weak(most, now);)
+                    ;
+                struct Leave {
+                    std::atomic<int>& count;
+                    ~Leave() { --count; }
+                } leave { m_at_once };
+                if (m_before_conversion)
+                    m_before_conversion();
+                work();
+            });
             while (done.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
                 wxTheApp->Yield(true);
             done.get();
@@ -136,17 +209,22 @@ void LoadSampleDlg::onLoad(wxCommandEvent&)
     bool loaded = false;
     if (SampleImporter::isWavePath(path)) {
         const ImportChannel channel = channelChoice();
-        if (!whileBusy(path, [&] { loaded = m_importer.loadWaveFile(path, channel, stereo); }))
+        if (!whileBusy(path, [&] { loaded = m_importer.loadWaveFile(path, channel, stereo); })) {
+            convertChosenSound(false);
             return;
+        }
         m_channel_box->Enable(!stereo);
         m_sound_combo->Disable();
         m_root_key_text->Disable();
         m_root_key_text->ChangeValue("");
     } else {
         // A SoundFont that lists samples loaded, whether or not its first one converts.
-        if (!whileBusy(path,
-                [&] { loaded = m_importer.loadSoundFontFile(path, stereo) || !m_importer.soundFontSamples().empty(); }))
+        if (!whileBusy(path, [&] {
+                loaded = m_importer.loadSoundFontFile(path, stereo) || !m_importer.soundFontSamples().empty();
+            })) {
+            convertChosenSound(false);
             return;
+        }
         const std::vector<SoundFontSample>& samples = m_importer.soundFontSamples();
         m_sound_combo->setNames(
             samples.size(), [&](size_t i) { return std::string(nameToScreen(samples[i].m_name_str).utf8_str()); });
@@ -155,7 +233,8 @@ void LoadSampleDlg::onLoad(wxCommandEvent&)
         m_root_key_text->ChangeValue(
             m_importer.rootKey() == SampleImporter::kNoRootKey ? std::string() : getNoteName(m_importer.rootKey()));
         m_channel_box->Disable();
-        m_sound_combo->Enable();
+        // Nothing to choose from a file that lists no sample.
+        m_sound_combo->Enable(!samples.empty());
         m_root_key_text->Enable();
     }
     showConversion();
@@ -173,23 +252,35 @@ void LoadSampleDlg::showLoadError(const std::string& path, const std::string& re
         "Could not load " + wxString(fileNameOnly(path).c_str(), *wxConvFileName) + ": " + wxString::FromUTF8(reason));
 }
 
-void LoadSampleDlg::onSound(wxCommandEvent&)
+void LoadSampleDlg::onSound(wxCommandEvent&) { convertChosenSound(true); }
+
+void LoadSampleDlg::convertChosenSound(bool always)
 {
-    const int n = m_sound_combo->GetSelection();
-    if (n < 0 || size_t(n) >= m_importer.soundFontSamples().size())
+    // A choice made while a conversion runs is taken when that one ends.
+    if (m_converting)
         return;
-    const bool stereo = stereoMode();
-    bool selected = false;
-    if (!whileBusy(m_importer.path(), [&] { selected = m_importer.selectSoundFontSample(size_t(n), stereo); })) {
-        m_sound_combo->SetSelection(int(m_importer.soundFontIndex()));
-        return;
+    for (;;) {
+        const int n = m_sound_combo->GetSelection();
+        if (n < 0 || size_t(n) >= m_importer.soundFontSamples().size() || !m_importer.isSoundFontSource())
+            return;
+        if (!always && size_t(n) == m_importer.soundFontIndex())
+            return;
+        always = false;
+        const bool stereo = stereoMode();
+        bool selected = false;
+        if (!whileBusy(m_importer.path(), [&] { selected = m_importer.selectSoundFontSample(size_t(n), stereo); })) {
+            m_sound_combo->SetSelection(int(m_importer.soundFontIndex()));
+            return;
+        }
+        m_root_key_text->ChangeValue(
+            m_importer.rootKey() == SampleImporter::kNoRootKey ? std::string() : getNoteName(m_importer.rootKey()));
+        showConversion();
+        // A list kept from before a failed load is read again from its file, which may be gone.
+        if (!selected && !m_importer.loadError().empty()) {
+            showLoadError(m_importer.path(), m_importer.loadError());
+            return;
+        }
     }
-    m_root_key_text->ChangeValue(
-        m_importer.rootKey() == SampleImporter::kNoRootKey ? std::string() : getNoteName(m_importer.rootKey()));
-    showConversion();
-    // A list kept from before a failed load is read again from its file, which may be gone.
-    if (!selected && !m_importer.loadError().empty())
-        showLoadError(m_importer.path(), m_importer.loadError());
 }
 
 void LoadSampleDlg::onSampleRate(wxCommandEvent&)
@@ -203,9 +294,10 @@ void LoadSampleDlg::onSampleRate(wxCommandEvent&)
         const auto* kept = std::find(
             std::begin(SampleImporter::kTargetRates), std::end(SampleImporter::kTargetRates), m_importer.targetRate());
         m_sample_rate_box->SetSelection(int(kept - std::begin(SampleImporter::kTargetRates)) % 3);
-        return;
+    } else {
+        showConversion();
     }
-    showConversion();
+    convertChosenSound(false);
 }
 
 void LoadSampleDlg::onChannel(wxCommandEvent&)
@@ -221,6 +313,8 @@ void LoadSampleDlg::onChannel(wxCommandEvent&)
 
 void LoadSampleDlg::onStartPoint(wxSpinEvent&)
 {
+    if (m_converting)
+        return; // its end shows the points again
     const int32_t start = m_importer.snapStart(m_start_spin->GetValue());
     m_start_spin->SetValue(start);
     showSampleWords();
@@ -230,6 +324,8 @@ void LoadSampleDlg::onStartPoint(wxSpinEvent&)
 
 void LoadSampleDlg::onEndPoint(wxSpinEvent&)
 {
+    if (m_converting)
+        return; // its end shows the points again
     const int32_t end = m_importer.snapEnd(m_end_spin->GetValue());
     m_end_spin->SetValue(end);
     showSampleWords();
@@ -239,7 +335,8 @@ void LoadSampleDlg::onEndPoint(wxSpinEvent&)
 
 void LoadSampleDlg::onPlay(wxCommandEvent&)
 {
-    if (m_importer.convertedLength() == 0 || !m_player_p)
+    // The importer is the conversion's while it runs; what it ends with is what the box shows.
+    if (m_converting || m_importer.convertedLength() == 0 || !m_player_p)
         return;
     const int32_t start = m_importer.startPoint();
     const uint32_t count = uint32_t(std::max(m_importer.endPoint() - start, 0));
@@ -252,6 +349,8 @@ void LoadSampleDlg::onPlay(wxCommandEvent&)
 
 void LoadSampleDlg::onImport(wxCommandEvent&)
 {
+    if (m_converting)
+        return;
     m_importer.store(*m_memory_p, m_slot_u8, stereoMode());
     close(wxID_OK);
 }

@@ -4,11 +4,14 @@
 // points are still there at the next import.
 //
 // Threads: GUI thread. Conversions run on helper threads while this thread shows a busy cursor
-// and keeps repainting; no window takes input meanwhile.
+// and keeps repainting; no window takes input meanwhile but the "Sound:" box, and a name chosen
+// there then is converted when the running conversion ends, so that the importer always ends at
+// the name the box shows.
 
 #include "samples/LoadSampleDialog.h"
 #include "samples/SampleImporter.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -30,6 +33,11 @@ public:
     const SampleImporter& importer() const { return m_importer; }
     uint8_t slot() const { return m_slot_u8; }
 
+    // Seams for tests: runs on each conversion's helper thread before its work, and the most
+    // conversions that ever ran on the importer at once (one, once any ran).
+    std::function<void()> m_before_conversion;
+    int mostConversionsAtOnce() const { return m_most_at_once; }
+
     // The handlers, public so that tests drive the dialog as its controls would.
     void onSampleRate(wxCommandEvent& event) override;
     void onStartPoint(wxSpinEvent& event) override;
@@ -47,7 +55,11 @@ private:
     // Runs a load or conversion of the file at `path` on a helper thread; the view shows nothing
     // while it runs. When it cannot complete (no memory, no thread), the importer is put back as it
     // was, a box says why, and the result is false: the caller then leaves the controls as they are.
+    // Also false, at once and without a box, while another one runs: its thread owns the importer.
     bool whileBusy(const std::string& path, const std::function<void()>& work);
+    // Converts the sample the "Sound:" box shows, until the importer holds it: a choice made while
+    // a conversion ran was left for that conversion's end.
+    void convertChosenSound(bool always);
     // Puts the importer's conversion into the fields, the spins and the view.
     void showConversion();
     void showSampleWords();
@@ -59,4 +71,7 @@ private:
     AudioPlayer* m_player_p;
     uint8_t m_slot_u8 = 0;
     SampleImporter m_importer;
+    bool m_converting = false; // a load or conversion runs on a helper thread
+    std::atomic<int> m_at_once { 0 };
+    std::atomic<int> m_most_at_once { 0 };
 };

@@ -2,10 +2,17 @@
 
 #include <wx/control.h>
 #include <wx/dc.h>
+#include <wx/display.h>
 #include <wx/settings.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/vlbox.h>
 
 #include <algorithm>
+
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
 
 namespace {
 constexpr int kTextPadding = 4; // room left of a name and above and below it
@@ -34,21 +41,30 @@ public:
         return m_box->m_selection == wxNOT_FOUND ? wxString() : m_box->GetString(unsigned(m_box->m_selection));
     }
 
-    // Called on every opening, before OnPopup: the box may have another font and other names now.
-    // `maxHeight` is the larger of the rooms above and below the box; the box places the popup
-    // below when it fits there, else above.
-    wxSize GetAdjustedSize(int minWidth, int prefHeight, int maxHeight) override
+    // Called on every opening, before OnPopup: the box may have another font and other names now,
+    // and stand elsewhere. The height is the work area's, not the screen's: a taskbar keeps its
+    // strip. Below the box when all it would show fits there, else above it, else as tall as the
+    // larger room; whole rows only.
+    wxSize GetAdjustedSize(int minWidth, int prefHeight, int) override
     {
         SetFont(m_box->GetFont());
         m_row_height = std::max(GetCharHeight(), 1) + kTextPadding;
         if (GetItemCount() != m_box->m_ends.size())
             SetItemCount(m_box->m_ends.size());
+        const wxRect area = m_box->workArea();
+        const wxRect box = m_box->GetScreenRect();
+        const int below = area.GetBottom() - box.GetBottom();
+        const int above = box.GetTop() - area.GetTop();
         const int border = GetWindowBorderSize().y;
-        const int room = std::min(prefHeight > 0 ? prefHeight : kPopupMaxHeight, maxHeight) - border;
-        // Whole rows only, and no more than the list has.
-        const size_t rows
-            = std::min<size_t>(std::max<size_t>(GetItemCount(), 1), size_t(std::max(room / m_row_height, 1)));
-        return wxSize(minWidth, std::min(int(rows) * m_row_height + border, std::max(maxHeight, 1)));
+        const int most = prefHeight > 0 ? std::min(prefHeight, kPopupMaxHeight) : kPopupMaxHeight;
+        auto height = [&](int room) {
+            const size_t rows = std::min<size_t>(
+                std::max<size_t>(GetItemCount(), 1), size_t(std::max((room - border) / m_row_height, 1)));
+            return int(rows) * m_row_height + border;
+        };
+        const int whole = height(most);
+        const int tall = whole <= std::max(below, above) ? whole : height(std::max(below, above));
+        return wxSize(std::min(minWidth, area.width), tall);
     }
 
     // The popup has its size and place: the highlighted row is the box's, in view.
@@ -96,15 +112,6 @@ public:
         }
         if (count > 0)
             m_box->choose(std::clamp(n, 0, count - 1));
-    }
-
-    // The box shows the chosen name, shortened with an ellipsis where it is too narrow for it.
-    void PaintComboControl(wxDC& dc, const wxRect& rect) override
-    {
-        m_box->PrepareBackground(dc, rect, 0);
-        const int left = std::max(m_box->GetMargins().x, 0);
-        const wxString text = wxControl::Ellipsize(m_box->GetValue(), dc, wxELLIPSIZE_END, rect.width - left - 2);
-        dc.DrawText(text, rect.x + left, rect.y + (rect.height - dc.GetCharHeight()) / 2);
     }
 
 protected:
@@ -169,11 +176,18 @@ private:
 };
 
 SoundNameBox::SoundNameBox(wxWindow* parent, wxWindowID id, const wxSize& size)
-    : wxComboCtrl(parent, id, wxString(), wxDefaultPosition, size, wxCB_READONLY)
+    : wxComboCtrl(parent, id, wxString(), wxDefaultPosition, size)
 {
+    // A text field of its own, read-only, rather than a drawn one: the toolkit's focus chain and
+    // its accessibility layer know a text field, and read the chosen name from it.
+    SetEditable(false);
     m_popup = new ListPopup(this);
     SetPopupControl(m_popup);
     SetPopupMaxHeight(kPopupMaxHeight);
+    wxTextCtrl* field = GetTextCtrl();
+    field->Bind(wxEVT_LEFT_DOWN, &SoundNameBox::onFieldLeftDown, this);
+    field->Bind(wxEVT_LEFT_DCLICK, &SoundNameBox::onFieldLeftDown, this);
+    Bind(wxEVT_LEFT_DOWN, &SoundNameBox::onButtonLeftDown, this);
 }
 
 void SoundNameBox::setNames(size_t count, const std::function<std::string(size_t)>& textAt)
@@ -212,6 +226,36 @@ void SoundNameBox::SetSelection(int n)
 
 wxVListBox* SoundNameBox::popupList() const { return m_popup; }
 
+#ifdef __WXGTK__
+namespace {
+// The toolkit ties a label to the control after it each time it orders the dialog's focus chain,
+// to the combo control's outer window there, which assistive technology does not read: the label
+// goes back to the text field at once.
+void keepLabelOnField(GObject* label, GParamSpec*, gpointer field)
+{
+    if (gtk_label_get_mnemonic_widget(GTK_LABEL(label)) != field)
+        gtk_label_set_mnemonic_widget(GTK_LABEL(label), GTK_WIDGET(field));
+}
+} // namespace
+#endif
+
+void SoundNameBox::setLabel(wxStaticText* label)
+{
+#ifdef __WXGTK__
+    // The label's mnemonic widget is what the toolkit's accessibility layer reports the label as
+    // labelling.
+    GtkWidget* text = GetTextCtrl() ? static_cast<GtkWidget*>(GetTextCtrl()->GetHandle()) : nullptr;
+    GtkWidget* handle = label ? static_cast<GtkWidget*>(label->GetHandle()) : nullptr;
+    if (!text || !handle || !GTK_IS_LABEL(handle))
+        return;
+    gtk_label_set_mnemonic_widget(GTK_LABEL(handle), text);
+    // Both live as long as the dialog; the handler goes with the label.
+    g_signal_connect(handle, "notify::mnemonic-widget", G_CALLBACK(keepLabelOnField), text);
+#else
+    (void)label;
+#endif
+}
+
 void SoundNameBox::choose(int n)
 {
     if (n == m_selection)
@@ -219,10 +263,46 @@ void SoundNameBox::choose(int n)
     SetSelection(n);
     if (m_selection == wxNOT_FOUND)
         return;
-    // Handled once the popup is gone and the key or click is done with.
+    // At once, as the toolkit's owner-drawn combo box sends it: a key or click that comes next
+    // (Import) finds the owner done with this choice.
     wxCommandEvent event(wxEVT_COMBOBOX, GetId());
     event.SetEventObject(this);
     event.SetInt(m_selection);
     event.SetString(GetValue());
-    GetEventHandler()->AddPendingEvent(event);
+    HandleWindowEvent(event);
+}
+
+wxRect SoundNameBox::workArea() const { return wxDisplay(this).GetClientArea(); }
+
+void SoundNameBox::DoShowPopup(const wxRect& rect, int flags)
+{
+    const wxRect area = workArea();
+    const wxRect box = GetScreenRect();
+    const int below = area.GetBottom() - box.GetBottom();
+    const int above = box.GetTop() - area.GetTop();
+    wxRect at = rect;
+    const bool downward = at.height <= below || (at.height > above && below >= above);
+    at.y = downward ? box.GetBottom() + 1 : box.GetTop() - at.height;
+    // Sideways too: a box at the edge of the area, or beyond it, still has its list in view.
+    at.x = std::max(std::min(at.x, area.GetRight() + 1 - at.width), area.GetLeft());
+    wxComboCtrl::DoShowPopup(at, flags);
+}
+
+// A click anywhere on the box opens or closes the list, as on a drop-down list, and gives the box
+// the keyboard.
+void SoundNameBox::onFieldLeftDown(wxMouseEvent&)
+{
+    if (!GetTextCtrl()->HasFocus())
+        GetTextCtrl()->SetFocus();
+    if (IsPopupShown())
+        Dismiss();
+    else
+        Popup();
+}
+
+void SoundNameBox::onButtonLeftDown(wxMouseEvent& event)
+{
+    if (!GetTextCtrl()->HasFocus())
+        GetTextCtrl()->SetFocus();
+    event.Skip(); // the combo control opens the list
 }

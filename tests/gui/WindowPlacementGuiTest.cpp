@@ -401,6 +401,165 @@ TEST_P(WindowPlacement, TheSoundListOfTheImportDialogLiesOnTheScreen)
     EXPECT_TRUE(m_boxes.empty());
 }
 
+// What the toolkit's accessibility layer tells of a GTK widget: its role, its name, its text and
+// the names of what labels it.
+struct Accessible {
+    std::string role, name, text, labelledBy;
+};
+
+Accessible accessibleOf(GtkWidget* widget)
+{
+    Accessible out;
+    AtkObject* object = widget ? gtk_widget_get_accessible(widget) : nullptr;
+    if (!object)
+        return out;
+    out.role = atk_role_get_name(atk_object_get_role(object));
+    if (const char* name = atk_object_get_name(object))
+        out.name = name;
+    if (ATK_IS_TEXT(object)) {
+        gchar* text = atk_text_get_text(ATK_TEXT(object), 0, -1);
+        out.text = text ? text : "";
+        g_free(text);
+    }
+    AtkRelationSet* relations = atk_object_ref_relation_set(object);
+    if (AtkRelation* relation
+        = relations ? atk_relation_set_get_relation_by_type(relations, ATK_RELATION_LABELLED_BY) : nullptr) {
+        GPtrArray* targets = atk_relation_get_target(relation);
+        for (guint i = 0; targets && i < targets->len; ++i) {
+            const char* name = atk_object_get_name(ATK_OBJECT(g_ptr_array_index(targets, i)));
+            out.labelledBy += (out.labelledBy.empty() ? "" : ", ") + std::string(name ? name : "");
+        }
+    }
+    if (relations)
+        g_object_unref(relations);
+    return out;
+}
+
+// The "Sound:" box of the import dialog works as the toolkit's drop-down list does, with the real
+// keyboard and mouse: Tab reaches it from the field before it, a click gives it the keyboard, the
+// keys on the closed box choose (the field that had the keyboard before keeps its value), Alt+Down
+// opens it, and Escape closes the open list, not the dialog. The toolkit's accessibility layer
+// reads it as a text holding the chosen name, labelled "Sound:".
+TEST_P(WindowPlacement, TheSoundBoxTakesTheKeyboardAndIsReadAsTheToolkitsBox)
+{
+    showPage(0);
+    m_open = m_folder + "/names.sf2";
+    const int count = 40;
+    writeFile(std::string(m_open.utf8_str()), soundFontOfManyNames(count, [](size_t i) {
+        char name[21];
+        std::snprintf(name, sizeof name, "Sample %05zu", i);
+        return std::string(name);
+    }));
+    m_drive_dialog = [&](wxDialog* dialog) {
+        auto* d = static_cast<LoadSampleDlg*>(dialog);
+        d->Show();
+        ASSERT_TRUE(pumpUntil(
+            [&] { return !frameOnScreen(d).IsEmpty() && !m_frame->m_window_rules->placing() && d->IsActive(); },
+            kWindowBoundMs));
+        clickButton(d->m_load_button);
+        SoundNameBox* box = d->m_sound_combo;
+        ASSERT_EQ(box->GetCount(), unsigned(count));
+        ASSERT_TRUE(box->IsEnabled());
+        auto focused = [&] {
+            wxWindow* at = wxWindow::FindFocus();
+            return at && (at == box || at->GetParent() == box);
+        };
+        auto chosen = [&](int n) {
+            return pumpUntil([&] { return box->GetSelection() == n && d->importer().soundFontIndex() == size_t(n); },
+                kWindowBoundMs);
+        };
+        wxUIActionSimulator input;
+        const int end = d->m_end_spin->GetValue();
+
+        // Tab from the End point field.
+        d->m_end_spin->SetFocus();
+        ASSERT_TRUE(pumpUntil([&] { return wxWindow::FindFocus() == d->m_end_spin; }, kWindowBoundMs));
+        input.Char(WXK_TAB);
+        ASSERT_TRUE(pumpUntil(focused, kWindowBoundMs)) << "Tab from End point went elsewhere";
+        GtkWidget* gtkFocus = gtk_window_get_focus(GTK_WINDOW(d->GetHandle()));
+        Accessible read = accessibleOf(gtkFocus);
+        EXPECT_EQ(read.role, "text");
+        EXPECT_EQ(read.text, "Sample 00000");
+        EXPECT_EQ(read.labelledBy, "Sound:");
+        std::printf("The focused box, as its accessible object reads: role \"%s\", name \"%s\", text \"%s\", labelled "
+                    "by \"%s\"\n",
+            read.role.c_str(), read.name.c_str(), read.text.c_str(), read.labelledBy.c_str());
+
+        // The keys of the closed box, each from where the last left it.
+        const struct {
+            int key;
+            const char* name;
+            int then;
+        } keys[] = { { WXK_DOWN, "Down", 1 }, { WXK_PAGEDOWN, "PageDown", 11 }, { WXK_END, "End", count - 1 },
+            { WXK_DOWN, "Down at the last", count - 1 }, { WXK_PAGEUP, "PageUp", count - 11 }, { WXK_HOME, "Home", 0 },
+            { WXK_UP, "Up at the first", 0 }, { WXK_DOWN, "Down", 1 } };
+        for (const auto& k : keys) {
+            input.Char(k.key);
+            EXPECT_TRUE(chosen(k.then)) << k.name << ": " << box->GetSelection();
+            EXPECT_TRUE(focused()) << k.name;
+        }
+        EXPECT_EQ(accessibleOf(gtk_window_get_focus(GTK_WINDOW(d->GetHandle()))).text, "Sample 00001");
+
+        // Alt+Down opens it; Escape closes the list and leaves the dialog and the keyboard's place.
+        input.Char(WXK_DOWN, wxMOD_ALT);
+        EXPECT_TRUE(pumpUntil([&] { return box->IsPopupShown(); }, kWindowBoundMs)) << "Alt+Down";
+        input.Char(WXK_ESCAPE);
+        EXPECT_TRUE(pumpUntil([&] { return !box->IsPopupShown() && focused(); }, kWindowBoundMs));
+        EXPECT_TRUE(d->IsShown()) << "the first Escape closes the list only";
+
+        // A click on the box, the keyboard at End point before: the list opens, Escape closes it,
+        // and Down chooses the next name; End point is as it was.
+        d->m_end_spin->SetFocus();
+        ASSERT_TRUE(pumpUntil([&] { return wxWindow::FindFocus() == d->m_end_spin; }, kWindowBoundMs));
+        const wxRect field = box->GetScreenRect();
+        input.MouseMove(field.GetLeft() + field.GetWidth() / 3, field.GetTop() + field.GetHeight() / 2);
+        input.MouseClick();
+        EXPECT_TRUE(pumpUntil([&] { return box->IsPopupShown(); }, kWindowBoundMs)) << "a click on the box";
+        input.Char(WXK_ESCAPE);
+        EXPECT_TRUE(pumpUntil([&] { return !box->IsPopupShown() && focused(); }, kWindowBoundMs));
+        EXPECT_TRUE(d->IsShown());
+        input.Char(WXK_DOWN);
+        EXPECT_TRUE(chosen(2)) << box->GetSelection();
+        EXPECT_EQ(d->m_end_spin->GetValue(), end);
+
+        // A click on the box's button too.
+        d->m_end_spin->SetFocus();
+        ASSERT_TRUE(pumpUntil([&] { return wxWindow::FindFocus() == d->m_end_spin; }, kWindowBoundMs));
+        input.MouseMove(field.GetRight() - 4, field.GetTop() + field.GetHeight() / 2);
+        input.MouseClick();
+        EXPECT_TRUE(pumpUntil([&] { return box->IsPopupShown(); }, kWindowBoundMs)) << "a click on the box's button";
+        input.Char(WXK_ESCAPE);
+        EXPECT_TRUE(pumpUntil([&] { return !box->IsPopupShown() && focused(); }, kWindowBoundMs));
+        screenshotOfScreen("import-sound-box-focused");
+
+        // How many Tabs from the dialog's first control, for the record.
+        wxWindow* first = nullptr;
+        for (wxWindow* child : d->GetChildren())
+            if (!first && child->IsEnabled() && child->AcceptsFocus())
+                first = child;
+        ASSERT_TRUE(first);
+        first->SetFocus();
+        ASSERT_TRUE(pumpUntil([&] {
+            wxWindow* at = wxWindow::FindFocus();
+            return at && (at == first || at->GetParent() == first);
+        }));
+        int presses = 0;
+        while (!focused() && presses < 20) {
+            wxWindow* before = wxWindow::FindFocus();
+            input.Char(WXK_TAB);
+            ++presses;
+            pumpUntil([&] { return wxWindow::FindFocus() != before; }, kWindowBoundMs);
+        }
+        std::printf("Tab presses from the dialog's first control (%s) to the box: %d\n",
+            wxString(first->GetClassInfo()->GetClassName()).utf8_str().data(), presses);
+        d->Hide();
+        pumpFor(100);
+    };
+    m_panel->m_samples_page->importIntoSlot(0);
+    m_drive_dialog = nullptr;
+    EXPECT_TRUE(m_boxes.empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(FontSizes, WindowPlacement, ::testing::Values(8, 12));
 
 } // namespace

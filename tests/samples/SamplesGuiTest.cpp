@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/eventfilter.h>
 #include <wx/gauge.h>
 #include <wx/menu.h>
 #include <wx/notebook.h>
@@ -32,11 +33,15 @@
 #include <wx/uiaction.h>
 #include <wx/vlbox.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -449,10 +454,12 @@ TEST_F(SamplesGui, PlayGenerateAndFailedLoadsInTheDialog)
     clickButton(m_page->m_generate_button[3]);
     EXPECT_TRUE(m_boxes.empty());
 
-    // A WAV, then files that give no sample: the dialog is cleared, the name is the new file's,
+    // A WAV (a SoundFont of two names before a SoundFont), then files that give no sample: the
+    // dialog is cleared, the name is the new file's, the "Sound:" box has nothing to choose from,
     // and a box says why.
-    const std::string good = path("good.wav");
+    const std::string good = path("good.wav"), goodFont = path("good.sf2");
     writeFile(good, sineWav(31250, 3000, 1));
+    writeFile(goodFont, smallSoundFont());
     const struct {
         const char* name;
         Bytes bytes;
@@ -463,6 +470,8 @@ TEST_F(SamplesGui, PlayGenerateAndFailedLoadsInTheDialog)
         { "empty.sf2", {}, "Error: Could not load empty.sf2: the file is empty" },
         { "notes.sf2", { 'C', '3', ' ', 'D', '3', '\n' },
             "Error: Could not load notes.sf2: it is no SoundFont 2 file" },
+        { "rom.sf2", soundFontFile(std::vector<int16_t>(100, 0), { { "In ROM", 0, 100, 0, 100, 31250, 60, 0x8001 } }),
+            "Error: Could not load rom.sf2: it holds no usable sample" },
         { "silent.wav", riff({ chunk("fmt ", fmtBody(1, 31250, 16)), chunk("data", {}) }),
             "Error: Could not load silent.wav: it holds no sample frames" },
     };
@@ -470,16 +479,21 @@ TEST_F(SamplesGui, PlayGenerateAndFailedLoadsInTheDialog)
         SCOPED_TRACE(c.name);
         const std::string bad = path(c.name);
         writeFile(bad, c.bytes);
-        importThroughDialog(1, good, [&](LoadSampleDlg* d) {
+        const bool wave = SampleImporter::isWavePath(bad);
+        importThroughDialog(1, wave ? good : goodFont, [&](LoadSampleDlg* d) {
             ASSERT_GT(d->m_end_spin->GetMax(), 0);
+            ASSERT_EQ(d->m_sound_combo->IsEnabled(), !wave);
             EXPECT_TRUE(m_boxes.empty());
             m_open = bad;
             clickButton(d->m_load_button);
             EXPECT_EQ(d->m_end_spin->GetMax(), 0);
             EXPECT_EQ(d->m_wave_view->m_length_u32, 0u);
             EXPECT_EQ(text(d->m_sample_words_text), "0");
-            if (SampleImporter::isWavePath(bad)) {
+            if (wave) {
                 EXPECT_EQ(d->importer().name(), c.name) << "the name is the new file's";
+            } else {
+                EXPECT_EQ(d->m_sound_combo->GetCount(), 0u);
+                EXPECT_FALSE(d->m_sound_combo->IsEnabled()) << "nothing to choose from";
             }
         });
         EXPECT_EQ(m_boxes, std::vector<std::string> { c.box });
@@ -640,6 +654,120 @@ TEST_F(SamplesGui, ManyNamesAreListedAndReplacedInOneStep)
             EXPECT_EQ(list->GetItemCount(), 2u);
         },
         false);
+}
+
+// Input events of one kind that reached a window, counted as they arrive, before any handler.
+class InputCount : public wxEventFilter {
+public:
+    InputCount(wxEventType type, wxWindow* window)
+        : m_type(type)
+        , m_window(window)
+    {
+        wxEvtHandler::AddFilter(this);
+    }
+    ~InputCount() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == m_type && event.GetEventObject() == m_window) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            ++m_count;
+            m_arrived.notify_all();
+        }
+        return Event_Skip;
+    }
+    // Waits, on any thread, until `count` have arrived. False when they never came.
+    bool waitFor(int count)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_arrived.wait_for(lock, std::chrono::seconds(60), [&] { return m_count >= count; });
+    }
+
+private:
+    wxEventType m_type;
+    wxWindow* m_window;
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    int m_count = 0;
+};
+
+// Two choices on the closed "Sound:" box while a long sample converts, by the real keyboard and by
+// the real wheel: the first conversion is held until the second choice has reached the box. No
+// conversion starts inside another on the same importer, the importer ends at the name the box
+// shows, and Import stores that name.
+TEST_F(SamplesGui, ChoicesMadeDuringAConversionEndWithTheNameTheBoxShows)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    const std::string font = path("long.sf2");
+    const uint32_t longWords = 3u << 20;
+    std::vector<int16_t> words(longWords + 3000);
+    for (size_t i = 0; i < words.size(); ++i)
+        words[i] = int16_t(std::lround(15000 * std::sin(2 * M_PI * double(i) / 90)));
+    writeFile(font,
+        soundFontFile(words,
+            { { "Short A", longWords, longWords + 1000, 0, 1000, 31250, 60, 1 },
+                { "Long", 0, longWords, 0, longWords, 8000, 60, 1 },
+                { "Short B", longWords + 1000, longWords + 2000, 0, 1000, 31250, 62, 1 },
+                { "Short C", longWords + 2000, longWords + 3000, 0, 1000, 31250, 64, 1 } }));
+    importThroughDialog(1, font, [&](LoadSampleDlg* d) {
+        d->Show();
+        ASSERT_TRUE(pumpUntil([&] { return d->IsShownOnScreen(); }));
+        SoundNameBox* box = d->m_sound_combo;
+        ASSERT_EQ(box->GetCount(), 4u);
+        wxTextCtrl* field = box->GetTextCtrl();
+        auto focused = [&] {
+            wxWindow* at = wxWindow::FindFocus();
+            return at == box || at == field;
+        };
+        wxUIActionSimulator input;
+        const struct {
+            const char* what;
+            wxEventType type;
+            wxWindow* to; // where it reaches the program first
+            std::function<void()> twice;
+        } ways[] = {
+            { "two keys", wxEVT_KEY_DOWN, field,
+                [&] {
+                    input.Char(WXK_DOWN);
+                    input.Char(WXK_DOWN);
+                } },
+            { "two notches of the wheel", wxEVT_MOUSEWHEEL, box,
+                [&] {
+                    const wxRect at = box->GetScreenRect();
+                    input.MouseMove(at.GetLeft() + at.GetWidth() / 3, at.GetTop() + at.GetHeight() / 2);
+                    ASSERT_TRUE(turnWheel(-2)) << "no XTest";
+                } },
+        };
+        for (const auto& way : ways) {
+            SCOPED_TRACE(way.what);
+            choose(box, 0);
+            ASSERT_EQ(d->importer().name(), "Short A");
+            field->SetFocus();
+            ASSERT_TRUE(pumpUntil(focused))
+                << (wxWindow::FindFocus() ? wxString(wxWindow::FindFocus()->GetClassInfo()->GetClassName())
+                                          : wxString("none"));
+            InputCount arrived(way.type, way.to);
+            std::atomic<bool> held { false }, secondCame { false };
+            d->m_before_conversion = [&] {
+                // The first conversion, that of "Long", waits for the second choice.
+                if (!held.exchange(true))
+                    secondCame = arrived.waitFor(2);
+            };
+            way.twice();
+            EXPECT_TRUE(pumpUntil([&] { return box->GetSelection() == 2 && d->importer().soundFontIndex() == 2; }))
+                << "the box shows " << box->GetSelection() << ", the importer holds " << d->importer().soundFontIndex();
+            d->m_before_conversion = nullptr;
+            EXPECT_TRUE(secondCame) << "the second choice never reached the box while the first converted";
+            EXPECT_EQ(d->mostConversionsAtOnce(), 1) << "a conversion started inside another";
+            EXPECT_EQ(d->importer().name(), "Short B");
+            EXPECT_EQ(box->GetValue(), "Short B");
+            EXPECT_EQ(d->m_root_key_text->GetValue(), "D4");
+            EXPECT_TRUE(focused()) << "the keyboard stays on the box";
+        }
+        d->Hide();
+        pumpFor(50);
+    });
+    EXPECT_STREQ(m_memory->m_sound_name_au8[0], "Short B");
+    EXPECT_TRUE(m_boxes.empty());
 }
 
 // An exception that no operation caught, thrown from an event handler, ends in a box; the program

@@ -21,6 +21,7 @@
 #include <wx/window.h>
 
 #ifdef __WXGTK__
+#include <dlfcn.h>
 #include <gtk/gtk.h>
 #endif
 #include <wx/bookctrl.h>
@@ -102,8 +103,7 @@ inline bool shownText(wxWindow* w, wxString& text)
         for (unsigned i = 0; i < choice->GetCount(); ++i)
             if (w->GetTextExtent(choice->GetString(i)).GetWidth() > w->GetTextExtent(text).GetWidth())
                 text = choice->GetString(i);
-    }
-    else if (auto* box = dynamic_cast<wxTextCtrl*>(w); box && !box->IsMultiLine())
+    } else if (auto* box = dynamic_cast<wxTextCtrl*>(w); box && !box->IsMultiLine())
         text = box->GetValue();
     else
         return false;
@@ -148,7 +148,8 @@ inline bool scrollsIn(wxWindow* window, int orientation)
     // An overlay scroll bar shows only while the pointer moves over it: nothing tells a user that
     // there is more to see.
     GtkWidget* handle = window->GetHandle();
-    if (handle && GTK_IS_SCROLLED_WINDOW(handle) && gtk_scrolled_window_get_overlay_scrolling(GTK_SCROLLED_WINDOW(handle)))
+    if (handle && GTK_IS_SCROLLED_WINDOW(handle)
+        && gtk_scrolled_window_get_overlay_scrolling(GTK_SCROLLED_WINDOW(handle)))
         return false;
 #endif
     return window->GetScrollRange(orientation) > window->GetScrollThumb(orientation);
@@ -194,8 +195,8 @@ inline void collectOutside(wxWindow* parent, std::vector<std::string>& out)
         if (squeezed || r.width <= 0 || r.height <= 0 || outside)
             out.push_back(describe(child)
                 + (outside ? " outside the " + std::to_string(area.GetWidth()) + "x" + std::to_string(area.GetHeight())
-                        + " that its parent shows" + (scrollsX || scrollsY ? " or scrolls to" : "")
-                                 : std::string()));
+                            + " that its parent shows" + (scrollsX || scrollsY ? " or scrolls to" : "")
+                           : std::string()));
         // Windows placed on top of each other hide one another; a static box frames its siblings
         // on purpose. A shared edge pixel is not counted.
         if (!child->IsKindOf(wxCLASSINFO(wxStaticBox))) {
@@ -310,3 +311,31 @@ inline bool saveScreenshot(wxWindow* window, const std::string& name)
         + ".png' 2>/dev/null";
     return std::system(command.c_str()) == 0;
 }
+
+#ifdef __WXGTK__
+// Turns the real mouse's wheel `notches` times where the pointer is, away from the user when
+// positive (the list moves up), as a user does, through the display's XTest extension. The toolkit's
+// input simulator has no wheel; the toolkit's library already brings XTest into the process, so
+// it is looked up there. False when the display or the process has no XTest.
+inline bool turnWheel(int notches)
+{
+    // Looked up, not included: X's own header defines names (None, Status) that clash with ours.
+    using XDisplayOf = void* (*)(GdkDisplay*);
+    using FakeButton = int (*)(void*, unsigned int, int, unsigned long);
+    using Flush = int (*)(void*);
+    static const auto displayOf = reinterpret_cast<XDisplayOf>(dlsym(RTLD_DEFAULT, "gdk_x11_display_get_xdisplay"));
+    static const auto fakeButton = reinterpret_cast<FakeButton>(dlsym(RTLD_DEFAULT, "XTestFakeButtonEvent"));
+    static const auto flush = reinterpret_cast<Flush>(dlsym(RTLD_DEFAULT, "XFlush"));
+    GdkDisplay* gdk = gdk_display_get_default();
+    void* display = displayOf && gdk ? displayOf(gdk) : nullptr;
+    if (!fakeButton || !flush || !display)
+        return false;
+    const unsigned int button = notches > 0 ? 4 : 5; // X's wheel up and wheel down
+    for (int i = 0; i < std::abs(notches); ++i) {
+        fakeButton(display, button, 1, 0);
+        fakeButton(display, button, 0, 0);
+    }
+    flush(display);
+    return true;
+}
+#endif
