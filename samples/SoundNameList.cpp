@@ -185,6 +185,16 @@ SoundNameBox::SoundNameBox(wxWindow* parent, wxWindowID id, const wxSize& size)
     SetPopupControl(m_popup);
     SetPopupMaxHeight(kPopupMaxHeight);
     wxTextCtrl* field = GetTextCtrl();
+#ifdef __WXGTK__
+    // A field that takes no typing shows no caret: the box reads as a list to choose from.
+    if (auto* entry = static_cast<GtkWidget*>(field->GetHandle())) {
+        GtkCssProvider* css = gtk_css_provider_new();
+        if (gtk_css_provider_load_from_data(css, "entry { caret-color: transparent; }", -1, nullptr))
+            gtk_style_context_add_provider(
+                gtk_widget_get_style_context(entry), GTK_STYLE_PROVIDER(css), GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+        g_object_unref(css); // the style context keeps its own reference
+    }
+#endif
     field->Bind(wxEVT_LEFT_DOWN, &SoundNameBox::onFieldLeftDown, this);
     field->Bind(wxEVT_LEFT_DCLICK, &SoundNameBox::onFieldLeftDown, this);
     Bind(wxEVT_LEFT_DOWN, &SoundNameBox::onButtonLeftDown, this);

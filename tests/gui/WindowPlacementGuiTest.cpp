@@ -401,6 +401,141 @@ TEST_P(WindowPlacement, TheSoundListOfTheImportDialogLiesOnTheScreen)
     EXPECT_TRUE(m_boxes.empty());
 }
 
+// A strip along the bottom of the screen that the window manager keeps free of other windows, as a
+// taskbar does: a dock window that reserves it. The work area shrinks once the manager took it in.
+class Taskbar {
+public:
+    explicit Taskbar(int height)
+    {
+        const wxRect screen = wxDisplay(0u).GetGeometry();
+        m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+        gtk_window_set_type_hint(GTK_WINDOW(m_window), GDK_WINDOW_TYPE_HINT_DOCK);
+        gtk_window_set_decorated(GTK_WINDOW(m_window), FALSE);
+        gtk_window_set_default_size(GTK_WINDOW(m_window), screen.width, height);
+        gtk_window_move(GTK_WINDOW(m_window), screen.x, screen.GetBottom() + 1 - height);
+        gtk_widget_realize(m_window);
+        // left, right, top, bottom, then the start and end of each edge's strip.
+        const long strut[12] = { 0, 0, 0, height, 0, 0, 0, 0, 0, 0, screen.x, screen.GetRight() };
+        gdk_property_change(gtk_widget_get_window(m_window), gdk_atom_intern("_NET_WM_STRUT_PARTIAL", FALSE),
+            gdk_atom_intern("CARDINAL", FALSE), 32, GDK_PROP_MODE_REPLACE, reinterpret_cast<const guchar*>(strut), 12);
+        gtk_widget_show(m_window);
+    }
+    ~Taskbar() { gtk_widget_destroy(m_window); }
+    Taskbar(const Taskbar&) = delete;
+    Taskbar& operator=(const Taskbar&) = delete;
+
+private:
+    GtkWidget* m_window;
+};
+
+// The "Sound:" list opens inside the work area of the screen, not over a taskbar, and not beyond
+// the screen's edge when the dialog stands partly beyond it: below the box where the list fits in
+// the work area, else above it, else as tall as the larger room, in whole rows, the chosen name
+// in view. Cases where the screen below the box has room for the list and the work area has not,
+// and where the box reaches past the screen's right edge.
+TEST_P(WindowPlacement, TheSoundListOpensInsideTheWorkArea)
+{
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    const int stripHeight = 40;
+    Taskbar taskbar(stripHeight);
+    ASSERT_TRUE(pumpUntil(
+        [&] { return wxDisplay(0u).GetClientArea().GetBottom() == screen.GetBottom() - stripHeight; }, kWindowBoundMs))
+        << "the window manager never reserved the strip";
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    showPage(0);
+
+    struct Case {
+        const char* what;
+        size_t names;
+        // Where the box is to stand, from the popup's height when all it shows fits.
+        std::function<wxPoint(const wxRect& box, int fullHeight)> boxAt;
+    };
+    const Case cases[] = {
+        { "the work area's room below one row short", 12,
+            [&](const wxRect& box, int full) {
+                return wxPoint(box.x, area.GetBottom() - (full - 10) - box.height + 1);
+            } },
+        { "the box past the screen's right edge", 20000,
+            [&](const wxRect& box, int) { return wxPoint(screen.GetRight() + 1 - box.width + 117, box.y); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_open = m_folder + "/names-" + std::to_string(c.names) + ".sf2";
+        writeFile(std::string(m_open.utf8_str()), soundFontOfManyNames(c.names, [](size_t i) {
+            char name[21];
+            std::snprintf(name, sizeof name, "Sample %05zu", i);
+            return std::string(name);
+        }));
+        m_drive_dialog = [&](wxDialog* dialog) {
+            auto* d = static_cast<LoadSampleDlg*>(dialog);
+            d->Show();
+            ASSERT_TRUE(pumpUntil(
+                [&] { return !frameOnScreen(d).IsEmpty() && !m_frame->m_window_rules->placing(); }, kWindowBoundMs));
+            clickButton(d->m_load_button);
+            SoundNameBox* box = d->m_sound_combo;
+            ASSERT_EQ(box->GetCount(), c.names);
+            const int last = int(c.names) - 1;
+            box->SetSelection(last);
+            wxWindow* popup = nullptr;
+            wxVListBox* list = nullptr;
+            auto open = [&] {
+                box->Popup();
+                popup = box->GetPopupWindow();
+                list = box->popupList();
+                ASSERT_TRUE(popup && list);
+                ASSERT_TRUE(pumpUntil([&] { return popup->IsShownOnScreen() && list->IsShownOnScreen(); }));
+                pumpFor(100);
+            };
+            auto close = [&] {
+                box->Dismiss();
+                ASSERT_TRUE(pumpUntil([&] { return !popup->IsShownOnScreen(); }));
+            };
+            // Where the dialog stands as the program opened it, the list's height when all fits.
+            ASSERT_NO_FATAL_FAILURE(open());
+            const int full = popup->GetSize().y;
+            ASSERT_NO_FATAL_FAILURE(close());
+
+            const wxRect before = box->GetScreenRect();
+            const wxPoint wanted = c.boxAt(before, full);
+            d->Move(d->GetPosition() + (wanted - before.GetPosition()));
+            ASSERT_TRUE(pumpUntil([&] { return box->GetScreenRect().GetPosition() == wanted; }, kWindowBoundMs))
+                << "the window manager left the box at " << text(box->GetScreenRect()) << ", not at " << wanted.x << ","
+                << wanted.y;
+            ASSERT_NO_FATAL_FAILURE(open());
+            const wxRect at = box->GetScreenRect();
+            const wxRect frame = popup->GetScreenRect();
+            const int row = list->GetItemRect(size_t(last)).height; // the chosen row is in view
+            ASSERT_GT(row, 0) << "the chosen name is out of view";
+            screenshotOfScreen("import-sound-list-work-area-" + std::to_string(c.names));
+            std::printf("%s, %zu names: box %s, list %s, work area %s, screen %s\n", c.what, c.names, text(at).c_str(),
+                text(frame).c_str(), text(area).c_str(), text(screen).c_str());
+            EXPECT_TRUE(area.Contains(frame)) << "list " << text(frame) << " in a work area of " << text(area);
+            const int below = area.GetBottom() - at.GetBottom(), above = at.y - area.y;
+            if (full <= below) {
+                EXPECT_EQ(frame.y, at.GetBottom() + 1) << "below the box, where it fits";
+                EXPECT_EQ(frame.height, full);
+            } else if (full <= above) {
+                EXPECT_EQ(frame.GetBottom(), at.y - 1) << "above the box, where it fits";
+                EXPECT_EQ(frame.height, full);
+            } else {
+                EXPECT_TRUE(frame.y == at.GetBottom() + 1 || frame.GetBottom() == at.y - 1) << "beside the box";
+                EXPECT_GT(frame.height, std::max(below, above) - row - (full - list->GetClientSize().y))
+                    << "as tall as the larger room";
+            }
+            EXPECT_LE(frame.height, SoundNameBox::kPopupMaxHeight);
+            EXPECT_EQ(list->GetClientSize().y % row, 0) << "whole rows";
+            EXPECT_EQ(list->GetSelection(), last);
+            EXPECT_TRUE(rowInView(list, last)) << "the chosen name";
+            ASSERT_NO_FATAL_FAILURE(close());
+            d->Hide();
+            pumpFor(100);
+        };
+        m_panel->m_samples_page->importIntoSlot(0);
+        m_drive_dialog = nullptr;
+    }
+    EXPECT_TRUE(m_boxes.empty());
+}
+
 // What the toolkit's accessibility layer tells of a GTK widget: its role, its name, its text and
 // the names of what labels it.
 struct Accessible {
