@@ -230,6 +230,8 @@ void SoundNameBox::SetSelection(int n)
 {
     m_selection = n >= 0 && size_t(n) < m_ends.size() ? n : wxNOT_FOUND;
     SetText(m_selection == wxNOT_FOUND ? wxString() : GetString(unsigned(m_selection)));
+    // A name longer than the field shows its start.
+    GetTextCtrl()->SetInsertionPoint(0);
     if (m_popup->IsCreated() && !IsPopupShown())
         m_popup->wxVListBox::SetSelection(m_selection);
 }

@@ -595,9 +595,10 @@ TEST_P(WindowPlacement, TheSoundBoxTakesTheKeyboardAndIsReadAsTheToolkitsBox)
         SoundNameBox* box = d->m_sound_combo;
         ASSERT_EQ(box->GetCount(), unsigned(count));
         ASSERT_TRUE(box->IsEnabled());
+        // The toolkit's own idea: the program's can name the box while the keys go elsewhere.
         auto focused = [&] {
-            wxWindow* at = wxWindow::FindFocus();
-            return at && (at == box || at->GetParent() == box);
+            return box->GetTextCtrl()
+                && gtk_window_get_focus(GTK_WINDOW(d->GetHandle())) == box->GetTextCtrl()->GetHandle();
         };
         auto chosen = [&](int n) {
             return pumpUntil([&] { return box->GetSelection() == n && d->importer().soundFontIndex() == size_t(n); },

@@ -40,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <sys/resource.h>
@@ -690,10 +691,11 @@ private:
     int m_count = 0;
 };
 
-// Two choices on the closed "Sound:" box while a long sample converts, by the real keyboard and by
-// the real wheel: the first conversion is held until the second choice has reached the box. No
-// conversion starts inside another on the same importer, the importer ends at the name the box
-// shows, and Import stores that name.
+// Two choices on the closed "Sound:" box while a conversion runs, by the real keyboard and by the
+// real wheel, the second landing on a long sample: the first conversion is held until the second
+// choice has reached the box and the program has handled all it had queued by then. No conversion
+// starts inside another on the same importer, the importer ends at the name the box shows, and
+// Import stores that name.
 TEST_F(SamplesGui, ChoicesMadeDuringAConversionEndWithTheNameTheBoxShows)
 {
     ASSERT_NO_FATAL_FAILURE(openFrame());
@@ -705,19 +707,17 @@ TEST_F(SamplesGui, ChoicesMadeDuringAConversionEndWithTheNameTheBoxShows)
     writeFile(font,
         soundFontFile(words,
             { { "Short A", longWords, longWords + 1000, 0, 1000, 31250, 60, 1 },
-                { "Long", 0, longWords, 0, longWords, 8000, 60, 1 },
                 { "Short B", longWords + 1000, longWords + 2000, 0, 1000, 31250, 62, 1 },
-                { "Short C", longWords + 2000, longWords + 3000, 0, 1000, 31250, 64, 1 } }));
+                { "Long", 0, longWords, 0, longWords, 8000, 64, 1 },
+                { "Short C", longWords + 2000, longWords + 3000, 0, 1000, 31250, 65, 1 } }));
     importThroughDialog(1, font, [&](LoadSampleDlg* d) {
         d->Show();
         ASSERT_TRUE(pumpUntil([&] { return d->IsShownOnScreen(); }));
         SoundNameBox* box = d->m_sound_combo;
         ASSERT_EQ(box->GetCount(), 4u);
         wxTextCtrl* field = box->GetTextCtrl();
-        auto focused = [&] {
-            wxWindow* at = wxWindow::FindFocus();
-            return at == box || at == field;
-        };
+        // The toolkit's own idea: the program's can name the box while the keys go elsewhere.
+        auto focused = [&] { return gtk_window_get_focus(GTK_WINDOW(d->GetHandle())) == field->GetHandle(); };
         wxUIActionSimulator input;
         const struct {
             const char* what;
@@ -748,9 +748,13 @@ TEST_F(SamplesGui, ChoicesMadeDuringAConversionEndWithTheNameTheBoxShows)
             InputCount arrived(way.type, way.to);
             std::atomic<bool> held { false }, secondCame { false };
             d->m_before_conversion = [&] {
-                // The first conversion, that of "Long", waits for the second choice.
-                if (!held.exchange(true))
-                    secondCame = arrived.waitFor(2);
+                if (held.exchange(true))
+                    return;
+                secondCame = arrived.waitFor(2);
+                auto handled = std::make_shared<std::promise<void>>();
+                std::future<void> done = handled->get_future();
+                wxTheApp->CallAfter([handled] { handled->set_value(); });
+                done.wait_for(std::chrono::seconds(60));
             };
             way.twice();
             EXPECT_TRUE(pumpUntil([&] { return box->GetSelection() == 2 && d->importer().soundFontIndex() == 2; }))
@@ -758,15 +762,15 @@ TEST_F(SamplesGui, ChoicesMadeDuringAConversionEndWithTheNameTheBoxShows)
             d->m_before_conversion = nullptr;
             EXPECT_TRUE(secondCame) << "the second choice never reached the box while the first converted";
             EXPECT_EQ(d->mostConversionsAtOnce(), 1) << "a conversion started inside another";
-            EXPECT_EQ(d->importer().name(), "Short B");
-            EXPECT_EQ(box->GetValue(), "Short B");
-            EXPECT_EQ(d->m_root_key_text->GetValue(), "D4");
+            EXPECT_EQ(d->importer().name(), "Long");
+            EXPECT_EQ(box->GetValue(), "Long");
+            EXPECT_EQ(d->m_root_key_text->GetValue(), "E4");
             EXPECT_TRUE(focused()) << "the keyboard stays on the box";
         }
         d->Hide();
         pumpFor(50);
     });
-    EXPECT_STREQ(m_memory->m_sound_name_au8[0], "Short B");
+    EXPECT_STREQ(m_memory->m_sound_name_au8[0], "Long");
     EXPECT_TRUE(m_boxes.empty());
 }
 
