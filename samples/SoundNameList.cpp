@@ -52,9 +52,7 @@ public:
         if (GetItemCount() != m_box->m_ends.size())
             SetItemCount(m_box->m_ends.size());
         const wxRect area = m_box->workArea();
-        const wxRect box = m_box->GetScreenRect();
-        const int below = area.GetBottom() - box.GetBottom();
-        const int above = box.GetTop() - area.GetTop();
+        const auto [below, above] = m_box->roomBelowAndAbove(area);
         const int border = GetWindowBorderSize().y;
         const int most = prefHeight > 0 ? std::min(prefHeight, kPopupMaxHeight) : kPopupMaxHeight;
         auto height = [&](int room) {
@@ -286,12 +284,17 @@ void SoundNameBox::choose(int n)
 
 wxRect SoundNameBox::workArea() const { return wxDisplay(this).GetClientArea(); }
 
+std::pair<int, int> SoundNameBox::roomBelowAndAbove(const wxRect& area) const
+{
+    const wxRect box = GetScreenRect();
+    return { area.GetBottom() - box.GetBottom(), box.GetTop() - area.GetTop() };
+}
+
 void SoundNameBox::DoShowPopup(const wxRect& rect, int flags)
 {
     const wxRect area = workArea();
     const wxRect box = GetScreenRect();
-    const int below = area.GetBottom() - box.GetBottom();
-    const int above = box.GetTop() - area.GetTop();
+    const auto [below, above] = roomBelowAndAbove(area);
     wxRect at = rect;
     const bool downward = at.height <= below || (at.height > above && below >= above);
     at.y = downward ? box.GetBottom() + 1 : box.GetTop() - at.height;

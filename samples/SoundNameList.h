@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class wxStaticText;
@@ -60,6 +61,8 @@ private:
     void choose(int n);
     // The work area of the monitor the box is on, in screen pixels.
     wxRect workArea() const;
+    // The pixels of `area` below the box and above it.
+    std::pair<int, int> roomBelowAndAbove(const wxRect& area) const;
     void onFieldLeftDown(wxMouseEvent& event);
     void onButtonLeftDown(wxMouseEvent& event);
 
