@@ -240,10 +240,11 @@ wxVListBox* SoundNameBox::popupList() const { return m_popup; }
 namespace {
 // The toolkit ties a label to the control after it each time it orders the dialog's focus chain,
 // to the combo control's outer window there, which assistive technology does not read: the label
-// goes back to the text field at once.
+// goes back to the text field at once. A label let go of (its field is going away) stays so.
 void keepLabelOnField(GObject* label, GParamSpec*, gpointer field)
 {
-    if (gtk_label_get_mnemonic_widget(GTK_LABEL(label)) != field)
+    GtkWidget* now = gtk_label_get_mnemonic_widget(GTK_LABEL(label));
+    if (now && now != field)
         gtk_label_set_mnemonic_widget(GTK_LABEL(label), GTK_WIDGET(field));
 }
 } // namespace
@@ -259,8 +260,8 @@ void SoundNameBox::setLabel(wxStaticText* label)
     if (!text || !handle || !GTK_IS_LABEL(handle))
         return;
     gtk_label_set_mnemonic_widget(GTK_LABEL(handle), text);
-    // Both live as long as the dialog; the handler goes with the label.
-    g_signal_connect(handle, "notify::mnemonic-widget", G_CALLBACK(keepLabelOnField), text);
+    // The handler goes with the label or the field, whichever goes first.
+    g_signal_connect_object(handle, "notify::mnemonic-widget", G_CALLBACK(keepLabelOnField), text, GConnectFlags(0));
 #else
     (void)label;
 #endif
