@@ -230,23 +230,18 @@ void InstrumentMemory::handleReceivedDataPacket()
     const uint32_t position = m_words_received_u32 / uint32_t(frames::kPacketWords);
     // The checksum precedes the F7.
     bool passed = true;
+    int named = ReceivedPackets::kIntact;
     if (end >= 6) {
         const uint8_t sum = frames::xorBytes(b, 1, end - 2);
-        if (!m_packet_repaired_b) {
+        if (m_packet_repaired_b)
+            named = b[end - 1] ^ sum ^ b[2]; // rebuilt with channel byte 0: the one the sum covers
+        else
             passed = b[end - 1] == sum;
-            if (passed)
-                m_packet_channel_i16 = b[2];
-        } else {
-            // Rebuilt with channel byte 0: its sum covers the channel byte it lost, which is the
-            // one the instrument's intact packets carry; until one has shown it, the channel the
-            // program addresses.
-            const uint8_t channel = m_packet_channel_i16 >= 0 ? uint8_t(m_packet_channel_i16) : channelByte();
-            passed = b[end - 1] == (sum ^ b[2] ^ channel);
-        }
-        if (!passed)
-            logMessage("checksum error in sample %d, packet %d", m_current_u8 + 1, b[4]);
     }
-    m_packet_in_order_b = m_received_packets.packet(position, words, passed, m_packet_repaired_b, b, end + 1);
+    const ReceivedPackets::Arrival arrival = m_received_packets.packet(position, words, passed, named, b, end + 1);
+    if (arrival.failed || !passed)
+        logMessage("checksum error in sample %d, packet %d", m_current_u8 + 1, b[4]);
+    m_packet_in_order_b = arrival.inOrder;
     // A packet taken in an earlier reception keeps its words.
     const bool store = m_received_packets.mayStore(position);
     for (uint32_t i = 0; i < words; ++i) {

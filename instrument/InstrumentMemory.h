@@ -330,6 +330,9 @@ private:
     bool lengthAgreesWithRecord(uint32_t words, int type, const SampleSteps& s);
     void samplePackets(const SampleSteps& s);
     void sampleEnds(const SampleSteps& s);
+    // Logs the rebuilt packets that failed when their reception ended; true when the sample is
+    // complete.
+    bool logRebuiltFailures(const ReceivedPackets::Outcome& got);
     // The reception ended before the sample's end: its packets in their place count; the sample
     // is then done, or received again. `restart`: the instrument is stopped with the note off of
     // a restart, else with CANCEL.
@@ -418,9 +421,6 @@ private:
 
     std::unique_ptr<MemoryImage> m_kept_image_p; // the image at the start of the running receive
     bool m_packet_repaired_b = false; // the last data packet was rebuilt by the receiver
-    // The channel byte of the instrument's packets, as the last one whose checksum passed showed
-    // it; -1 while none has. A rebuilt packet's sum is checked with it.
-    int16_t m_packet_channel_i16 = -1;
     ReceivedPackets m_received_packets; // the current sample's packets over its receptions
     bool m_packet_in_order_b = true; // no packet was lost before the last data packet
     uint32_t m_frames_lost_u32 = 0; // frames the receiver had to skip or cut off (they lost F0 or F7)
@@ -432,6 +432,9 @@ private:
     // length bytes as the last reading brought them; empty when that reading is no evidence
     // (one of the two never arrived for it).
     std::vector<uint8_t> m_disagreeing_reading;
+    // A reading of the same form that came the same way twice: the instrument's own state, taken
+    // for the rest of the work on the sample.
+    std::vector<uint8_t> m_confirmed_reading;
     bool m_fetch_record_b = false; // the next selection of the sound stores its parameters
     uint8_t m_receptions_u8 = 0; // receptions of the current sample so far
 };

@@ -203,6 +203,7 @@ void InstrumentMemory::nextSound(const SampleSteps& s)
 {
     m_receptions_u8 = 0;
     m_disagreeing_reading.clear();
+    m_confirmed_reading.clear();
     m_fetch_record_b = false;
     m_received_packets.reset();
     if (s.single) {
@@ -286,13 +287,21 @@ bool InstrumentMemory::lengthAgreesWithRecord(uint32_t words, int type, const Sa
     const uint16_t bit = uint16_t(1u << i);
     const bool recordCame = (m_records_arrived_u16 & bit) != 0;
     m_records_arrived_u16 = uint16_t(m_records_arrived_u16 & ~bit);
+    const bool headerCame = type == DUMP_HEADER || type == CANCEL;
+    // The record as the image holds it, with the header as it came.
     std::vector<uint8_t> reading;
-    if (recordCame && (type == DUMP_HEADER || type == CANCEL)) {
+    if (headerCame) {
         reading.assign(m_soundparam_au8[i], m_soundparam_au8[i] + kSoundRawBytes);
         reading.push_back(uint8_t(type));
         if (type == DUMP_HEADER)
             reading.insert(reading.end(), m_header_length_au8, m_header_length_au8 + sizeof m_header_length_au8);
     }
+    // A reading confirmed for this sample stands while the headers give it again: the record it
+    // was confirmed with is still the one in the image.
+    if (!reading.empty() && reading == m_confirmed_reading)
+        return true;
+    if (!recordCame)
+        reading.clear();
     if (reading.empty() || reading != m_disagreeing_reading) {
         m_disagreeing_reading.swap(reading);
         logMessage("sample %d: header length unconfirmed -> send Cancel", i + 1);
@@ -302,6 +311,7 @@ bool InstrumentMemory::lengthAgreesWithRecord(uint32_t words, int type, const Sa
     logMessage("sound %d: its record gives %u words and its sample's header %u, both twice: taken as the "
                "instrument holds them",
         i + 1, record, words);
+    m_confirmed_reading = reading;
     // The slot holds the words that come; what the record claims beyond them is not an earlier
     // sample's words but silence, here and in a later send.
     if (record > words && i < kSoundCount)
@@ -331,7 +341,10 @@ void InstrumentMemory::sampleEnds(const SampleSteps& s)
     const uint8_t i = m_loop_u8;
     sampleViews();
     // The reception reached the sample's end in order: its packets count.
-    const ReceivedPackets::Outcome got = m_received_packets.endReception(m_other_sum_b);
+    const ReceivedPackets::Outcome got = m_received_packets.endReception(m_other_sum_b, channelByte());
+    logRebuiltFailures(got);
+    if (got.lostOnTheWay)
+        logMessage("sample %d: a packet was lost on the way -> receive again", i + 1);
     if (got.failed != 0) {
         logMessage("checksum errors: %d in sample %d", got.failed, i + 1);
         if (got.repeatsFailures && !m_other_sum_b) {
@@ -357,10 +370,16 @@ void InstrumentMemory::sampleEnds(const SampleSteps& s)
     sampleDone(s);
 }
 
+bool InstrumentMemory::logRebuiltFailures(const ReceivedPackets::Outcome& got)
+{
+    for (uint8_t number : got.rebuiltFailed)
+        logMessage("checksum error in sample %d, packet %d", m_current_u8 + 1, number);
+    return got.complete;
+}
+
 void InstrumentMemory::receptionCutShort(const SampleSteps& s, bool restart)
 {
-    m_received_packets.endReceptionEarly(m_other_sum_b);
-    const bool complete = m_received_packets.complete();
+    const bool complete = logRebuiltFailures(m_received_packets.endReceptionEarly(m_other_sum_b, channelByte()));
     if (!complete && !receiveSampleAgain())
         return;
     // Stops what the instrument may still be sending.

@@ -104,9 +104,9 @@ void InstrumentMemory::resetTransfer(Reset kind, uint8_t item)
     m_other_sum_b = false;
     m_records_arrived_u16 = 0;
     m_disagreeing_reading.clear();
+    m_confirmed_reading.clear();
     m_fetch_record_b = false;
     m_packet_repaired_b = false;
-    m_packet_channel_i16 = -1;
     // A loss of output before this procedure is not this procedure's.
     if (m_midi_p)
         m_midi_p->takeOutputFault();

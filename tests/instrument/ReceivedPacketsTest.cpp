@@ -14,14 +14,16 @@ struct Case {
     const char* name;
     uint32_t words;
     // A letter per packet: 'p' passed, 'a'/'b'/'c' failed with those bytes (the same letter, the
-    // same bytes), 'A'/'B' failed and rebuilt by the receiver, '-' not received. Packets are
-    // numbered from 0 by position; a leading digit numbers them from that digit, '+' skips a
-    // number (a packet lost before the next one).
+    // same bytes), '-' not received. 'A'/'B'/... rebuilt by the receiver, with the bytes of 'a'/'b'
+    // and a sum that names channel byte 9, or the digit that follows it ('*': no channel byte).
+    // Packets are numbered from 0 by position; a leading digit numbers them from that digit, '+'
+    // skips a number (a packet lost before the next one).
     // '!' at the end: the reception ended early.
     std::vector<std::string> receptions;
     bool complete; // after the last
     std::vector<bool> repeats; // repeatsFailures of each whole reception
     std::vector<uint32_t> storable; // positions whose words may still be stored at the end
+    uint8_t intactChannel = 0; // the channel byte of the intact packets; the program addresses 0
 };
 
 TEST(ReceivedPackets, PacketsAreTakenWhenTheyPassOrComeAgainUnchanged)
@@ -47,9 +49,23 @@ TEST(ReceivedPackets, PacketsAreTakenWhenTheyPassOrComeAgainUnchanged)
         { "numbered from 5, learned", 180, { "5pap", "5pp!" }, true, { false }, {} },
         // A rebuilt packet given twice the same is taken, but tells nothing of the instrument's sum.
         { "one rebuilt packet, the same twice", 1, { "A", "A" }, true, { false, false }, {} },
-        { "rebuilt packets, the same twice", 120, { "AB", "AB" }, true, { false, false }, {} },
+        { "rebuilt packets, the same twice", 120, { "A9B8", "A9B8" }, true, { false, false }, {} },
         { "an intact failure repeated beside a rebuilt one", 120, { "aA", "aB" }, false, { false, true }, { 1 } },
         { "an intact failure, then the same bytes rebuilt", 60, { "a", "A" }, true, { false, false }, {} },
+        // The channel a rebuilt packet's sum names: the intact packets', else the one the rebuilt
+        // packets of the reception agree on, else, alone, the one the program addresses.
+        { "rebuilt packets that agree", 180, { "A5B5C5" }, true, { false }, {} },
+        { "one that names the program's channel among those that agree", 180, { "A5B0C5" }, false, { false }, { 1 } },
+        { "two that disagree", 120, { "A5B6" }, false, { false }, { 0, 1 } },
+        { "not a channel byte", 180, { "A5B5C*" }, false, { false }, { 2 } },
+        { "alone, on the program's channel", 60, { "A0" }, true, { false }, {} },
+        { "alone, on another channel", 60, { "A5" }, false, { false }, { 0 } },
+        { "intact packets show the channel", 180, { "pA5B0" }, false, { false }, { 2 }, 5 },
+        { "an intact packet later in the reception shows it", 120, { "A0p" }, false, { false }, { 0 }, 5 },
+        { "the intact channel holds for later receptions", 120, { "pa", "pB5" }, true, { false, false }, {}, 5 },
+        { "agreeing, ended early", 180, { "A5B5!" }, false, {}, { 2 } },
+        // Judged at the end, their numbers show a packet lost between them: they count up to it.
+        { "agreeing, a packet lost between them", 180, { "A5+B5C5" }, false, { false }, { 1, 2 } },
     };
     for (const Case& c : cases) {
         ReceivedPackets r;
@@ -60,7 +76,8 @@ TEST(ReceivedPackets, PacketsAreTakenWhenTheyPassOrComeAgainUnchanged)
             r.beginReception(c.words);
             uint32_t position = 0;
             int number = 0;
-            for (char p : reception) {
+            for (size_t k = 0; k < reception.size(); ++k) {
+                const char p = reception[k];
                 if (p >= '0' && p <= '9') {
                     number = p - '0';
                     continue;
@@ -73,19 +90,26 @@ TEST(ReceivedPackets, PacketsAreTakenWhenTheyPassOrComeAgainUnchanged)
                     break;
                 if (p != '-') {
                     const bool rebuilt = p >= 'A' && p <= 'Z';
+                    int named = ReceivedPackets::kIntact;
+                    if (rebuilt) {
+                        const char next = k + 1 < reception.size() ? reception[k + 1] : ' ';
+                        named = next == '*' ? 0x55 : next >= '0' && next <= '9' ? next - '0' : 9;
+                        k += next == '*' || (next >= '0' && next <= '9');
+                    }
                     const uint8_t letter = uint8_t(rebuilt ? p - 'A' + 'a' : p);
+                    const uint8_t channel = rebuilt ? 0 : c.intactChannel;
                     const uint8_t frame[8]
-                        = { 0xF0, 0x7E, 0x00, 0x02, uint8_t((number + position) & 0x7F), letter, 0x00, 0xF7 };
+                        = { 0xF0, 0x7E, channel, 0x02, uint8_t((number + position) & 0x7F), letter, 0x00, 0xF7 };
                     const uint32_t words = std::min<uint32_t>(60, c.words - std::min(c.words, position * 60));
-                    r.packet(position, words, p == 'p', rebuilt, frame, sizeof frame);
+                    r.packet(position, words, p == 'p', named, frame, sizeof frame);
                 }
                 ++position;
             }
             if (reception.back() == '!') {
-                r.endReceptionEarly(false);
+                r.endReceptionEarly(false, 0);
                 continue;
             }
-            out = r.endReception(false);
+            out = r.endReception(false, 0);
             repeats.push_back(out.repeatsFailures);
         }
         EXPECT_EQ(r.complete(), c.complete) << c.name;
@@ -104,14 +128,32 @@ TEST(ReceivedPackets, APacketOfFewerWordsThanItsPlaceIsNeverTaken)
     ReceivedPackets r;
     r.startProcedure();
     r.beginReception(100);
-    EXPECT_TRUE(r.packet(0, 40, true, false, frame, sizeof frame)); // a dump that ended short
-    r.endReceptionEarly(false);
+    EXPECT_TRUE(r.packet(0, 40, true, ReceivedPackets::kIntact, frame, sizeof frame).inOrder); // ended short
+    r.endReceptionEarly(false, 0);
     EXPECT_TRUE(r.mayStore(0));
     r.beginReception(100);
-    EXPECT_TRUE(r.packet(0, 60, true, false, frame, sizeof frame));
+    EXPECT_TRUE(r.packet(0, 60, true, ReceivedPackets::kIntact, frame, sizeof frame).inOrder);
     uint8_t second[8] = { 0xF0, 0x7E, 0x00, 0x02, 0x01, 0x01, 0x00, 0xF7 };
-    EXPECT_TRUE(r.packet(1, 40, true, false, second, sizeof second)); // the last one holds 40
-    EXPECT_TRUE(r.endReception(false).complete);
+    EXPECT_TRUE(r.packet(1, 40, true, ReceivedPackets::kIntact, second, sizeof second).inOrder); // holds 40
+    EXPECT_TRUE(r.endReception(false, 0).complete);
+}
+
+// Once intact packets have shown the channel, a rebuilt packet is judged as it comes: one that
+// passes vouches for its number, so a loss before it is seen at once.
+TEST(ReceivedPackets, ARebuiltPacketOnAKnownChannelIsJudgedAtOnce)
+{
+    const uint8_t intact[8] = { 0xF0, 0x7E, 0x05, 0x02, 0x00, 0x01, 0x00, 0xF7 };
+    const uint8_t rebuilt[8] = { 0xF0, 0x7E, 0x00, 0x02, 0x02, 0x01, 0x00, 0xF7 }; // number 2 at position 1
+    ReceivedPackets r;
+    r.startProcedure();
+    r.beginReception(180);
+    EXPECT_TRUE(r.packet(0, 60, true, ReceivedPackets::kIntact, intact, sizeof intact).inOrder);
+    const ReceivedPackets::Arrival other = r.packet(1, 60, true, 4, rebuilt, sizeof rebuilt);
+    EXPECT_TRUE(other.failed);
+    EXPECT_TRUE(other.inOrder); // a number its sum does not vouch for tells nothing
+    const ReceivedPackets::Arrival same = r.packet(1, 60, true, 5, rebuilt, sizeof rebuilt);
+    EXPECT_FALSE(same.failed);
+    EXPECT_FALSE(same.inOrder);
 }
 
 TEST(ReceivedPackets, FailedPacketsAreTakenAsTheyComeWhenAskedAndANewLengthStartsAnew)
@@ -120,9 +162,9 @@ TEST(ReceivedPackets, FailedPacketsAreTakenAsTheyComeWhenAskedAndANewLengthStart
     ReceivedPackets r;
     r.startProcedure();
     r.beginReception(120);
-    r.packet(0, 60, false, false, bytes, 3);
-    r.packet(1, 60, false, false, bytes, 3);
-    const ReceivedPackets::Outcome out = r.endReception(true);
+    r.packet(0, 60, false, ReceivedPackets::kIntact, bytes, 3);
+    r.packet(1, 60, false, ReceivedPackets::kIntact, bytes, 3);
+    const ReceivedPackets::Outcome out = r.endReception(true, 0);
     EXPECT_TRUE(out.complete);
     EXPECT_EQ(out.failed, 2);
     EXPECT_FALSE(r.mayStore(0));

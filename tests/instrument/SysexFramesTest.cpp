@@ -220,24 +220,27 @@ TEST_F(Receiver, HeaderThatLostItsChannelIsRepaired)
 }
 
 // A packet that lost 7E and its channel byte is rebuilt with channel byte 0; its checksum covers
-// the channel byte it lost, which is the one the instrument's intact packets carry. Before an
-// intact packet has shown it, the sum is checked with the channel the program addresses (MIDI
-// channel 3 here, byte 2).
+// the channel byte it lost, which is the one the instrument's intact packets carry. Once an intact
+// packet has shown it, the rebuilt packet is judged as it comes; before, only when its reception
+// ends (that judgement is tested with the received packets and the transfers). MIDI channel 3 is
+// addressed here: channel byte 2.
 TEST_F(Receiver, PacketThatLostItsChannelIsRepairedAndCheckedWithTheInstrumentsChannel)
 {
+    enum Verdict { Passes, Fails, AtTheEnd };
     const struct {
         const char* name;
         int intactChannel; // an intact packet with this channel byte comes first, -1: none
         uint8_t packetChannel; // the rebuilt packet's channel byte before it was lost
         bool damaged; // a data byte of the rebuilt packet changed on the line
-        bool passes;
+        Verdict verdict;
     } cases[] = {
-        { "no intact packet before it, of the channel the program addresses", -1, 2, false, true },
-        { "no intact packet before it, of the channel the program addresses, damaged", -1, 2, true, false },
-        { "no intact packet before it, of another channel", -1, 6, false, false },
-        { "after an intact packet of its channel", 6, 6, false, true },
-        { "after an intact packet of its channel, damaged", 6, 6, true, false },
-        { "after an intact packet of another channel", 5, 6, false, false },
+        { "no intact packet before it, of the channel the program addresses", -1, 2, false, AtTheEnd },
+        // The damage makes its sum name 0x12, no channel byte at all.
+        { "no intact packet before it, of the channel the program addresses, damaged", -1, 2, true, Fails },
+        { "no intact packet before it, of another channel", -1, 6, false, AtTheEnd },
+        { "after an intact packet of its channel", 6, 6, false, Passes },
+        { "after an intact packet of its channel, damaged", 6, 6, true, Fails },
+        { "after an intact packet of another channel", 5, 6, false, Fails },
     };
     uint16_t words[60];
     for (int k = 0; k < 60; ++k)
@@ -277,8 +280,8 @@ TEST_F(Receiver, PacketThatLostItsChannelIsRepairedAndCheckedWithTheInstrumentsC
         m.handleReceivedDataPacket();
         EXPECT_EQ(m.m_words_received_u32, before + 60) << c.name;
         EXPECT_EQ(m.m_packet_u8, 9) << c.name;
-        EXPECT_EQ(rig.recorder.hasLine("checksum error in sample 2, packet 9"), !c.passes) << c.name;
-        if (c.passes) {
+        EXPECT_EQ(rig.recorder.hasLine("checksum error in sample 2, packet 9"), c.verdict == Fails) << c.name;
+        if (c.verdict == Passes) {
             EXPECT_EQ(m.m_sample_au16[1][before + 59], 59 * 50) << c.name;
         }
     }

@@ -1078,16 +1078,27 @@ TEST(Faults, RebuiltPacketsAreCheckedLikeAnyOther)
         uint32_t seeds;
         uint32_t mustComplete; // of the seeds
         int mostReceptions; // of a sample, in a receive that completes
+        // This packet of the first dump has a byte changed by the difference of the two channels:
+        // checked with the program's channel, the rebuilt packet would pass.
+        uint32_t channelShiftedPacket = 0;
     } cases[] = {
         { "every 5th rebuilt, MIDI", false, 5, false, 0, Transport::Midi, 0, 40, 40, 1 },
         { "every 5th rebuilt, burst interface", false, 5, false, 0, Transport::Serial, 0, 8, 8, 1 },
         // No intact packet shows the channel: the one the program addresses is the instrument's.
         { "every packet rebuilt, MIDI", false, 1, false, 0, Transport::Midi, 0, 4, 4, 1 },
-        // It is not: the packets are taken when the next reception gives them again byte for byte.
-        { "every packet rebuilt, another channel", false, 1, false, 5, Transport::Midi, 0, 4, 4, 2 },
+        // It is not: the channel their sums name, which they agree on, is.
+        { "every packet rebuilt, another channel", false, 1, false, 5, Transport::Midi, 0, 4, 4, 1 },
+        { "every packet rebuilt, another channel, a byte changed by the channel difference", false, 1, false, 5,
+            Transport::Midi, 0, 4, 4, 2, 3 },
+        { "every packet rebuilt, MIDI, 0.05 %", false, 1, false, 0, Transport::Midi, 0.0005, 40, 36, 3 },
+        { "every packet rebuilt, another channel, 0.05 %", false, 1, false, 5, Transport::Midi, 0.0005, 40, 36, 3 },
         { "every 5th rebuilt, MIDI, 0.05 %", false, 5, false, 0, Transport::Midi, 0.0005, 40, 34, 3 },
         { "every 5th rebuilt, burst interface, 0.05 %", false, 5, false, 0, Transport::Serial, 0.0005, 40, 34, 3 },
         { "every 5th rebuilt, MIDI, 0.2 %", false, 5, false, 0, Transport::Midi, 0.002, 40, 0, 3 },
+        // Alone in its reception: the channel the program addresses, or the same bytes twice.
+        { "Transfer to PC, the first sample always rebuilt", true, 0, true, 0, Transport::Midi, 0, 4, 4, 1 },
+        { "Transfer to PC, the first sample always rebuilt, another channel", true, 0, true, 5, Transport::Midi, 0, 4,
+            4, 2 },
         { "Transfer to PC, the first sample always rebuilt, 0.05 %", true, 0, true, 0, Transport::Midi, 0.0005, 40, 34,
             3 },
         { "Transfer to PC, the first sample always rebuilt, 0.2 %", true, 0, true, 0, Transport::Midi, 0.002, 40, 0,
@@ -1113,6 +1124,7 @@ TEST(Faults, RebuiltPacketsAreCheckedLikeAnyOther)
             rig.sim.misbehaviour.damagedPacketEvery = c.damagedPacketEvery;
             rig.sim.misbehaviour.rebuiltSlot = c.firstSampleRebuilt ? 0 : -1;
             rig.sim.misbehaviour.corruptRate = c.rate;
+            rig.sim.misbehaviour.channelShiftedPacket = c.channelShiftedPacket;
             const int sound = c.wholeMemory ? 1 : 2;
             if (!receiveCompletesOrPutsBack(
                     rig,
@@ -1181,6 +1193,7 @@ TEST(Faults, ARecordAtOddsWithItsSampleIsTakenWhenItIsGivenTheSameWayTwice)
         TwoDamagesClaimingNoWords, // first its finish equals its begin, then its status byte is 0
         TwoDamagesPastTheSlot, // two claims past the slot's end, clamped to the same extent
         DamagedOnceItsReReadingLost, // the answer to the request for it again is lost
+        Intact, // only headers are damaged (headerLengths)
     };
     const struct {
         const char* name;
@@ -1189,6 +1202,15 @@ TEST(Faults, ARecordAtOddsWithItsSampleIsTakenWhenItIsGivenTheSameWayTwice)
         uint32_t recordWords; // the record claims this many words (from its begin address)
         bool hasSample; // the instrument holds the sample's words
         int unconfirmed; // headers found at odds with the record
+        // Once record and header are taken, a packet of the sample is lost: the next reception's
+        // header gives the length bytes that were confirmed.
+        bool losePacketOnceTaken = false;
+        // Line damage from the sample's first data packet on, over so many seeds.
+        double rate = 0;
+        uint32_t seeds = 1;
+        uint32_t mustComplete = 1;
+        // The sample's headers give these lengths first (they are damaged); the record is intact.
+        std::vector<uint32_t> headerLengths = {};
     } cases[] = {
         { "Get Sound, the first record claims the whole slot", false, DamagedOnce, 0x80800, true, 1 },
         { "Transfer to PC, the first record claims the whole slot", true, DamagedOnce, 0x80800, true, 1 },
@@ -1209,99 +1231,152 @@ TEST(Faults, ARecordAtOddsWithItsSampleIsTakenWhenItIsGivenTheSameWayTwice)
             0x80800, true, 1 },
         { "Transfer to PC, the first record claims the whole slot, its re-reading lost", true,
             DamagedOnceItsReReadingLost, 0x80800, true, 1 },
+        { "Get Sound, the record always claims 5000 words past the sample, then a packet lost", false, Always,
+            kWords + 5000, true, 1, true },
+        { "Transfer to PC, the record always claims 5000 words past the sample, then a packet lost", true, Always,
+            kWords + 5000, true, 1, true },
+        { "Get Sound, the record always claims 5000 words past the sample, 0.05 %", false, Always, kWords + 5000, true,
+            1, false, 0.0005, 40, 34 },
+        { "Transfer to PC, the record always claims 5000 words past the sample, 0.05 %", true, Always, kWords + 5000,
+            true, 1, false, 0.0005, 40, 34 },
+        // Raw, the two lengths differ; clamped to the slot, they are the same.
+        { "Get Sound, two headers past the slot's end", false, Intact, kWords, true, 2, false, 0, 1, 1,
+            { 0x1FFFFF, 0x100000 } },
+        { "Transfer to PC, two headers past the slot's end", true, Intact, kWords, true, 2, false, 0, 1, 1,
+            { 0x1FFFFF, 0x100000 } },
     };
     for (const auto& c : cases) {
-        Rig rig;
-        rig.fill({ 0, 61, kWords }, 21);
-        giveUserImage(*rig.memory);
-        const auto before = std::make_unique<MemoryImage>(static_cast<const MemoryImage&>(*rig.memory));
-        const uint32_t begin = rig.sim.soundAddress(kSound, 20);
-        const uint32_t finish = rig.sim.soundAddress(kSound, 41);
-        const Bytes intact(rig.sim.soundRow(kSound), rig.sim.soundRow(kSound) + kSoundRawBytes);
-        if (!c.hasSample)
-            rig.sim.setSample(kSound, {});
-        // The records the instrument gives one after the other, each until the image holds it;
-        // the last one stays.
-        std::vector<Bytes> records;
-        auto claiming = [&](uint32_t words, uint8_t status) {
-            rig.sim.setSoundAddress(kSound, 41, begin + words);
-            rig.sim.setSoundByte(kSound, 44, status);
-            Bytes row(rig.sim.soundRow(kSound), rig.sim.soundRow(kSound) + kSoundRawBytes);
-            std::copy(intact.begin(), intact.end(), rig.sim.soundRow(kSound));
-            return row;
-        };
-        const uint8_t status = rig.sim.soundByte(kSound, 44);
-        switch (c.record) {
-        case DamagedOnce:
-        case DamagedOnceItsReReadingLost:
-            records = { claiming(c.recordWords, status), intact };
-            break;
-        case Always:
-        case ChangesEveryTime:
-            records = { claiming(c.recordWords, status) };
-            break;
-        case TwoDamagesClaimingNoWords:
-            records = { claiming(0, status), claiming(finish - begin, 0), intact };
-            break;
-        case TwoDamagesPastTheSlot:
-            records = { claiming(c.recordWords, status), claiming(c.recordWords + 0x10000, status), intact };
-            break;
-        }
-        size_t given = 0;
-        auto give = [&](const Bytes& row) { std::copy(row.begin(), row.end(), rig.sim.soundRow(kSound)); };
-        give(records[0]);
-        bool lost = false;
-        rig.eachStep = [&] {
-            if (c.record == DamagedOnceItsReReadingLost && !lost
-                && rig.recorder.hasLine("sample 3: header length unconfirmed -> send Cancel")) {
-                lost = true;
-                rig.sim.misbehaviour.ignoreRequests = 1;
+        uint32_t complete = 0;
+        for (uint32_t seed = 1; seed <= c.seeds; ++seed) {
+            const std::string what = c.seeds > 1 ? std::string(c.name) + ", seed " + std::to_string(seed) : c.name;
+            Rig rig;
+            rig.fill({ 0, 61, kWords }, 21);
+            giveUserImage(*rig.memory);
+            const auto before = std::make_unique<MemoryImage>(static_cast<const MemoryImage&>(*rig.memory));
+            const uint32_t begin = rig.sim.soundAddress(kSound, 20);
+            const uint32_t finish = rig.sim.soundAddress(kSound, 41);
+            const Bytes intact(rig.sim.soundRow(kSound), rig.sim.soundRow(kSound) + kSoundRawBytes);
+            if (!c.hasSample)
+                rig.sim.setSample(kSound, {});
+            // The records the instrument gives one after the other, each until the image holds it;
+            // the last one stays.
+            std::vector<Bytes> records;
+            auto claiming = [&](uint32_t words, uint8_t status) {
+                rig.sim.setSoundAddress(kSound, 41, begin + words);
+                rig.sim.setSoundByte(kSound, 44, status);
+                Bytes row(rig.sim.soundRow(kSound), rig.sim.soundRow(kSound) + kSoundRawBytes);
+                std::copy(intact.begin(), intact.end(), rig.sim.soundRow(kSound));
+                return row;
+            };
+            const uint8_t status = rig.sim.soundByte(kSound, 44);
+            switch (c.record) {
+            case DamagedOnce:
+            case DamagedOnceItsReReadingLost:
+                records = { claiming(c.recordWords, status), intact };
+                break;
+            case Always:
+            case ChangesEveryTime:
+                records = { claiming(c.recordWords, status) };
+                break;
+            case TwoDamagesClaimingNoWords:
+                records = { claiming(0, status), claiming(finish - begin, 0), intact };
+                break;
+            case TwoDamagesPastTheSlot:
+                records = { claiming(c.recordWords, status), claiming(c.recordWords + 0x10000, status), intact };
+                break;
+            case Intact:
+                records = { intact };
+                break;
             }
-            const uint8_t* held = rig.memory->m_soundparam_au8[kSound];
-            if (!std::equal(held, held + kSoundRawBytes, rig.sim.soundRow(kSound)))
-                return;
+            rig.sim.misbehaviour.seed = seed;
+            rig.sim.reseed();
+            const uint16_t samplePhase = c.wholeMemory ? 10 : 1;
+            const uint16_t packetsStep = c.wholeMemory ? 14 : 5;
+            bool headersGiven = false, packetLost = false;
+            size_t given = 0;
+            auto give = [&](const Bytes& row) { std::copy(row.begin(), row.end(), rig.sim.soundRow(kSound)); };
+            give(records[0]);
+            bool lost = false;
+            rig.eachStep = [&] {
+                if (c.record == DamagedOnceItsReReadingLost && !lost
+                    && rig.recorder.hasLine("sample 3: header length unconfirmed -> send Cancel")) {
+                    lost = true;
+                    rig.sim.misbehaviour.ignoreRequests = 1;
+                }
+                const bool atTheSound = rig.memory->m_loop_u8 == kSound;
+                if (!headersGiven && atTheSound && rig.memory->m_step_u16 >= samplePhase) {
+                    headersGiven = true;
+                    rig.sim.misbehaviour.headerLengths = c.headerLengths;
+                }
+                if (atTheSound && rig.memory->m_step_u16 == packetsStep) {
+                    rig.sim.misbehaviour.corruptRate = c.rate;
+                    if (c.losePacketOnceTaken && !packetLost) {
+                        packetLost = true;
+                        rig.sim.misbehaviour.losePacket = 3;
+                    }
+                }
+                const uint8_t* held = rig.memory->m_soundparam_au8[kSound];
+                if (!std::equal(held, held + kSoundRawBytes, rig.sim.soundRow(kSound)))
+                    return;
+                if (c.record == ChangesEveryTime) {
+                    const uint32_t claimed = rig.sim.soundAddress(kSound, 41) - begin;
+                    rig.sim.setSoundAddress(kSound, 41, begin + claimed + 100);
+                } else if (given + 1 < records.size()) {
+                    give(records[++given]);
+                }
+            };
+            ASSERT_TRUE(c.wholeMemory ? rig.memory->startTransfer2PC() : rig.memory->startGetSample(kSound)) << what;
+            ASSERT_GE(rig.run(), 0) << what;
             if (c.record == ChangesEveryTime) {
-                const uint32_t claimed = rig.sim.soundAddress(kSound, 41) - begin;
-                rig.sim.setSoundAddress(kSound, 41, begin + claimed + 100);
-            } else if (given + 1 < records.size()) {
-                give(records[++given]);
+                EXPECT_EQ(rig.memory->m_result_u32, 2u) << what;
+                EXPECT_EQ(differingPart(*rig.memory, *before), "") << what;
+                EXPECT_TRUE(rig.recorder.hasLine("sample 3 failed 3 times")) << what;
+                continue;
             }
-        };
-        ASSERT_TRUE(c.wholeMemory ? rig.memory->startTransfer2PC() : rig.memory->startGetSample(kSound)) << c.name;
-        ASSERT_GE(rig.run(), 0) << c.name;
-        if (c.record == ChangesEveryTime) {
-            EXPECT_EQ(rig.memory->m_result_u32, 2u) << c.name;
-            EXPECT_EQ(differingPart(*rig.memory, *before), "") << c.name;
-            EXPECT_TRUE(rig.recorder.hasLine("sample 3 failed 3 times")) << c.name;
-            continue;
+            if (c.rate > 0 && rig.memory->m_result_u32 != 0) {
+                EXPECT_EQ(rig.memory->m_result_u32, 2u) << what;
+                EXPECT_EQ(differingPart(*rig.memory, *before), "") << what;
+                continue;
+            }
+            ++complete;
+            EXPECT_EQ(rig.memory->m_result_u32, 0u) << what;
+            EXPECT_TRUE(std::equal(rig.sim.soundRow(kSound), rig.sim.soundRow(kSound) + kSoundRawBytes,
+                rig.memory->m_soundparam_au8[kSound]))
+                << what << ": the record as the instrument holds it";
+            const uint32_t came = c.hasSample ? kWords : 0;
+            if (c.hasSample) {
+                EXPECT_EQ(rig.memory->m_sample_length_words_au32[kSound], came) << what;
+            }
+            EXPECT_TRUE(rig.sameSample(kSound)) << what;
+            const uint32_t extent = rig.memory->sampleExtentWords(kSound);
+            EXPECT_EQ(extent, c.record == Always ? c.recordWords : kWords) << what;
+            const uint16_t* slot = rig.memory->m_sample_au16[kSound];
+            // The last packet carries the instrument's words up to its end.
+            const uint32_t from = std::max(came, std::min((came + 59) / 60 * 60, extent));
+            EXPECT_TRUE(
+                from >= extent || std::all_of(slot + from, slot + extent, [](uint16_t w) { return w == kSilence; }))
+                << what << ": the words the record claims beyond those that came are silence";
+            if (c.rate > 0)
+                continue; // damage asks for more readings
+            EXPECT_EQ(rig.count("sample 3: header length unconfirmed -> send Cancel"), c.unconfirmed) << what;
+            const std::string taken = "sound 3: its record gives " + std::to_string(c.recordWords)
+                + " words and its sample's header " + std::to_string(came)
+                + ", both twice: taken as the instrument holds them";
+            EXPECT_EQ(rig.count(taken), c.record == Always ? 1 : 0) << what;
+            EXPECT_EQ(linesEndingWith(rig, "sound 3: its record gives ", ": taken as the instrument holds them"),
+                c.record == Always ? 1 : 0)
+                << what;
+            if (c.record == DamagedOnceItsReReadingLost) {
+                EXPECT_TRUE(lost) << what;
+                EXPECT_EQ(rig.count("TIMEOUT -> retry"), 1) << what;
+            }
+            if (c.losePacketOnceTaken) {
+                EXPECT_TRUE(packetLost) << what;
+                EXPECT_TRUE(hasPrefix(rig, " a packet before packet ")) << what;
+            }
         }
-        EXPECT_EQ(rig.memory->m_result_u32, 0u) << c.name;
-        EXPECT_TRUE(std::equal(
-            rig.sim.soundRow(kSound), rig.sim.soundRow(kSound) + kSoundRawBytes, rig.memory->m_soundparam_au8[kSound]))
-            << c.name << ": the record as the instrument holds it";
-        const uint32_t came = c.hasSample ? kWords : 0;
-        if (c.hasSample) {
-            EXPECT_EQ(rig.memory->m_sample_length_words_au32[kSound], came) << c.name;
-        }
-        EXPECT_TRUE(rig.sameSample(kSound)) << c.name;
-        const uint32_t extent = rig.memory->sampleExtentWords(kSound);
-        EXPECT_EQ(extent, c.record == Always ? c.recordWords : kWords) << c.name;
-        const uint16_t* slot = rig.memory->m_sample_au16[kSound];
-        // The last packet carries the instrument's words up to its end.
-        const uint32_t from = std::max(came, std::min((came + 59) / 60 * 60, extent));
-        EXPECT_TRUE(from >= extent || std::all_of(slot + from, slot + extent, [](uint16_t w) { return w == kSilence; }))
-            << c.name << ": the words the record claims beyond those that came are silence";
-        EXPECT_EQ(rig.count("sample 3: header length unconfirmed -> send Cancel"), c.unconfirmed) << c.name;
-        const std::string taken = "sound 3: its record gives " + std::to_string(c.recordWords)
-            + " words and its sample's header " + std::to_string(came)
-            + ", both twice: taken as the instrument holds them";
-        EXPECT_EQ(rig.count(taken), c.record == Always ? 1 : 0) << c.name;
-        EXPECT_EQ(linesEndingWith(rig, "sound 3: its record gives ", ": taken as the instrument holds them"),
-            c.record == Always ? 1 : 0)
-            << c.name;
-        if (c.record == DamagedOnceItsReReadingLost) {
-            EXPECT_TRUE(lost) << c.name;
-            EXPECT_EQ(rig.count("TIMEOUT -> retry"), 1) << c.name;
+        if (c.rate > 0) {
+            EXPECT_GE(complete, c.mustComplete) << c.name;
         }
     }
 }

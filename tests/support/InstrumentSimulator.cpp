@@ -478,6 +478,9 @@ void InstrumentSimulator::sendHeader()
     if (misbehaviour.wrongLengthHeaders > 0) {
         --misbehaviour.wrongLengthHeaders;
         length = misbehaviour.wrongHeaderLength;
+    } else if (!misbehaviour.headerLengths.empty()) {
+        length = misbehaviour.headerLengths.front();
+        misbehaviour.headerLengths.erase(misbehaviour.headerLengths.begin());
     }
     Bytes header = sysex::dumpHeader(
         channelByte, uint8_t(s), periodForRate(soundByte(s, kSampleRate)), length, loopStart, loopEnd);
@@ -514,6 +517,10 @@ void InstrumentSimulator::sendNextPacket()
     ++m_packet_in_dump;
     if (misbehaviour.garbledPacket == m_packet_in_dump && packet.size() > 7)
         packet[5] = uint8_t((packet[5] + 1 + m_dumps_started % 100) & 0x7F);
+    if (misbehaviour.channelShiftedPacket == m_packet_in_dump && packet.size() > 7) {
+        misbehaviour.channelShiftedPacket = 0;
+        packet[5] ^= channelByte;
+    }
     if ((misbehaviour.damagedPacketEvery && m_counters.packetsSent % misbehaviour.damagedPacketEvery == 0)
         || misbehaviour.rebuiltSlot == m_slot)
         packet.erase(packet.begin() + 1, packet.begin() + 3);

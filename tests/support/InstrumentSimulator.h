@@ -77,6 +77,9 @@ public:
         HeaderDamage headerDamage = HeaderDamage::None; // every header sent is damaged this way
         uint32_t wrongLengthHeaders = 0; // the next n headers sent give wrongHeaderLength ...
         uint32_t wrongHeaderLength = 0; // ... as length; the packets carry the whole sample
+        // The next headers sent give these lengths, the first first; the packets carry the whole
+        // sample.
+        std::vector<uint32_t> headerLengths;
         uint32_t damagedPacketEvery = 0; // every k-th packet sent lost its 7E and channel byte (0 = none)
         int rebuiltSlot = -1; // every packet of this slot's dumps lost its 7E and channel byte (-1 = none)
         // Every k-th packet sent carries the 7-bit sum of its bytes instead of their XOR (0 = none,
@@ -88,6 +91,10 @@ public:
         // The k-th packet (from 1) of the next sample dump never leaves; the dump goes on with
         // the next one, as if the line had lost its start or end (0 = none).
         uint32_t losePacket = 0;
+        // The k-th packet (from 1) of the next sample dump has a data byte changed by exactly its
+        // channel byte (XOR), once (0 = none): a damage that, were the packet rebuilt and checked
+        // with channel byte 0, its checksum would not show.
+        uint32_t channelShiftedPacket = 0;
         bool waitOnly = false; // as receiver, answers the PC's header and packets with WAIT only
         // Bytes of another source merged into the output every strayEveryMs, the first at
         // strayFirstMs (0 = none): a keyboard's note on, an active-sensing byte. They go out
