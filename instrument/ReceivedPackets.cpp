@@ -3,6 +3,7 @@
 #include "instrument/SysexFrames.h"
 
 #include <algorithm>
+#include <iterator>
 
 void ReceivedPackets::startProcedure()
 {
@@ -61,9 +62,12 @@ ReceivedPackets::Arrival ReceivedPackets::packet(
     if (!judged || !passed)
         seen.bytes.assign(frame, frame + size);
     m_running.push_back(std::move(seen));
-    // Only a number the checksum vouches for tells.
+    // Only a number the checksum vouches for tells. A rebuilt packet that waits for its verdict
+    // vouches for it once another of the reception names the same channel: damage to the number
+    // would have its sum name another.
     const Seen& s = m_running.back();
-    if (!s.judged || !s.passed || s.number < 0)
+    const bool vouches = s.judged ? s.passed : ++m_votes[s.named] >= 2;
+    if (!vouches || s.number < 0)
         return arrival;
     const int offset = int((uint32_t(s.number) - position) & 0x7F);
     if (m_number_offset < 0)
@@ -207,6 +211,7 @@ ReceivedPackets::Outcome ReceivedPackets::endReceptionEarly(bool takeFailed, uin
 
 void ReceivedPackets::endRunning()
 {
+    std::fill(std::begin(m_votes), std::end(m_votes), 0);
     m_running.clear();
     m_in_place = 0;
     m_number_offset = -1;

@@ -99,6 +99,7 @@ private:
     std::vector<Seen> m_running; // the running reception's packets, in order
     size_t m_in_place = 0; // m_running's first packets known to stand in their place
     int m_number_offset = -1; // the running reception's packet number minus position, -1: none yet
+    int m_votes[16] = {}; // the running reception's rebuilt packets waiting for their verdict, by channel
     int m_numbering = 0; // the number of the first packet of a sample, as a whole reception showed
     int m_intact_channel = -1; // the channel byte of the procedure's intact packets, -1: none yet
 };

@@ -156,6 +156,32 @@ TEST(ReceivedPackets, ARebuiltPacketOnAKnownChannelIsJudgedAtOnce)
     EXPECT_FALSE(same.inOrder);
 }
 
+// Before any intact packet, rebuilt packets wait for their verdict; their numbers tell once two of
+// them name the same channel, so a loss between them is seen as it comes.
+TEST(ReceivedPackets, RebuiltPacketsThatAgreeShowALossAtOnce)
+{
+    ReceivedPackets r;
+    r.startProcedure();
+    r.beginReception(240);
+    const uint8_t numbers[] = { 0, 1, 3 }; // the packet numbered 2 was lost
+    const int named[] = { 5, 5, 5 };
+    bool inOrder[3] = {};
+    for (uint32_t k = 0; k < 3; ++k) {
+        const uint8_t frame[8] = { 0xF0, 0x7E, 0x00, 0x02, numbers[k], 0x01, 0x00, 0xF7 };
+        const ReceivedPackets::Arrival arrival = r.packet(k, 60, true, named[k], frame, sizeof frame);
+        EXPECT_FALSE(arrival.failed) << k;
+        inOrder[k] = arrival.inOrder;
+    }
+    EXPECT_TRUE(inOrder[0]);
+    EXPECT_TRUE(inOrder[1]);
+    EXPECT_FALSE(inOrder[2]);
+    // The first two count.
+    r.endReceptionEarly(false, 0);
+    EXPECT_FALSE(r.mayStore(0));
+    EXPECT_FALSE(r.mayStore(1));
+    EXPECT_TRUE(r.mayStore(2));
+}
+
 TEST(ReceivedPackets, FailedPacketsAreTakenAsTheyComeWhenAskedAndANewLengthStartsAnew)
 {
     const uint8_t bytes[3] = { 0xF0, 0x11, 0xF7 };

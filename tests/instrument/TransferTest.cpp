@@ -1081,6 +1081,7 @@ TEST(Faults, RebuiltPacketsAreCheckedLikeAnyOther)
         // This packet of the first dump has a byte changed by the difference of the two channels:
         // checked with the program's channel, the rebuilt packet would pass.
         uint32_t channelShiftedPacket = 0;
+        uint32_t losePacket = 0; // this packet of the first dump is lost
     } cases[] = {
         { "every 5th rebuilt, MIDI", false, 5, false, 0, Transport::Midi, 0, 40, 40, 1 },
         { "every 5th rebuilt, burst interface", false, 5, false, 0, Transport::Serial, 0, 8, 8, 1 },
@@ -1090,6 +1091,10 @@ TEST(Faults, RebuiltPacketsAreCheckedLikeAnyOther)
         { "every packet rebuilt, another channel", false, 1, false, 5, Transport::Midi, 0, 4, 4, 1 },
         { "every packet rebuilt, another channel, a byte changed by the channel difference", false, 1, false, 5,
             Transport::Midi, 0, 4, 4, 2, 3 },
+        // A packet lost between them: their numbers show it, and the sample is received again.
+        { "every packet rebuilt, a packet lost", false, 1, false, 0, Transport::Midi, 0, 4, 4, 2, 0, 7 },
+        { "every packet rebuilt, another channel, a packet lost", false, 1, false, 5, Transport::Midi, 0, 4, 4, 2, 0,
+            7 },
         { "every packet rebuilt, MIDI, 0.05 %", false, 1, false, 0, Transport::Midi, 0.0005, 40, 36, 3 },
         { "every packet rebuilt, another channel, 0.05 %", false, 1, false, 5, Transport::Midi, 0.0005, 40, 36, 3 },
         { "every 5th rebuilt, MIDI, 0.05 %", false, 5, false, 0, Transport::Midi, 0.0005, 40, 34, 3 },
@@ -1125,6 +1130,7 @@ TEST(Faults, RebuiltPacketsAreCheckedLikeAnyOther)
             rig.sim.misbehaviour.rebuiltSlot = c.firstSampleRebuilt ? 0 : -1;
             rig.sim.misbehaviour.corruptRate = c.rate;
             rig.sim.misbehaviour.channelShiftedPacket = c.channelShiftedPacket;
+            rig.sim.misbehaviour.losePacket = c.losePacket;
             const int sound = c.wholeMemory ? 1 : 2;
             if (!receiveCompletesOrPutsBack(
                     rig,
