@@ -19,6 +19,10 @@
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
+#ifdef __WXGTK__
+#include <gtk/gtk.h>
+#endif
+
 #include <algorithm>
 #include <chrono>
 #include <future>
@@ -33,12 +37,15 @@ LoadSampleDlg::LoadSampleDlg(wxWindow* parent, MyPanel*, InstrumentMemory* memor
     m_wave_view->m_view_mode_u32 = WaveShadeNone;
     m_wave_view->m_data_au16 = m_importer.left();
     m_importer.setTargetRate(SampleImporter::kTargetRates[0]);
-    // Escape and the close box wait for the end of a conversion, which writes into the importer.
+    // Escape and the close box are held while a conversion writes into the importer, and carried
+    // out when it ends.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
-        if (m_converting && event.CanVeto())
+        if (m_converting && event.CanVeto()) {
+            m_close_asked = true;
             event.Veto();
-        else
+        } else {
             event.Skip();
+        }
     });
 }
 
@@ -67,6 +74,7 @@ void LoadSampleDlg::importSample(uint8_t k)
     if (k >= kSoundCount)
         return;
     m_slot_u8 = k;
+    m_close_asked = false;
     SetTitle(wxString::Format("Import Sample %d", int(k) + 1));
     const bool stereo = stereoMode();
     m_channel_box->Show(!stereo);
@@ -86,11 +94,13 @@ namespace {
 
 // While a conversion runs, no window takes input but the dialog's "Sound:" box (and its list): a
 // name chosen there meanwhile is converted once the running conversion ends. The controls are
-// given back as they were, and the keyboard to the control that had it.
+// given back as they were. The keyboard stays where the user put it meanwhile; it goes back to the
+// control that had it only when it was left on none of the dialog's controls that take input.
 class OnlyTheBoxTakesInput {
 public:
     OnlyTheBoxTakesInput(wxWindow* dialog, SoundNameBox* box)
         : m_others(dialog, box->GetPopupWindow())
+        , m_dialog(dialog)
     {
         wxWindow* focus = wxWindow::FindFocus();
         if (focus && wxGetTopLevelParent(focus) == dialog)
@@ -103,17 +113,33 @@ public:
     }
     ~OnlyTheBoxTakesInput()
     {
+        const bool placed = keyboardOnAControl();
         for (wxWindowRef& child : m_held)
             if (child)
                 child->Enable();
-        if (m_focus && m_focus->IsEnabled() && m_focus->IsShownOnScreen() && wxWindow::FindFocus() != m_focus.get())
+        if (!placed && m_focus && m_focus->IsEnabled() && m_focus->IsShownOnScreen())
             m_focus->SetFocus();
     }
     OnlyTheBoxTakesInput(const OnlyTheBoxTakesInput&) = delete;
     OnlyTheBoxTakesInput& operator=(const OnlyTheBoxTakesInput&) = delete;
 
 private:
+    // Whether the keyboard is on a control of the dialog that takes input now, the controls held
+    // for the conversion not yet given back. Asked of the toolkit: a control disabled while it had
+    // the keyboard loses it there, and the program's own record may still name it.
+    bool keyboardOnAControl() const
+    {
+#ifdef __WXGTK__
+        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(m_dialog->GetHandle()));
+        return focus && gtk_widget_is_sensitive(focus);
+#else
+        wxWindow* focus = wxWindow::FindFocus();
+        return focus && focus->IsEnabled() && wxGetTopLevelParent(focus) == m_dialog;
+#endif
+    }
+
     wxWindowDisabler m_others;
+    wxWindow* m_dialog;
     std::vector<wxWindowRef> m_held;
     wxWindowRef m_focus;
 };
@@ -122,19 +148,31 @@ private:
 
 bool LoadSampleDlg::whileBusy(const std::string& path, const std::function<void()>& work)
 {
-    // Reached from the wait loop below, by an event that came meanwhile: the running conversion's
-    // thread owns the importer.
+    // Reached from the wait loop of convertAside, by an event that came meanwhile: the running
+    // conversion's thread owns the importer.
     if (m_converting)
         return false;
-    struct Converting {
-        bool& flag;
-        explicit Converting(bool& f)
-            : flag(f)
-        {
-            flag = true;
-        }
-        ~Converting() { flag = false; }
-    } converting(m_converting);
+    bool done = false;
+    {
+        struct Converting {
+            bool& flag;
+            explicit Converting(bool& f)
+                : flag(f)
+            {
+                flag = true;
+            }
+            ~Converting() { flag = false; }
+        } converting(m_converting);
+        done = convertAside(path, work);
+    }
+    // Escape or the close box came meanwhile: the importer is this thread's again.
+    if (m_close_asked)
+        Close();
+    return done;
+}
+
+bool LoadSampleDlg::convertAside(const std::string& path, const std::function<void()>& work)
+{
     wxBusyCursor busy;
     m_wave_view->m_data_au16 = nullptr; // the buffers change under the paint
     m_wave_view->m_length_u32 = 0;
@@ -260,6 +298,13 @@ void LoadSampleDlg::convertChosenSound(bool always)
     if (m_converting)
         return;
     for (;;) {
+        // A close asked for during the last conversion drops the choice that waited for it: the
+        // box shows what the importer holds.
+        if (m_close_asked) {
+            if (m_importer.isSoundFontSource())
+                m_sound_combo->SetSelection(int(m_importer.soundFontIndex()));
+            return;
+        }
         const int n = m_sound_combo->GetSelection();
         if (n < 0 || size_t(n) >= m_importer.soundFontSamples().size() || !m_importer.isSoundFontSource())
             return;

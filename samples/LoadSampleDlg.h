@@ -6,7 +6,8 @@
 // Threads: GUI thread. Conversions run on helper threads while this thread shows a busy cursor
 // and keeps repainting; no window takes input meanwhile but the "Sound:" box, and a name chosen
 // there then is converted when the running conversion ends, so that the importer always ends at
-// the name the box shows.
+// the name the box shows. Escape and the close box close the dialog when the running conversion
+// ends, and a name still waiting then is dropped.
 
 #include "samples/LoadSampleDialog.h"
 #include "samples/SampleImporter.h"
@@ -56,7 +57,10 @@ private:
     // while it runs. When it cannot complete (no memory, no thread), the importer is put back as it
     // was, a box says why, and the result is false: the caller then leaves the controls as they are.
     // Also false, at once and without a box, while another one runs: its thread owns the importer.
+    // A close asked for meanwhile is carried out when it ends.
     bool whileBusy(const std::string& path, const std::function<void()>& work);
+    // The work of whileBusy, with the conversion marked as running.
+    bool convertAside(const std::string& path, const std::function<void()>& work);
     // Converts the sample the "Sound:" box shows, until the importer holds it: a choice made while
     // a conversion ran was left for that conversion's end.
     void convertChosenSound(bool always);
@@ -72,6 +76,7 @@ private:
     uint8_t m_slot_u8 = 0;
     SampleImporter m_importer;
     bool m_converting = false; // a load or conversion runs on a helper thread
+    bool m_close_asked = false; // Escape or the close box came during a conversion of this opening
     std::atomic<int> m_at_once { 0 };
     std::atomic<int> m_most_at_once { 0 };
 };

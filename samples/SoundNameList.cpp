@@ -104,6 +104,14 @@ public:
         case WXK_NUMPAD_END:
             n = count - 1;
             break;
+        case WXK_SPACE:
+        case WXK_NUMPAD_SPACE:
+            // Opens the list, as on the toolkit's drop-down list.
+            if (event.HasAnyModifiers())
+                event.Skip();
+            else
+                m_box->Popup();
+            return;
         default:
             event.Skip();
             return;
@@ -161,7 +169,9 @@ private:
     void onKeyDown(wxKeyEvent& event)
     {
         const int key = event.GetKeyCode();
-        if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER)
+        // Space chooses too, as in the toolkit's list.
+        if (key == WXK_RETURN || key == WXK_NUMPAD_ENTER
+            || ((key == WXK_SPACE || key == WXK_NUMPAD_SPACE) && !event.HasAnyModifiers()))
             accept(wxVListBox::GetSelection());
         else if (key == WXK_ESCAPE || m_box->IsKeyPopupToggle(event))
             Dismiss();

@@ -6,11 +6,11 @@
 //
 // It is a drop-down list as the toolkit's own is to a user: its field is a read-only text field
 // that Tab and a click reach, that assistive technology reads with the chosen name and the label
-// tied to it, and that opens the list with Alt+Down or a click; Up, Down, the Page keys, Home, End
-// and the wheel choose on the closed box. A choice reaches the owner at once, before the key or
-// click is done with. The popup lies inside the work area of the box's monitor: below the box when
-// it fits, else above it, else as tall as the larger room, in whole rows, and it keeps the
-// highlighted row in view.
+// tied to it, and that opens the list with Alt+Down, Space or a click; Up, Down, the Page keys,
+// Home, End and the wheel choose on the closed box, and Enter or Space in the open list. A choice
+// reaches the owner at once, before the key or click is done with. The popup lies inside the work
+// area of the box's monitor: below the box when it fits, else above it, else as tall as the larger
+// room, in whole rows, and it keeps the highlighted row in view.
 //
 // Threads: GUI thread only.
 

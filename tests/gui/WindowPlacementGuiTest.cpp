@@ -9,6 +9,7 @@
 #include "app/MyPanel.h"
 #include "app/ShellRules.h"
 #include "app/WindowRules.h"
+#include "instrument/InstrumentMemory.h"
 #include "map/MapScaledValuesDialog.h"
 #include "map/MyMapParam.h"
 #include "preset/MyPresetParam.h"
@@ -19,17 +20,23 @@
 #include "support/MainWindowFixture.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/display.h>
+#include <wx/eventfilter.h>
 #include <wx/log.h>
 #include <wx/notebook.h>
+#include <wx/radiobox.h>
 #include <wx/timer.h>
 #include <wx/uiaction.h>
 #include <wx/vlbox.h>
 #include <wx/weakref.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <future>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -225,6 +232,28 @@ protected:
         ASSERT_TRUE(pumpUntil([&] { return page->IsShownOnScreen(); }));
     }
 
+    // A SoundFont of `count` short samples named "Sample 00000" on, as the file the next Load opens.
+    void writeNames(size_t count)
+    {
+        m_open = m_folder + "/names-" + std::to_string(count) + ".sf2";
+        writeFile(std::string(m_open.utf8_str()), soundFontOfManyNames(count, [](size_t i) {
+            char name[21];
+            std::snprintf(name, sizeof name, "Sample %05zu", i);
+            return std::string(name);
+        }));
+    }
+
+    // Shows the import dialog where the program places it, waits until it has the keyboard, and
+    // loads the file the next Load opens.
+    void showAndLoad(LoadSampleDlg* d)
+    {
+        d->Show();
+        ASSERT_TRUE(pumpUntil(
+            [&] { return !frameOnScreen(d).IsEmpty() && !m_frame->m_window_rules->placing() && d->IsActive(); },
+            kWindowBoundMs));
+        clickButton(d->m_load_button);
+    }
+
     std::vector<std::string> m_start_warnings; // the toolkit's while the main window opened
 };
 
@@ -323,12 +352,7 @@ TEST_P(WindowPlacement, TheSoundListOfTheImportDialogLiesOnTheScreen)
     showPage(0);
     for (size_t count : { size_t(20000), size_t(1418) }) {
         SCOPED_TRACE(std::to_string(count) + " names");
-        m_open = m_folder + "/names-" + std::to_string(count) + ".sf2";
-        writeFile(std::string(m_open.utf8_str()), soundFontOfManyNames(count, [](size_t i) {
-            char name[21];
-            std::snprintf(name, sizeof name, "Sample %05zu", i);
-            return std::string(name);
-        }));
+        writeNames(count);
         m_drive_dialog = [&](wxDialog* dialog) {
             auto* d = static_cast<LoadSampleDlg*>(dialog);
             d->Show();
@@ -460,12 +484,7 @@ TEST_P(WindowPlacement, TheSoundListOpensInsideTheWorkArea)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        m_open = m_folder + "/names-" + std::to_string(c.names) + ".sf2";
-        writeFile(std::string(m_open.utf8_str()), soundFontOfManyNames(c.names, [](size_t i) {
-            char name[21];
-            std::snprintf(name, sizeof name, "Sample %05zu", i);
-            return std::string(name);
-        }));
+        writeNames(c.names);
         m_drive_dialog = [&](wxDialog* dialog) {
             auto* d = static_cast<LoadSampleDlg*>(dialog);
             d->Show();
@@ -570,36 +589,32 @@ Accessible accessibleOf(GtkWidget* widget)
     return out;
 }
 
+// The toolkit's own idea of where the keyboard is: on the "Sound:" box's field. The program's can
+// name the box while the keys go elsewhere.
+bool soundBoxHasKeyboard(LoadSampleDlg* d)
+{
+    wxTextCtrl* field = d->m_sound_combo->GetTextCtrl();
+    return field && gtk_window_get_focus(GTK_WINDOW(d->GetHandle())) == field->GetHandle();
+}
+
 // The "Sound:" box of the import dialog works as the toolkit's drop-down list does, with the real
 // keyboard and mouse: Tab reaches it from the field before it, a click gives it the keyboard, the
 // keys on the closed box choose (the field that had the keyboard before keeps its value), Alt+Down
-// opens it, and Escape closes the open list, not the dialog. The toolkit's accessibility layer
-// reads it as a text holding the chosen name, labelled "Sound:".
+// and Space open it, Space in the open list chooses, and Escape closes the open list, not the
+// dialog. The toolkit's accessibility layer reads it as a text holding the chosen name, labelled
+// "Sound:".
 TEST_P(WindowPlacement, TheSoundBoxTakesTheKeyboardAndIsReadAsTheToolkitsBox)
 {
     showPage(0);
-    m_open = m_folder + "/names.sf2";
     const int count = 40;
-    writeFile(std::string(m_open.utf8_str()), soundFontOfManyNames(count, [](size_t i) {
-        char name[21];
-        std::snprintf(name, sizeof name, "Sample %05zu", i);
-        return std::string(name);
-    }));
+    writeNames(count);
     m_drive_dialog = [&](wxDialog* dialog) {
         auto* d = static_cast<LoadSampleDlg*>(dialog);
-        d->Show();
-        ASSERT_TRUE(pumpUntil(
-            [&] { return !frameOnScreen(d).IsEmpty() && !m_frame->m_window_rules->placing() && d->IsActive(); },
-            kWindowBoundMs));
-        clickButton(d->m_load_button);
+        ASSERT_NO_FATAL_FAILURE(showAndLoad(d));
         SoundNameBox* box = d->m_sound_combo;
         ASSERT_EQ(box->GetCount(), unsigned(count));
         ASSERT_TRUE(box->IsEnabled());
-        // The toolkit's own idea: the program's can name the box while the keys go elsewhere.
-        auto focused = [&] {
-            return box->GetTextCtrl()
-                && gtk_window_get_focus(GTK_WINDOW(d->GetHandle())) == box->GetTextCtrl()->GetHandle();
-        };
+        auto focused = [&] { return soundBoxHasKeyboard(d); };
         auto chosen = [&](int n) {
             return pumpUntil([&] { return box->GetSelection() == n && d->importer().soundFontIndex() == size_t(n); },
                 kWindowBoundMs);
@@ -643,6 +658,18 @@ TEST_P(WindowPlacement, TheSoundBoxTakesTheKeyboardAndIsReadAsTheToolkitsBox)
         EXPECT_TRUE(pumpUntil([&] { return !box->IsPopupShown() && focused(); }, kWindowBoundMs));
         EXPECT_TRUE(d->IsShown()) << "the first Escape closes the list only";
 
+        // Space opens it too; in the open list Down moves the highlighted row only, and Space
+        // chooses that row and closes the list, as Enter does.
+        input.Char(WXK_SPACE);
+        EXPECT_TRUE(pumpUntil([&] { return box->IsPopupShown(); }, kWindowBoundMs)) << "Space on the closed box";
+        input.Char(WXK_DOWN);
+        EXPECT_TRUE(pumpUntil([&] { return box->popupList()->GetSelection() == 2; }, kWindowBoundMs));
+        EXPECT_EQ(box->GetSelection(), 1) << "nothing chosen while the list only moved";
+        input.Char(WXK_SPACE);
+        EXPECT_TRUE(pumpUntil([&] { return !box->IsPopupShown() && focused(); }, kWindowBoundMs))
+            << "Space in the open list";
+        EXPECT_TRUE(chosen(2)) << box->GetSelection();
+
         // A click on the box, the keyboard at End point before: the list opens, Escape closes it,
         // and Down chooses the next name; End point is as it was.
         d->m_end_spin->SetFocus();
@@ -655,7 +682,7 @@ TEST_P(WindowPlacement, TheSoundBoxTakesTheKeyboardAndIsReadAsTheToolkitsBox)
         EXPECT_TRUE(pumpUntil([&] { return !box->IsPopupShown() && focused(); }, kWindowBoundMs));
         EXPECT_TRUE(d->IsShown());
         input.Char(WXK_DOWN);
-        EXPECT_TRUE(chosen(2)) << box->GetSelection();
+        EXPECT_TRUE(chosen(3)) << box->GetSelection();
         EXPECT_EQ(d->m_end_spin->GetValue(), end);
 
         // A click on the box's button too.
@@ -688,6 +715,209 @@ TEST_P(WindowPlacement, TheSoundBoxTakesTheKeyboardAndIsReadAsTheToolkitsBox)
         }
         std::printf("Tab presses from the dialog's first control (%s) to the box: %d\n",
             wxString(first->GetClassInfo()->GetClassName()).utf8_str().data(), presses);
+        d->Hide();
+        pumpFor(100);
+    };
+    m_panel->m_samples_page->importIntoSlot(0);
+    m_drive_dialog = nullptr;
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+// Holds the dialog's next conversion on its thread while `meanwhile` runs on this thread, inside
+// the dialog's own wait for that conversion: what a user does while a conversion runs, however
+// fast the machine converts.
+class HeldConversion {
+public:
+    HeldConversion(LoadSampleDlg* dialog, std::function<void()> meanwhile)
+        : m_dialog(dialog)
+    {
+        dialog->m_before_conversion = [this, meanwhile] {
+            if (m_conversions++ > 0)
+                return;
+            auto done = std::make_shared<std::promise<void>>();
+            std::future<void> finished = done->get_future();
+            wxTheApp->CallAfter([meanwhile, done] {
+                meanwhile();
+                done->set_value();
+            });
+            finished.wait_for(std::chrono::milliseconds(3 * kWindowBoundMs));
+        };
+    }
+    ~HeldConversion() { m_dialog->m_before_conversion = nullptr; }
+    HeldConversion(const HeldConversion&) = delete;
+    HeldConversion& operator=(const HeldConversion&) = delete;
+
+    // The conversions that have started, the held one included.
+    int conversions() const { return m_conversions; }
+
+private:
+    LoadSampleDlg* m_dialog;
+    std::atomic<int> m_conversions { 0 };
+};
+
+// Close requests that reached a window, counted before any handler of the program acts on them.
+class CloseWatch : public wxEventFilter {
+public:
+    explicit CloseWatch(wxWindow* window)
+        : m_window(window)
+    {
+        wxEvtHandler::AddFilter(this);
+    }
+    ~CloseWatch() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_CLOSE_WINDOW && event.GetEventObject() == m_window)
+            ++m_count;
+        return Event_Skip;
+    }
+    int count() const { return m_count; }
+
+private:
+    wxWindow* m_window;
+    int m_count = 0;
+};
+
+// The close box in the window manager's title bar, at its right end.
+wxPoint closeBoxOf(wxTopLevelWindow* window)
+{
+    const wxRect frame = frameOnScreen(window);
+    const int title = window->ClientToScreen(wxPoint(0, 0)).y - frame.y;
+    return wxPoint(frame.GetRight() - title / 2, frame.y + title / 2);
+}
+
+// Escape and a click on the close box while a conversion runs, with the real keyboard and mouse:
+// the dialog closes once the conversion has ended, as it closes when none runs, and the slot
+// stays as it was. A name chosen before the close is not converted: the box shows the name the
+// dialog keeps.
+TEST_P(WindowPlacement, ACloseAskedForDuringAConversionIsCarriedOutWhenItEnds)
+{
+    showPage(0);
+    writeNames(4);
+    auto slot = [&] {
+        ImageLock lock(*m_memory);
+        return std::make_pair(
+            std::vector<uint8_t>(m_memory->m_soundparam_au8[0], m_memory->m_soundparam_au8[0] + kSoundRawBytes),
+            std::string(m_memory->m_sound_name_au8[0]));
+    };
+    const auto before = slot();
+    wxUIActionSimulator input;
+    const struct {
+        const char* what;
+        std::function<void(LoadSampleDlg*)> ask;
+    } ways[] = {
+        { "Escape", [&](LoadSampleDlg*) { input.Char(WXK_ESCAPE); } },
+        { "the close box",
+            [&](LoadSampleDlg* d) {
+                input.MouseMove(closeBoxOf(d));
+                input.MouseClick();
+            } },
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        m_drive_dialog = [&](wxDialog* dialog) {
+            auto* d = static_cast<LoadSampleDlg*>(dialog);
+            ASSERT_NO_FATAL_FAILURE(showAndLoad(d));
+            SoundNameBox* box = d->m_sound_combo;
+            ASSERT_EQ(box->GetCount(), 4u);
+            box->GetTextCtrl()->SetFocus();
+            ASSERT_TRUE(pumpUntil([&] { return soundBoxHasKeyboard(d); }, kWindowBoundMs));
+            CloseWatch asked(d);
+            HeldConversion held(d, [&] {
+                EXPECT_FALSE(d->m_cancel_button->IsEnabled()) << "no conversion runs";
+                // A name chosen meanwhile waits for the conversion's end; the close drops it.
+                input.Char(WXK_DOWN);
+                EXPECT_TRUE(pumpUntil([&] { return box->GetSelection() == 2; }, kWindowBoundMs));
+                way.ask(d);
+                EXPECT_TRUE(pumpUntil([&] { return asked.count() > 0; }, kWindowBoundMs)) << "no close request came";
+                EXPECT_TRUE(d->IsShown()) << "closed inside the conversion";
+            });
+            // Down on the box chooses the next name, which is converted.
+            input.Char(WXK_DOWN);
+            ASSERT_TRUE(
+                pumpUntil([&] { return held.conversions() > 0 && d->m_cancel_button->IsEnabled(); }, kWindowBoundMs));
+            EXPECT_FALSE(d->IsShown()) << "the dialog stayed open after the conversion";
+            EXPECT_EQ(held.conversions(), 1) << "the name chosen meanwhile was converted";
+            EXPECT_EQ(d->importer().soundFontIndex(), 1u);
+            EXPECT_EQ(box->GetSelection(), 1) << "the box shows another name than the importer holds";
+            d->Hide();
+            pumpFor(100);
+        };
+        m_panel->m_samples_page->importIntoSlot(0);
+        m_drive_dialog = nullptr;
+        EXPECT_EQ(slot(), before) << "something was imported";
+    }
+    EXPECT_TRUE(m_boxes.empty());
+}
+
+// A point of the screen on item n of a radio box: the middle of the points that lie on it.
+wxPoint itemOf(wxRadioBox* box, int n)
+{
+    const wxRect r = box->GetScreenRect();
+    long x = 0, y = 0, count = 0;
+    for (int dy = 0; dy < r.height; dy += 2)
+        for (int dx = 0; dx < r.width; dx += 2)
+            if (box->GetItemFromPoint(wxPoint(r.x + dx, r.y + dy)) == n) {
+                x += r.x + dx;
+                y += r.y + dy;
+                ++count;
+            }
+    return count ? wxPoint(int(x / count), int(y / count)) : wxDefaultPosition;
+}
+
+// The keyboard during a conversion, with the real keyboard and mouse: a click on a rate gives the
+// rate buttons the keyboard, and their conversion gives it back to them. The next conversion starts
+// with the keyboard there; meanwhile a click on the "Sound:" box and Escape, which closes its list,
+// leave it on the box, where it stays after the conversion: Down then chooses the next name, not
+// the next rate.
+TEST_P(WindowPlacement, TheKeyboardStaysWhereTheUserPutItDuringAConversion)
+{
+    showPage(0);
+    writeNames(4);
+    m_drive_dialog = [&](wxDialog* dialog) {
+        auto* d = static_cast<LoadSampleDlg*>(dialog);
+        ASSERT_NO_FATAL_FAILURE(showAndLoad(d));
+        SoundNameBox* box = d->m_sound_combo;
+        wxRadioBox* rates = d->m_sample_rate_box;
+        ASSERT_EQ(box->GetCount(), 4u);
+        auto ratesHaveKeyboard = [&] {
+            GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(d->GetHandle()));
+            return focus && gtk_widget_is_ancestor(focus, GTK_WIDGET(rates->GetHandle()));
+        };
+        wxUIActionSimulator input;
+        const wxPoint rate = itemOf(rates, 1);
+        ASSERT_NE(rate, wxDefaultPosition);
+        input.MouseMove(rate);
+        input.MouseClick();
+        ASSERT_TRUE(pumpUntil(
+            [&] { return d->importer().targetRate() == 31250 && d->m_cancel_button->IsEnabled(); }, kWindowBoundMs));
+        EXPECT_TRUE(pumpUntil(ratesHaveKeyboard, kWindowBoundMs)) << "the rate's conversion kept the keyboard";
+
+        const wxRect field = box->GetScreenRect();
+        const wxPoint onBox(field.GetLeft() + field.GetWidth() / 3, field.GetTop() + field.GetHeight() / 2);
+        HeldConversion held(d, [&] {
+            EXPECT_FALSE(d->m_cancel_button->IsEnabled()) << "no conversion runs";
+            input.MouseMove(onBox);
+            input.MouseClick();
+            EXPECT_TRUE(pumpUntil([&] { return box->IsPopupShown(); }, kWindowBoundMs)) << "a click on the box";
+            input.Char(WXK_ESCAPE);
+            EXPECT_TRUE(pumpUntil([&] { return !box->IsPopupShown() && soundBoxHasKeyboard(d); }, kWindowBoundMs))
+                << "Escape left the keyboard elsewhere";
+        });
+        // The wheel on the box chooses the next name, which is converted; the keyboard stays on the rates.
+        input.MouseMove(onBox);
+        ASSERT_TRUE(turnWheel(-1)) << "no XTest";
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                return held.conversions() > 0 && d->importer().soundFontIndex() == 1 && d->m_cancel_button->IsEnabled();
+            },
+            kWindowBoundMs));
+        EXPECT_TRUE(soundBoxHasKeyboard(d)) << "the keyboard went back to the rates";
+        input.Char(WXK_DOWN);
+        EXPECT_TRUE(
+            pumpUntil([&] { return box->GetSelection() == 2 && d->importer().soundFontIndex() == 2; }, kWindowBoundMs))
+            << "Down chose no name";
+        EXPECT_EQ(rates->GetSelection(), 1) << "Down chose another rate";
+        EXPECT_EQ(d->importer().targetRate(), 31250u);
         d->Hide();
         pumpFor(100);
     };
