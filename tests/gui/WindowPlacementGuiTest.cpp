@@ -243,6 +243,20 @@ protected:
         }));
     }
 
+    // Opens the import dialog of slot 1 and runs `drive` in place of its modal loop; the dialog is
+    // hidden after it.
+    void driveImportDialog(const std::function<void(LoadSampleDlg*)>& drive)
+    {
+        m_drive_dialog = [&](wxDialog* dialog) {
+            auto* d = static_cast<LoadSampleDlg*>(dialog);
+            drive(d);
+            d->Hide();
+            pumpFor(100);
+        };
+        m_panel->m_samples_page->importIntoSlot(0);
+        m_drive_dialog = nullptr;
+    }
+
     // Shows the import dialog where the program places it, waits until it has the keyboard, and
     // loads the file the next Load opens.
     void showAndLoad(LoadSampleDlg* d)
@@ -353,12 +367,8 @@ TEST_P(WindowPlacement, TheSoundListOfTheImportDialogLiesOnTheScreen)
     for (size_t count : { size_t(20000), size_t(1418) }) {
         SCOPED_TRACE(std::to_string(count) + " names");
         writeNames(count);
-        m_drive_dialog = [&](wxDialog* dialog) {
-            auto* d = static_cast<LoadSampleDlg*>(dialog);
-            d->Show();
-            ASSERT_TRUE(pumpUntil(
-                [&] { return !frameOnScreen(d).IsEmpty() && !m_frame->m_window_rules->placing(); }, kWindowBoundMs));
-            clickButton(d->m_load_button);
+        driveImportDialog([&](LoadSampleDlg* d) {
+            ASSERT_NO_FATAL_FAILURE(showAndLoad(d));
             SoundNameBox* box = d->m_sound_combo;
             ASSERT_EQ(box->GetCount(), count);
             const int last = int(count) - 1;
@@ -416,11 +426,7 @@ TEST_P(WindowPlacement, TheSoundListOfTheImportDialogLiesOnTheScreen)
             EXPECT_TRUE(
                 pumpUntil([&] { return !box->IsPopupShown() && box->GetSelection() == clicked; }, kWindowBoundMs));
             EXPECT_TRUE(pumpUntil([&] { return d->importer().soundFontIndex() == size_t(clicked); }, kWindowBoundMs));
-            d->Hide();
-            pumpFor(100);
-        };
-        m_panel->m_samples_page->importIntoSlot(0);
-        m_drive_dialog = nullptr;
+        });
     }
     EXPECT_TRUE(m_boxes.empty());
 }
@@ -485,12 +491,8 @@ TEST_P(WindowPlacement, TheSoundListOpensInsideTheWorkArea)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeNames(c.names);
-        m_drive_dialog = [&](wxDialog* dialog) {
-            auto* d = static_cast<LoadSampleDlg*>(dialog);
-            d->Show();
-            ASSERT_TRUE(pumpUntil(
-                [&] { return !frameOnScreen(d).IsEmpty() && !m_frame->m_window_rules->placing(); }, kWindowBoundMs));
-            clickButton(d->m_load_button);
+        driveImportDialog([&](LoadSampleDlg* d) {
+            ASSERT_NO_FATAL_FAILURE(showAndLoad(d));
             SoundNameBox* box = d->m_sound_combo;
             ASSERT_EQ(box->GetCount(), c.names);
             const int last = int(c.names) - 1;
@@ -546,11 +548,7 @@ TEST_P(WindowPlacement, TheSoundListOpensInsideTheWorkArea)
             EXPECT_EQ(list->GetSelection(), last);
             EXPECT_TRUE(rowInView(list, last)) << "the chosen name";
             ASSERT_NO_FATAL_FAILURE(close());
-            d->Hide();
-            pumpFor(100);
-        };
-        m_panel->m_samples_page->importIntoSlot(0);
-        m_drive_dialog = nullptr;
+        });
     }
     EXPECT_TRUE(m_boxes.empty());
 }
@@ -608,8 +606,7 @@ TEST_P(WindowPlacement, TheSoundBoxTakesTheKeyboardAndIsReadAsTheToolkitsBox)
     showPage(0);
     const int count = 40;
     writeNames(count);
-    m_drive_dialog = [&](wxDialog* dialog) {
-        auto* d = static_cast<LoadSampleDlg*>(dialog);
+    driveImportDialog([&](LoadSampleDlg* d) {
         ASSERT_NO_FATAL_FAILURE(showAndLoad(d));
         SoundNameBox* box = d->m_sound_combo;
         ASSERT_EQ(box->GetCount(), unsigned(count));
@@ -715,11 +712,7 @@ TEST_P(WindowPlacement, TheSoundBoxTakesTheKeyboardAndIsReadAsTheToolkitsBox)
         }
         std::printf("Tab presses from the dialog's first control (%s) to the box: %d\n",
             wxString(first->GetClassInfo()->GetClassName()).utf8_str().data(), presses);
-        d->Hide();
-        pumpFor(100);
-    };
-    m_panel->m_samples_page->importIntoSlot(0);
-    m_drive_dialog = nullptr;
+    });
     EXPECT_TRUE(m_boxes.empty());
 }
 
@@ -814,8 +807,7 @@ TEST_P(WindowPlacement, ACloseAskedForDuringAConversionIsCarriedOutWhenItEnds)
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.what);
-        m_drive_dialog = [&](wxDialog* dialog) {
-            auto* d = static_cast<LoadSampleDlg*>(dialog);
+        driveImportDialog([&](LoadSampleDlg* d) {
             ASSERT_NO_FATAL_FAILURE(showAndLoad(d));
             SoundNameBox* box = d->m_sound_combo;
             ASSERT_EQ(box->GetCount(), 4u);
@@ -839,11 +831,7 @@ TEST_P(WindowPlacement, ACloseAskedForDuringAConversionIsCarriedOutWhenItEnds)
             EXPECT_EQ(held.conversions(), 1) << "the name chosen meanwhile was converted";
             EXPECT_EQ(d->importer().soundFontIndex(), 1u);
             EXPECT_EQ(box->GetSelection(), 1) << "the box shows another name than the importer holds";
-            d->Hide();
-            pumpFor(100);
-        };
-        m_panel->m_samples_page->importIntoSlot(0);
-        m_drive_dialog = nullptr;
+        });
         EXPECT_EQ(slot(), before) << "something was imported";
     }
     EXPECT_TRUE(m_boxes.empty());
@@ -873,8 +861,7 @@ TEST_P(WindowPlacement, TheKeyboardStaysWhereTheUserPutItDuringAConversion)
 {
     showPage(0);
     writeNames(4);
-    m_drive_dialog = [&](wxDialog* dialog) {
-        auto* d = static_cast<LoadSampleDlg*>(dialog);
+    driveImportDialog([&](LoadSampleDlg* d) {
         ASSERT_NO_FATAL_FAILURE(showAndLoad(d));
         SoundNameBox* box = d->m_sound_combo;
         wxRadioBox* rates = d->m_sample_rate_box;
@@ -918,11 +905,7 @@ TEST_P(WindowPlacement, TheKeyboardStaysWhereTheUserPutItDuringAConversion)
             << "Down chose no name";
         EXPECT_EQ(rates->GetSelection(), 1) << "Down chose another rate";
         EXPECT_EQ(d->importer().targetRate(), 31250u);
-        d->Hide();
-        pumpFor(100);
-    };
-    m_panel->m_samples_page->importIntoSlot(0);
-    m_drive_dialog = nullptr;
+    });
     EXPECT_TRUE(m_boxes.empty());
 }
 
