@@ -226,8 +226,6 @@ void InstrumentMemory::handleReceivedDataPacket()
         words = frames::kPacketWords;
     else if (end >= 6)
         words = (end - 6) / 2;
-    // Packets follow each other without gaps: this one's place in the sample.
-    const uint32_t position = m_words_received_u32 / uint32_t(frames::kPacketWords);
     // The checksum precedes the F7.
     bool passed = true;
     int named = ReceivedPackets::kIntact;
@@ -238,12 +236,14 @@ void InstrumentMemory::handleReceivedDataPacket()
         else
             passed = b[end - 1] == sum;
     }
-    const ReceivedPackets::Arrival arrival = m_received_packets.packet(position, words, passed, named, b, end + 1);
+    const ReceivedPackets::Arrival arrival = m_received_packets.packet(words, passed, named, b, end + 1);
     if (arrival.failed || !passed)
         logMessage("checksum error in sample %d, packet %d", m_current_u8 + 1, b[4]);
     m_packet_in_order_b = arrival.inOrder;
-    // A packet taken in an earlier reception keeps its words.
-    const bool store = m_received_packets.mayStore(position);
+    m_packet_last_b = arrival.last;
+    // In a reception the packets go where their numbers put them, once they are taken. A packet
+    // outside one is stored where the words before it ended.
+    const bool store = !m_received_packets.receiving();
     for (uint32_t i = 0; i < words; ++i) {
         const uint16_t w = uint16_t((uint16_t(b[5 + 2 * i]) << 5) | (b[6 + 2 * i] >> 2));
         // Words past the slot's end have no room; the sample counts as complete there.

@@ -337,6 +337,8 @@ private:
     // is then done, or received again. `restart`: the instrument is stopped with the note off of
     // a restart, else with CANCEL.
     void receptionCutShort(const SampleSteps& s, bool restart);
+    // The slot the sample being received goes into; none when the request named no sound.
+    uint16_t* receivedSlot();
     void sampleViews();
     void sampleDone(const SampleSteps& s);
     void nextSound(const SampleSteps& s);
@@ -423,6 +425,7 @@ private:
     bool m_packet_repaired_b = false; // the last data packet was rebuilt by the receiver
     ReceivedPackets m_received_packets; // the current sample's packets over its receptions
     bool m_packet_in_order_b = true; // no packet was lost before the last data packet
+    bool m_packet_last_b = false; // the last data packet stands at its sample's last place
     uint32_t m_frames_lost_u32 = 0; // frames the receiver had to skip or cut off (they lost F0 or F7)
     bool m_other_sum_b = false; // this procedure found the instrument to form its checksums another way
     // Bit n: sound n's record arrived since a comparison with its sample's header last used it.
@@ -436,6 +439,9 @@ private:
     // for the rest of the work on the sample.
     std::vector<uint8_t> m_confirmed_reading;
     bool m_fetch_record_b = false; // the next selection of the sound stores its parameters
+    // The program stopped a dump, or asked for one again, since the last header: data packets
+    // before the next header are that dump's, still on their way.
+    bool m_dump_stopped_b = false;
     uint8_t m_receptions_u8 = 0; // receptions of the current sample so far
 };
 

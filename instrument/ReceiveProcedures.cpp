@@ -196,6 +196,7 @@ void InstrumentMemory::requestSampleAgain(const SampleSteps& s, bool withRecord)
     m_step_u16 = withRecord ? s.record : s.select;
     m_reply_timer.start();
     sendCancel(0);
+    m_dump_stopped_b = true;
     pause(100);
 }
 
@@ -205,6 +206,7 @@ void InstrumentMemory::nextSound(const SampleSteps& s)
     m_disagreeing_reading.clear();
     m_confirmed_reading.clear();
     m_fetch_record_b = false;
+    m_dump_stopped_b = false;
     m_received_packets.reset();
     if (s.single) {
         m_step_u16 = s.done;
@@ -239,6 +241,13 @@ void InstrumentMemory::headerOutcome(int type, const SampleSteps& s)
         // header, either would have the sample skipped as empty.
         return;
     }
+    if (type == DATA_PACKET && m_dump_stopped_b) {
+        // The dump the program stopped sent it before the stop reached the instrument; asked for
+        // again, the sample would come twice and the second header cut the first reception short.
+        logMessage("data packet of the stopped dump -> ignored");
+        return;
+    }
+    m_dump_stopped_b = false;
     if (type == DATA_PACKET || type == INVALID) {
         // An invalid frame here is most likely the header, damaged: taken for it, the slot's
         // length would be an earlier one and the sample skipped or stored out of place.
@@ -276,17 +285,6 @@ bool InstrumentMemory::lengthAgreesWithRecord(uint32_t words, int type, const Sa
 {
     const uint8_t i = m_loop_u8;
     const uint32_t record = sampleExtentWords(i);
-    if (words == record)
-        return true;
-    logMessage("sample %d: header gives %u words, the sound %u", i + 1, words, record);
-    // Neither the header nor the parameter dump carries a checksum. A damaged length would have
-    // the sample cut short or skipped; a damaged record would claim slot words that never came
-    // (and a later send would send them). So both are asked for again: damage does not repeat
-    // itself byte for byte, so given the same way twice they are the instrument's own. Only what
-    // arrived for this reading counts, as it came: two damages may well give the same numbers.
-    const uint16_t bit = uint16_t(1u << i);
-    const bool recordCame = (m_records_arrived_u16 & bit) != 0;
-    m_records_arrived_u16 = uint16_t(m_records_arrived_u16 & ~bit);
     const bool headerCame = type == DUMP_HEADER || type == CANCEL;
     // The record as the image holds it, with the header as it came.
     std::vector<uint8_t> reading;
@@ -297,9 +295,23 @@ bool InstrumentMemory::lengthAgreesWithRecord(uint32_t words, int type, const Sa
             reading.insert(reading.end(), m_header_length_au8, m_header_length_au8 + sizeof m_header_length_au8);
     }
     // A reading confirmed for this sample stands while the headers give it again: the record it
-    // was confirmed with is still the one in the image.
-    if (!reading.empty() && reading == m_confirmed_reading)
+    // was confirmed with is still the one in the image. It is asked first: a damaged header that
+    // happens to give the record's length is no reading of the instrument's.
+    if (!m_confirmed_reading.empty()) {
+        if (reading == m_confirmed_reading)
+            return true;
+    } else if (words == record) {
         return true;
+    }
+    logMessage("sample %d: header gives %u words, the sound %u", i + 1, words, record);
+    // Neither the header nor the parameter dump carries a checksum. A damaged length would have
+    // the sample cut short or skipped; a damaged record would claim slot words that never came
+    // (and a later send would send them). So both are asked for again: damage does not repeat
+    // itself byte for byte, so given the same way twice they are the instrument's own. Only what
+    // arrived for this reading counts, as it came: two damages may well give the same numbers.
+    const uint16_t bit = uint16_t(1u << i);
+    const bool recordCame = (m_records_arrived_u16 & bit) != 0;
+    m_records_arrived_u16 = uint16_t(m_records_arrived_u16 & ~bit);
     if (!recordCame)
         reading.clear();
     if (reading.empty() || reading != m_disagreeing_reading) {
@@ -317,6 +329,11 @@ bool InstrumentMemory::lengthAgreesWithRecord(uint32_t words, int type, const Sa
     if (record > words && i < kSoundCount)
         std::fill(m_sample_au16[i] + words, m_sample_au16[i] + std::min(record, kSlotWords), kSilence);
     return true;
+}
+
+uint16_t* InstrumentMemory::receivedSlot()
+{
+    return m_current_u8 < kSoundCount ? m_sample_au16[m_current_u8] : nullptr;
 }
 
 void InstrumentMemory::sampleViews()
@@ -341,7 +358,8 @@ void InstrumentMemory::sampleEnds(const SampleSteps& s)
     const uint8_t i = m_loop_u8;
     sampleViews();
     // The reception reached the sample's end in order: its packets count.
-    const ReceivedPackets::Outcome got = m_received_packets.endReception(m_other_sum_b, channelByte());
+    const ReceivedPackets::Outcome got
+        = m_received_packets.endReception(m_other_sum_b, channelByte(), receivedSlot(), kSlotWords);
     logRebuiltFailures(got);
     if (got.lostOnTheWay)
         logMessage("sample %d: a packet was lost on the way -> receive again", i + 1);
@@ -365,6 +383,8 @@ void InstrumentMemory::sampleEnds(const SampleSteps& s)
             return;
         m_step_u16 = s.select;
         m_reply_timer.start();
+        // A packet of this dump may still be on its way.
+        m_dump_stopped_b = true;
         return;
     }
     sampleDone(s);
@@ -379,7 +399,8 @@ bool InstrumentMemory::logRebuiltFailures(const ReceivedPackets::Outcome& got)
 
 void InstrumentMemory::receptionCutShort(const SampleSteps& s, bool restart)
 {
-    const bool complete = logRebuiltFailures(m_received_packets.endReceptionEarly(m_other_sum_b, channelByte()));
+    const bool complete = logRebuiltFailures(
+        m_received_packets.endReceptionEarly(m_other_sum_b, channelByte(), receivedSlot(), kSlotWords));
     if (!complete && !receiveSampleAgain())
         return;
     // Stops what the instrument may still be sending.
@@ -389,6 +410,7 @@ void InstrumentMemory::receptionCutShort(const SampleSteps& s, bool restart)
     } else {
         sendCancel(m_packet_u8);
     }
+    m_dump_stopped_b = true;
     if (complete) {
         // Earlier receptions gave the rest.
         logMessage("sample %d: every packet is in", m_loop_u8 + 1);
@@ -438,7 +460,9 @@ void InstrumentMemory::samplePackets(const SampleSteps& s)
                 m_progress_str = text;
             }
             progressSample(m_words_received_u32, length);
-            const bool complete = m_words_received_u32 >= length;
+            // A packet at the sample's last place ends the reception, wherever a frame of another
+            // sender or a lost packet left the count of words.
+            const bool complete = m_packet_last_b;
             if (full) {
                 bool ended = true;
                 if (complete) {
@@ -449,7 +473,7 @@ void InstrumentMemory::samplePackets(const SampleSteps& s)
                 if (ended && m_rx_handshake_u8 == 1)
                     sendAck(channelByte(), m_packet_u8);
             } else if (m_frame_end_u8 < frames::kFullPacketEnd || complete) {
-                if (m_words_received_u32 < length) {
+                if (!complete) {
                     logMessage(" only received %d of %d words -> retry", int(m_words_received_u32), int(length));
                     receptionCutShort(s, false);
                 } else {

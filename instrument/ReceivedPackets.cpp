@@ -8,7 +8,6 @@
 void ReceivedPackets::startProcedure()
 {
     reset();
-    m_numbering = 0;
     m_intact_channel = -1;
 }
 
@@ -33,12 +32,13 @@ void ReceivedPackets::beginReception(uint32_t words)
         m_copies.resize(packets);
     }
     endRunning();
+    m_receiving = true;
 }
 
 bool ReceivedPackets::mayStore(uint32_t position) const { return position >= m_taken.size() || !m_taken[position]; }
 
 ReceivedPackets::Arrival ReceivedPackets::packet(
-    uint32_t position, uint32_t words, bool passed, int named, const uint8_t* frame, size_t size)
+    uint32_t words, bool passed, int named, const uint8_t* frame, size_t size)
 {
     bool judged = true;
     if (named != kIntact) {
@@ -54,31 +54,80 @@ ReceivedPackets::Arrival ReceivedPackets::packet(
     }
     Arrival arrival;
     arrival.failed = judged && !passed;
-    if (!m_started)
+    if (!m_receiving)
         return arrival;
-    const uint64_t first = uint64_t(position) * frames::kPacketWords;
-    const bool whole = first < m_words && words == std::min<uint64_t>(frames::kPacketWords, m_words - first);
-    Seen seen { position, whole, passed, named, judged, size >= 6 ? int(frame[4]) : -1, {} };
-    if (!judged || !passed)
-        seen.bytes.assign(frame, frame + size);
+    Seen seen { words, passed, named, judged, size >= 6 ? int(frame[4]) : -1, {} };
+    seen.bytes.assign(frame, frame + size);
     m_running.push_back(std::move(seen));
-    // Only a number the checksum vouches for tells. A rebuilt packet that waits for its verdict
-    // vouches for it once another of the reception names the same channel: damage to the number
-    // would have its sum name another.
+    if (!judged)
+        ++m_votes[named];
+    place(m_running.size() - 1);
     const Seen& s = m_running.back();
-    const bool vouches = s.judged ? s.passed : ++m_votes[s.named] >= 2;
-    if (!vouches || s.number < 0)
-        return arrival;
-    const int offset = int((uint32_t(s.number) - position) & 0x7F);
-    if (m_number_offset < 0)
-        m_number_offset = offset;
-    if (offset != m_number_offset) {
-        arrival.inOrder = false;
-        return arrival;
-    }
-    // In its place, and so is every packet before it.
-    m_in_place = m_running.size();
+    const long last = long(m_taken.size()) - 1;
+    arrival.inOrder = m_loss == SIZE_MAX;
+    arrival.last = s.vouched ? s.place == last : s.due >= last;
     return arrival;
+}
+
+bool ReceivedPackets::vouches(const Seen& seen) const
+{
+    if (seen.bytes.size() < 7)
+        return false; // no sum to check
+    if (seen.judged)
+        return seen.passed;
+    return m_votes[seen.named] >= 2;
+}
+
+void ReceivedPackets::place(size_t k)
+{
+    Seen& s = m_running[k];
+    s.place = -1;
+    s.vouched = vouches(s);
+    const long packets = long(m_taken.size());
+    // Where the order of arrival puts it: after the last packet placed by its number, and the
+    // packets since then whose numbers decide nothing.
+    const long due = m_last_place + 1 + long(m_unplaced);
+    s.due = due;
+    if (s.number < 0) {
+        ++m_unplaced;
+        return;
+    }
+    // Numbers count modulo 128: the place they name nearest to where the packet is due.
+    long d = (long(s.number) - due) & 0x7F;
+    if (d >= 64)
+        d -= 128;
+    const long p = due + d;
+    if (!s.vouched) {
+        if (d == 0 && due < packets)
+            s.place = due;
+        ++m_unplaced;
+        return;
+    }
+    if (p < 0 || p >= packets)
+        return; // not this sample's packet
+    s.place = p;
+    if (p <= m_last_place)
+        return; // a place the reception has passed: a second claim on it
+    if (p > due && m_loss == SIZE_MAX) {
+        // Places it skipped that earlier receptions gave are no loss.
+        for (long q = due; q < p; ++q) {
+            if (!m_taken[size_t(q)]) {
+                m_loss = k;
+                break;
+            }
+        }
+    }
+    m_last_place = p;
+    m_unplaced = 0;
+}
+
+void ReceivedPackets::placeAll()
+{
+    m_last_place = -1;
+    m_unplaced = 0;
+    m_loss = SIZE_MAX;
+    for (size_t k = 0; k < m_running.size(); ++k)
+        place(k);
 }
 
 void ReceivedPackets::judgeRebuilt(uint8_t addressed, std::vector<uint8_t>& failedNumbers)
@@ -116,64 +165,74 @@ void ReceivedPackets::judgeRebuilt(uint8_t addressed, std::vector<uint8_t>& fail
             continue;
         seen.judged = true;
         seen.passed = seen.named == channel;
-        if (seen.passed)
-            std::vector<uint8_t>().swap(seen.bytes);
-        else
+        if (!seen.passed)
             failedNumbers.push_back(uint8_t(seen.number < 0 ? 0 : seen.number));
     }
 }
 
-bool ReceivedPackets::placeRunning()
+void ReceivedPackets::takeRunning(size_t count, bool takeFailed, uint16_t* slot, uint32_t capacity)
 {
-    m_in_place = 0;
-    m_number_offset = -1;
-    for (size_t k = 0; k < m_running.size(); ++k) {
-        const Seen& seen = m_running[k];
-        if (!seen.passed || seen.number < 0)
+    // Claims on each place, two meaning two or more.
+    std::vector<uint8_t> vouched(m_taken.size(), 0), failed(m_taken.size(), 0);
+    for (size_t k = 0; k < count; ++k) {
+        const Seen& s = m_running[k];
+        if (s.place < 0)
             continue;
-        const int offset = int((uint32_t(seen.number) - seen.position) & 0x7F);
-        if (m_number_offset < 0)
-            m_number_offset = offset;
-        if (offset != m_number_offset)
-            return false;
-        m_in_place = k + 1;
+        uint8_t& claims = s.vouched ? vouched[size_t(s.place)] : failed[size_t(s.place)];
+        claims = uint8_t(std::min(claims + 1, 2));
     }
-    return true;
-}
-
-void ReceivedPackets::take(const Seen& seen, bool takeFailed)
-{
-    if (!seen.whole || seen.position >= m_taken.size() || m_taken[seen.position])
-        return;
-    auto& copies = m_copies[seen.position];
-    if (seen.passed || takeFailed || std::find(copies.begin(), copies.end(), seen.bytes) != copies.end()) {
-        m_taken[seen.position] = 1;
+    for (size_t k = 0; k < count; ++k) {
+        const Seen& s = m_running[k];
+        if (s.place < 0)
+            continue;
+        const size_t p = size_t(s.place);
+        const uint64_t first = uint64_t(p) * frames::kPacketWords;
+        const bool whole = first < m_words && s.words == std::min<uint64_t>(frames::kPacketWords, m_words - first);
+        if (m_taken[p] || !whole)
+            continue;
+        auto& copies = m_copies[p];
+        if (s.vouched) {
+            if (vouched[p] != 1)
+                continue;
+        } else {
+            if (vouched[p] != 0 || failed[p] != 1)
+                continue;
+            if (!takeFailed && std::find(copies.begin(), copies.end(), s.bytes) == copies.end()) {
+                copies.push_back(s.bytes);
+                continue;
+            }
+        }
+        m_taken[p] = 1;
         std::vector<std::vector<uint8_t>>().swap(copies);
-    } else {
-        copies.push_back(seen.bytes);
+        for (uint32_t i = 0; i < s.words && slot; ++i) {
+            const size_t at = 5 + 2 * size_t(i);
+            if (at + 1 >= s.bytes.size() || first + i >= capacity)
+                break;
+            slot[first + i] = uint16_t((uint16_t(s.bytes[at]) << 5) | (s.bytes[at + 1] >> 2));
+        }
     }
 }
 
-ReceivedPackets::Outcome ReceivedPackets::endReception(bool takeFailed, uint8_t addressed)
+ReceivedPackets::Outcome ReceivedPackets::endReception(
+    bool takeFailed, uint8_t addressed, uint16_t* slot, uint32_t capacity)
 {
     Outcome out;
     judgeRebuilt(addressed, out.rebuiltFailed);
-    if (!placeRunning()) {
+    placeAll();
+    if (m_loss != SIZE_MAX) {
         // Packets judged only now show a loss that the others did not.
-        Outcome early = endReceptionEarly(takeFailed, addressed);
-        early.rebuiltFailed = std::move(out.rebuiltFailed);
-        early.lostOnTheWay = true;
-        return early;
+        std::vector<uint8_t> rebuiltFailed = std::move(out.rebuiltFailed);
+        out = endReceptionEarly(takeFailed, addressed, slot, capacity);
+        out.rebuiltFailed = std::move(rebuiltFailed);
+        out.lostOnTheWay = true;
+        return out;
     }
-    // This reception's packet at each position, to compare with the last whole one.
-    std::vector<const Seen*> at(m_taken.size(), nullptr);
-    for (const Seen& seen : m_running)
-        if (seen.position < at.size())
-            at[seen.position] = &seen;
     if (!m_failed_last.empty()) {
         out.repeatsFailures = std::all_of(m_failed_last.begin(), m_failed_last.end(), [&](const Copy& last) {
-            const Seen* again = at[last.position];
-            return again && !again->passed && !again->rebuilt() && again->bytes == last.bytes;
+            return std::any_of(m_running.begin(), m_running.end(), [&](const Seen& again) {
+                return again.place == long(last.position) && !again.passed && !again.rebuilt()
+                    && again.bytes == last.bytes;
+            });
         });
     }
     std::vector<Copy> failed;
@@ -181,29 +240,25 @@ ReceivedPackets::Outcome ReceivedPackets::endReception(bool takeFailed, uint8_t 
         if (seen.passed)
             continue;
         ++out.failed;
-        if (seen.position < m_taken.size() && !seen.rebuilt())
-            failed.push_back({ seen.position, seen.bytes });
+        if (seen.place >= 0 && !seen.rebuilt())
+            failed.push_back({ uint32_t(seen.place), seen.bytes });
     }
-    for (const Seen& seen : m_running)
-        take(seen, takeFailed);
+    takeRunning(m_running.size(), takeFailed, slot, capacity);
     m_failed_last = std::move(failed);
-    if (m_number_offset >= 0)
-        m_numbering = m_number_offset;
     endRunning();
     out.complete = complete();
     return out;
 }
 
-ReceivedPackets::Outcome ReceivedPackets::endReceptionEarly(bool takeFailed, uint8_t addressed)
+ReceivedPackets::Outcome ReceivedPackets::endReceptionEarly(
+    bool takeFailed, uint8_t addressed, uint16_t* slot, uint32_t capacity)
 {
     Outcome out;
     judgeRebuilt(addressed, out.rebuiltFailed);
-    placeRunning();
+    placeAll();
     for (const Seen& seen : m_running)
         out.failed += !seen.passed;
-    if (m_number_offset == m_numbering)
-        for (size_t k = 0; k < m_in_place && k < m_running.size(); ++k)
-            take(m_running[k], takeFailed);
+    takeRunning(std::min(m_loss, m_running.size()), takeFailed, slot, capacity);
     endRunning();
     out.complete = complete();
     return out;
@@ -213,8 +268,10 @@ void ReceivedPackets::endRunning()
 {
     std::fill(std::begin(m_votes), std::end(m_votes), 0);
     m_running.clear();
-    m_in_place = 0;
-    m_number_offset = -1;
+    m_last_place = -1;
+    m_unplaced = 0;
+    m_loss = SIZE_MAX;
+    m_receiving = false;
 }
 
 bool ReceivedPackets::complete() const

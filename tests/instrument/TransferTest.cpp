@@ -1058,6 +1058,82 @@ TEST(Faults, BytesBetweenFramesNeverCutAReceptionShort)
     }
 }
 
+// One frame of another sender (or of a dump the instrument aborted) among a sample's frames:
+// between the header and packet 0, or anywhere among the packets. Its sum passing or failing, it
+// moves no packet from the place its number gives: every receive completes with every word, and
+// the frame costs the sample at most one reception, in both procedures.
+TEST(Faults, AStrayFrameMovesNoPacketAndCostsASampleOneReceptionAtMost)
+{
+    enum Kind { FailedPacket, AnotherDumpsPacket, AnyBytes, Handshake, Header };
+    const struct {
+        const char* name;
+        Kind kind;
+        bool beforePacket0; // else after a packet chosen by the seed
+    } cases[] = {
+        { "a packet whose sum fails, before packet 0", FailedPacket, true },
+        { "another dump's packet, before packet 0", AnotherDumpsPacket, true },
+        { "a packet whose sum fails", FailedPacket, false },
+        { "bytes between F0 and F7", AnyBytes, false },
+        { "a handshake", Handshake, false },
+        { "a header", Header, false },
+    };
+    const int kSound = 2;
+    const uint32_t kWords = 3000; // 50 packets
+    const uint32_t kSeeds = 12;
+    for (const auto& c : cases) {
+        for (bool wholeMemory : { false, true }) {
+            for (uint32_t seed = 1; seed <= kSeeds; ++seed) {
+                const std::string what = std::string(c.name) + (wholeMemory ? ", Transfer to PC" : ", Get Sound")
+                    + ", seed " + std::to_string(seed);
+                std::mt19937 rng(seed);
+                Rig rig;
+                rig.fill({ 0, 0, kWords }, seed);
+                rig.memory->m_rx_handshake_u8 = uint8_t(seed % 2);
+                uint16_t words[60];
+                for (auto& w : words)
+                    w = uint16_t(rng() & 0x0FFF);
+                Bytes frame;
+                switch (c.kind) {
+                case FailedPacket:
+                    frame = sysex::dataPacket(0, uint8_t(rng() % 128), words, 60);
+                    frame[125] ^= uint8_t(1 + rng() % 0x7F);
+                    break;
+                case AnotherDumpsPacket:
+                    frame = sysex::dataPacket(0, uint8_t(rng() % 50), words, 60);
+                    break;
+                case AnyBytes:
+                    frame = { 0xF0 };
+                    for (uint32_t k = rng() % 40; k > 0; --k)
+                        frame.push_back(uint8_t(rng() & 0x7F));
+                    frame.push_back(0xF7);
+                    break;
+                case Handshake: {
+                    const uint8_t types[] = { sysex::kAck, sysex::kNak, sysex::kCancel, sysex::kWait };
+                    frame = sysex::handshake(types[rng() % 4], 0, uint8_t(rng() % 128));
+                    break;
+                }
+                case Header:
+                    frame = sysex::dumpHeader(0, uint8_t(rng() % 16), sysex::kPeriod31250, rng() % 5000, 0, 0);
+                    break;
+                }
+                const int after = c.beforePacket0 ? 0 : int(1 + rng() % 49);
+                rig.sim.misbehaviour.strayFrame = frame;
+                rig.sim.misbehaviour.strayFrameAfter = after;
+                ASSERT_TRUE(wholeMemory ? rig.memory->startTransfer2PC() : rig.memory->startGetSample(kSound)) << what;
+                ASSERT_GE(rig.run(), 0) << what;
+                EXPECT_EQ(rig.sim.misbehaviour.strayFrameAfter, -1) << what << ": the frame never went out";
+                EXPECT_EQ(rig.memory->m_result_u32, 0u) << what;
+                EXPECT_TRUE(sameSampleAndLength(rig, kSound)) << what;
+                // A packet whose sum fails decides no place and costs nothing, unless it comes where
+                // the last packet is due: it then ends the reception, as that packet would.
+                const int receptions = c.kind == FailedPacket && after != 49 ? 1 : 2;
+                const int empty = wholeMemory ? kSoundCount - 1 : 0;
+                EXPECT_LE(sampleRequests(rig), empty + receptions) << what;
+            }
+        }
+    }
+}
+
 // A data packet that lost its 7E and channel byte is rebuilt, and its checksum is checked with the
 // channel byte of the instrument's intact packets, or before one has come with the channel the
 // program addresses. Undamaged, it passes and the receive needs no second reception; damaged on
@@ -1082,6 +1158,7 @@ TEST(Faults, RebuiltPacketsAreCheckedLikeAnyOther)
         // checked with the program's channel, the rebuilt packet would pass.
         uint32_t channelShiftedPacket = 0;
         uint32_t losePacket = 0; // this packet of the first dump is lost
+        uint32_t words = 3000; // of the sample received (the second one of Transfer to PC)
     } cases[] = {
         { "every 5th rebuilt, MIDI", false, 5, false, 0, Transport::Midi, 0, 40, 40, 1 },
         { "every 5th rebuilt, burst interface", false, 5, false, 0, Transport::Serial, 0, 8, 8, 1 },
@@ -1095,6 +1172,18 @@ TEST(Faults, RebuiltPacketsAreCheckedLikeAnyOther)
         { "every packet rebuilt, a packet lost", false, 1, false, 0, Transport::Midi, 0, 4, 4, 2, 0, 7 },
         { "every packet rebuilt, another channel, a packet lost", false, 1, false, 5, Transport::Midi, 0, 4, 4, 2, 0,
             7 },
+        // Lost between the first two: once they agree, both their numbers are checked.
+        { "every packet rebuilt, the second packet lost", false, 1, false, 0, Transport::Midi, 0, 4, 4, 2, 0, 2 },
+        { "every packet rebuilt, another channel, the second packet lost", false, 1, false, 5, Transport::Midi, 0, 4, 4,
+            2, 0, 2 },
+        { "every packet rebuilt, 180 words, the second packet lost", false, 1, false, 0, Transport::Midi, 0, 4, 4, 2, 0,
+            2, 180 },
+        { "every packet rebuilt, another channel, 180 words, the second packet lost", false, 1, false, 5,
+            Transport::Midi, 0, 4, 4, 2, 0, 2, 180 },
+        { "Transfer to PC, every packet rebuilt, the second packet lost", true, 1, false, 0, Transport::Midi, 0, 4, 4,
+            2, 0, 2 },
+        { "Transfer to PC, every packet rebuilt, another channel, the second packet lost", true, 1, false, 5,
+            Transport::Midi, 0, 4, 4, 2, 0, 2 },
         { "every packet rebuilt, MIDI, 0.05 %", false, 1, false, 0, Transport::Midi, 0.0005, 40, 36, 3 },
         { "every packet rebuilt, another channel, 0.05 %", false, 1, false, 5, Transport::Midi, 0.0005, 40, 36, 3 },
         { "every 5th rebuilt, MIDI, 0.05 %", false, 5, false, 0, Transport::Midi, 0.0005, 40, 34, 3 },
@@ -1119,9 +1208,9 @@ TEST(Faults, RebuiltPacketsAreCheckedLikeAnyOther)
             const std::string what = std::string(c.name) + ", seed " + std::to_string(seed);
             Rig rig(c.transport);
             if (c.wholeMemory)
-                rig.fill({ 60, 3000 }, seed);
+                rig.fill({ 60, c.words }, seed);
             else
-                rig.fill({ 0, 0, 3000 }, seed);
+                rig.fill({ 0, 0, c.words }, seed);
             rig.memory->m_rx_handshake_u8 = uint8_t(seed % 2);
             rig.sim.channelByte = c.instrumentChannel;
             rig.sim.misbehaviour.seed = seed;
@@ -1217,6 +1306,11 @@ TEST(Faults, ARecordAtOddsWithItsSampleIsTakenWhenItIsGivenTheSameWayTwice)
         uint32_t mustComplete = 1;
         // The sample's headers give these lengths first (they are damaged); the record is intact.
         std::vector<uint32_t> headerLengths = {};
+        // With the packet lost once record and header are taken, the next headers give these.
+        std::vector<uint32_t> headerLengthsOnceTaken = {};
+        // The receive ends with "No response" and the image as it was: it would need a fourth
+        // reception of the sample.
+        bool fails = false;
     } cases[] = {
         { "Get Sound, the first record claims the whole slot", false, DamagedOnce, 0x80800, true, 1 },
         { "Transfer to PC, the first record claims the whole slot", true, DamagedOnce, 0x80800, true, 1 },
@@ -1250,6 +1344,13 @@ TEST(Faults, ARecordAtOddsWithItsSampleIsTakenWhenItIsGivenTheSameWayTwice)
             { 0x1FFFFF, 0x100000 } },
         { "Transfer to PC, two headers past the slot's end", true, Intact, kWords, true, 2, false, 0, 1, 1,
             { 0x1FFFFF, 0x100000 } },
+        // Once confirmed, a header is compared with the confirmed reading first: damaged to the
+        // record's length, it is no reading of the instrument's.
+        { "Get Sound, record and header confirmed, then a packet lost and a header damaged to the record's length",
+            false, Always, 720, true, 2, true, 0, 1, 1, {}, { 720 }, true },
+        { "Transfer to PC, record and header confirmed, then a packet lost and a header damaged to the record's "
+          "length",
+            true, Always, 720, true, 2, true, 0, 1, 1, {}, { 720 }, true },
     };
     for (const auto& c : cases) {
         uint32_t complete = 0;
@@ -1319,6 +1420,7 @@ TEST(Faults, ARecordAtOddsWithItsSampleIsTakenWhenItIsGivenTheSameWayTwice)
                     if (c.losePacketOnceTaken && !packetLost) {
                         packetLost = true;
                         rig.sim.misbehaviour.losePacket = 3;
+                        rig.sim.misbehaviour.headerLengths = c.headerLengthsOnceTaken;
                     }
                 }
                 const uint8_t* held = rig.memory->m_soundparam_au8[kSound];
@@ -1339,9 +1441,13 @@ TEST(Faults, ARecordAtOddsWithItsSampleIsTakenWhenItIsGivenTheSameWayTwice)
                 EXPECT_TRUE(rig.recorder.hasLine("sample 3 failed 3 times")) << what;
                 continue;
             }
-            if (c.rate > 0 && rig.memory->m_result_u32 != 0) {
+            if ((c.rate > 0 && rig.memory->m_result_u32 != 0) || c.fails) {
                 EXPECT_EQ(rig.memory->m_result_u32, 2u) << what;
                 EXPECT_EQ(differingPart(*rig.memory, *before), "") << what;
+                if (c.fails) {
+                    EXPECT_EQ(rig.count("sample 3: header length unconfirmed -> send Cancel"), c.unconfirmed) << what;
+                    EXPECT_TRUE(rig.recorder.hasLine("sample 3 failed 3 times")) << what;
+                }
                 continue;
             }
             ++complete;
@@ -1365,6 +1471,9 @@ TEST(Faults, ARecordAtOddsWithItsSampleIsTakenWhenItIsGivenTheSameWayTwice)
             if (c.rate > 0)
                 continue; // damage asks for more readings
             EXPECT_EQ(rig.count("sample 3: header length unconfirmed -> send Cancel"), c.unconfirmed) << what;
+            // A confirmation holds for its own sample only: the sounds after it are taken at once.
+            EXPECT_EQ(linesEndingWith(rig, "sample ", ": header length unconfirmed -> send Cancel"), c.unconfirmed)
+                << what;
             const std::string taken = "sound 3: its record gives " + std::to_string(c.recordWords)
                 + " words and its sample's header " + std::to_string(came)
                 + ", both twice: taken as the instrument holds them";
@@ -1385,6 +1494,37 @@ TEST(Faults, ARecordAtOddsWithItsSampleIsTakenWhenItIsGivenTheSameWayTwice)
             EXPECT_GE(complete, c.mustComplete) << c.name;
         }
     }
+}
+
+// A record and header confirmed as the instrument's hold for the rest of their procedure's work on
+// that sample, never for the next procedure: the instrument may have been changed meanwhile.
+TEST(Faults, AConfirmedRecordAndHeaderHoldNoLongerThanTheirProcedure)
+{
+    const int kSound = 2;
+    Rig rig;
+    rig.fill({ 0, 0, 1023 }, 4);
+    const uint32_t begin = rig.sim.soundAddress(kSound, 20);
+    const uint32_t finish = rig.sim.soundAddress(kSound, 41);
+    rig.sim.setSoundAddress(kSound, 41, begin + 720);
+    // Once they are confirmed, the instrument falls silent: the receive fails.
+    rig.eachStep = [&] {
+        if (rig.memory->m_step_u16 == 5)
+            rig.sim.misbehaviour.silent = true;
+    };
+    ASSERT_TRUE(rig.memory->startGetSample(kSound));
+    ASSERT_GE(rig.run(), 0);
+    ASSERT_EQ(rig.memory->m_result_u32, 2u);
+    ASSERT_EQ(rig.count("sample 3: header length unconfirmed -> send Cancel"), 1);
+
+    rig.eachStep = nullptr;
+    rig.sim.misbehaviour.silent = false;
+    rig.sim.setSoundAddress(kSound, 41, finish);
+    rig.recorder.clear();
+    ASSERT_TRUE(rig.memory->startGetSample(kSound));
+    ASSERT_GE(rig.run(), 0);
+    EXPECT_EQ(rig.memory->m_result_u32, 0u);
+    EXPECT_TRUE(sameSampleAndLength(rig, kSound));
+    EXPECT_EQ(rig.count("sample 3: header length unconfirmed -> send Cancel"), 0);
 }
 
 TEST(Faults, ALateReplyToARepeatedRequestIsNotTakenForTheNextItems)

@@ -488,9 +488,21 @@ void InstrumentSimulator::sendHeader()
         header.erase(header.begin(), header.begin() + 3);
     else if (misbehaviour.headerDamage == HeaderDamage::LostChannel)
         header.erase(header.begin() + 2);
-    const double end = emit(header);
+    double end = emit(header);
+    if (misbehaviour.strayFrameAfter == 0) {
+        maybeSendStrayFrame();
+        end = std::max(end, m_out_free_ms);
+    }
     m_state = State::HeaderSent;
     m_deadline_ms = end + headerAckTimeoutMs;
+}
+
+void InstrumentSimulator::maybeSendStrayFrame()
+{
+    if (misbehaviour.strayFrameAfter < 0 || uint32_t(misbehaviour.strayFrameAfter) != m_packet_in_dump)
+        return;
+    misbehaviour.strayFrameAfter = -1;
+    emit(misbehaviour.strayFrame);
 }
 
 void InstrumentSimulator::sendNextPacket()
@@ -535,6 +547,10 @@ void InstrumentSimulator::sendNextPacket()
         return;
     }
     sendPacket(packet);
+    if (misbehaviour.strayFrameAfter >= 0 && uint32_t(misbehaviour.strayFrameAfter) == m_packet_in_dump) {
+        maybeSendStrayFrame();
+        m_deadline_ms = std::max(m_now_ms, m_out_free_ms) + packetTimeoutMs;
+    }
     if (m_position >= m_end_words && !m_short_dump)
         ++m_counters.samplesSent;
 }

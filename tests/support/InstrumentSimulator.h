@@ -95,6 +95,10 @@ public:
         // channel byte (XOR), once (0 = none): a damage that, were the packet rebuilt and checked
         // with channel byte 0, its checksum would not show.
         uint32_t channelShiftedPacket = 0;
+        // A frame of another sender goes out once, right after the header (0) or the k-th packet
+        // (from 1) of the next sample dump (-1 = none), before whatever the instrument sends next.
+        Bytes strayFrame;
+        int strayFrameAfter = -1;
         bool waitOnly = false; // as receiver, answers the PC's header and packets with WAIT only
         // Bytes of another source merged into the output every strayEveryMs, the first at
         // strayFirstMs (0 = none): a keyboard's note on, an active-sensing byte. They go out
@@ -218,6 +222,8 @@ private:
     void sendNextPacket();
     void sendPacket(const Bytes& packet);
     void abortDump();
+    // Sends the stray frame when it is due after the header or packet that just left.
+    void maybeSendStrayFrame();
     bool ignoreThisRequest();
     double emit(Bytes bytes, double notBeforeMs = 0); // returns the due time of its last byte
     void mergeStrays(Bytes& bytes, double startMs);
