@@ -12,6 +12,16 @@
 
 namespace {
 
+// The positions whose words may still be stored: their packets are not taken.
+std::vector<uint32_t> storable(const ReceivedPackets& r)
+{
+    std::vector<uint32_t> positions;
+    for (uint32_t k = 0; k < r.packetCount(); ++k)
+        if (r.mayStore(k))
+            positions.push_back(k);
+    return positions;
+}
+
 struct Case {
     const char* name;
     uint32_t words;
@@ -123,11 +133,7 @@ TEST(ReceivedPackets, PacketsAreTakenWhenTheyPassOrComeAgainUnchanged)
         }
         EXPECT_EQ(r.complete(), c.complete) << c.name;
         EXPECT_EQ(repeats, c.repeats) << c.name;
-        std::vector<uint32_t> storable;
-        for (uint32_t k = 0; k < r.packetCount(); ++k)
-            if (r.mayStore(k))
-                storable.push_back(k);
-        EXPECT_EQ(storable, c.storable) << c.name;
+        EXPECT_EQ(storable(r), c.storable) << c.name;
     }
 }
 
@@ -196,11 +202,7 @@ TEST(ReceivedPackets, RebuiltPacketsThatAgreeShowALossAtOnce)
             r.endReceptionEarly(false, 0, nullptr, 0);
         }
         EXPECT_EQ(inOrder, c.inOrder) << c.name;
-        std::vector<uint32_t> storable;
-        for (uint32_t k = 0; k < r.packetCount(); ++k)
-            if (r.mayStore(k))
-                storable.push_back(k);
-        EXPECT_EQ(storable, c.storable) << c.name;
+        EXPECT_EQ(storable(r), c.storable) << c.name;
     }
 }
 
@@ -264,15 +266,10 @@ TEST(ReceivedPackets, PacketsStandWhereTheirNumbersPutThem)
         EXPECT_EQ(r.endReception(false, 0, slot.data(), uint32_t(slot.size())).complete, c.complete) << c.name;
         EXPECT_EQ(lastAt, c.lastAt) << c.name;
         EXPECT_EQ(inOrder, c.inOrder) << c.name;
-        std::vector<uint32_t> storable;
-        for (uint32_t k = 0; k < r.packetCount(); ++k) {
-            if (r.mayStore(k)) {
-                storable.push_back(k);
-                continue;
-            }
-            EXPECT_TRUE(std::equal(mine[k], mine[k] + 60, slot.begin() + 60 * k)) << c.name << ", packet " << k;
-        }
-        EXPECT_EQ(storable, c.storable) << c.name;
+        for (uint32_t k = 0; k < r.packetCount(); ++k)
+            if (!r.mayStore(k))
+                EXPECT_TRUE(std::equal(mine[k], mine[k] + 60, slot.begin() + 60 * k)) << c.name << ", packet " << k;
+        EXPECT_EQ(storable(r), c.storable) << c.name;
     }
 }
 
