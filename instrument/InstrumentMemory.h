@@ -330,9 +330,9 @@ private:
     bool lengthAgreesWithRecord(uint32_t words, int type, const SampleSteps& s);
     void samplePackets(const SampleSteps& s);
     void sampleEnds(const SampleSteps& s);
-    // Logs the rebuilt packets that failed when their reception ended; true when the sample is
-    // complete.
-    bool logRebuiltFailures(const ReceivedPackets::Outcome& got);
+    // Logs the rebuilt packets that failed when their reception ended and the places two packets
+    // claimed; true when the sample is complete.
+    bool logReceptionEnd(const ReceivedPackets::Outcome& got);
     // The reception ended before the sample's end: its packets in their place count; the sample
     // is then done, or received again. `restart`: the instrument is stopped with the note off of
     // a restart, else with CANCEL.

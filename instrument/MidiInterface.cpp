@@ -112,7 +112,8 @@ bool MidiInterface::open()
                 std::snprintf(name, sizeof name, "COM%d", int(m_com_port_u8));
                 if (m_serial->open(name, 0, 0, true) == SerialPort::SerialOk) {
                     // A port that refuses a setting still carries bytes; only the open decides.
-                    const long setup = m_serial->setup(kSerialBaud, kDataBits, SerialPort::NoParity, SerialPort::OneStopBit);
+                    const long setup
+                        = m_serial->setup(kSerialBaud, kDataBits, SerialPort::NoParity, SerialPort::OneStopBit);
                     const long handshake = m_serial->setHandshaking();
                     if (setup != SerialPort::SerialOk || handshake != SerialPort::SerialOk)
                         logMessage("serial port setup failed (%ld, %ld)", setup, handshake);

@@ -360,7 +360,7 @@ void InstrumentMemory::sampleEnds(const SampleSteps& s)
     // The reception reached the sample's end in order: its packets count.
     const ReceivedPackets::Outcome got
         = m_received_packets.endReception(m_other_sum_b, channelByte(), receivedSlot(), kSlotWords);
-    logRebuiltFailures(got);
+    logReceptionEnd(got);
     if (got.lostOnTheWay)
         logMessage("sample %d: a packet was lost on the way -> receive again", i + 1);
     if (got.failed != 0) {
@@ -390,16 +390,19 @@ void InstrumentMemory::sampleEnds(const SampleSteps& s)
     sampleDone(s);
 }
 
-bool InstrumentMemory::logRebuiltFailures(const ReceivedPackets::Outcome& got)
+bool InstrumentMemory::logReceptionEnd(const ReceivedPackets::Outcome& got)
 {
     for (uint8_t number : got.rebuiltFailed)
         logMessage("checksum error in sample %d, packet %d", m_current_u8 + 1, number);
+    // One of the two is not this dump's (another sender's, an aborted dump's).
+    for (uint32_t place : got.claimedTwice)
+        logMessage("sample %d: two packets numbered %u -> neither taken", m_current_u8 + 1, place & 0x7F);
     return got.complete;
 }
 
 void InstrumentMemory::receptionCutShort(const SampleSteps& s, bool restart)
 {
-    const bool complete = logRebuiltFailures(
+    const bool complete = logReceptionEnd(
         m_received_packets.endReceptionEarly(m_other_sum_b, channelByte(), receivedSlot(), kSlotWords));
     if (!complete && !receiveSampleAgain())
         return;

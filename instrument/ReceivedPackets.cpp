@@ -170,7 +170,7 @@ void ReceivedPackets::judgeRebuilt(uint8_t addressed, std::vector<uint8_t>& fail
     }
 }
 
-void ReceivedPackets::takeRunning(size_t count, bool takeFailed, uint16_t* slot, uint32_t capacity)
+void ReceivedPackets::takeRunning(size_t count, bool takeFailed, uint16_t* slot, uint32_t capacity, Outcome& out)
 {
     // Claims on each place, two meaning two or more.
     std::vector<uint8_t> vouched(m_taken.size(), 0), failed(m_taken.size(), 0);
@@ -192,8 +192,11 @@ void ReceivedPackets::takeRunning(size_t count, bool takeFailed, uint16_t* slot,
             continue;
         auto& copies = m_copies[p];
         if (s.vouched) {
-            if (vouched[p] != 1)
+            if (vouched[p] != 1) {
+                if (std::find(out.claimedTwice.begin(), out.claimedTwice.end(), p) == out.claimedTwice.end())
+                    out.claimedTwice.push_back(uint32_t(p));
                 continue;
+            }
         } else {
             if (vouched[p] != 0 || failed[p] != 1)
                 continue;
@@ -243,7 +246,7 @@ ReceivedPackets::Outcome ReceivedPackets::endReception(
         if (seen.place >= 0 && !seen.rebuilt())
             failed.push_back({ uint32_t(seen.place), seen.bytes });
     }
-    takeRunning(m_running.size(), takeFailed, slot, capacity);
+    takeRunning(m_running.size(), takeFailed, slot, capacity, out);
     m_failed_last = std::move(failed);
     endRunning();
     out.complete = complete();
@@ -258,7 +261,7 @@ ReceivedPackets::Outcome ReceivedPackets::endReceptionEarly(
     placeAll();
     for (const Seen& seen : m_running)
         out.failed += !seen.passed;
-    takeRunning(std::min(m_loss, m_running.size()), takeFailed, slot, capacity);
+    takeRunning(std::min(m_loss, m_running.size()), takeFailed, slot, capacity, out);
     endRunning();
     out.complete = complete();
     return out;

@@ -61,6 +61,8 @@ public:
         // Judged at its end, the reception's numbering shows a packet lost on the way: its packets
         // counted only up to the loss.
         bool lostOnTheWay = false;
+        // Places two packets of the reception claimed, their checksums passing: neither was taken.
+        std::vector<uint32_t> claimedTwice;
     };
     // The reception reached the sample's end. With `takeFailed` failed packets are taken as they
     // come (an instrument known to form its sum another way). `addressed`: the channel byte the
@@ -97,8 +99,8 @@ private:
     void placeAll();
     // Judges the rebuilt packets that waited for the end of the reception.
     void judgeRebuilt(uint8_t addressed, std::vector<uint8_t>& failedNumbers);
-    // Takes what the running reception's first `count` packets give.
-    void takeRunning(size_t count, bool takeFailed, uint16_t* slot, uint32_t capacity);
+    // Takes what the running reception's first `count` packets give; notes the places claimed twice.
+    void takeRunning(size_t count, bool takeFailed, uint16_t* slot, uint32_t capacity, Outcome& out);
     void endRunning();
 
     uint32_t m_words = 0;

@@ -222,6 +222,7 @@ TEST(ReceivedPackets, PacketsStandWhereTheirNumbersPutThem)
         std::vector<uint32_t> storable;
         int lastAt; // the arrival that stands at the last place
         bool inOrder; // of every arrival
+        std::vector<uint32_t> claimedTwice = {};
     } cases[] = {
         { "in order", { { 0, 'p' }, { 1, 'p' }, { 2, 'p' } }, true, {}, 2, true },
         { "a failed frame before packet 0", { { 77, 'x' }, { 0, 'p' }, { 1, 'p' }, { 2, 'p' } }, true, {}, 3, true },
@@ -229,9 +230,9 @@ TEST(ReceivedPackets, PacketsStandWhereTheirNumbersPutThem)
             true },
         { "a failed frame among the packets", { { 0, 'p' }, { 1, 'x' }, { 1, 'p' }, { 2, 'p' } }, true, {}, 3, true },
         { "another dump's packet 0 before packet 0", { { 0, 's' }, { 0, 'p' }, { 1, 'p' }, { 2, 'p' } }, false, { 0 },
-            3, true },
+            3, true, { 0 } },
         { "another dump's packet 1 after packet 1", { { 0, 'p' }, { 1, 'p' }, { 1, 's' }, { 2, 'p' } }, false, { 1 }, 3,
-            true },
+            true, { 1 } },
         // Ahead of where it is due, it shows a loss: nothing from it on counts.
         { "another dump's packet 2 before packet 0", { { 2, 's' }, { 0, 'p' }, { 1, 'p' }, { 2, 'p' } }, false,
             { 0, 1, 2 }, 0, false },
@@ -263,7 +264,9 @@ TEST(ReceivedPackets, PacketsStandWhereTheirNumbersPutThem)
             inOrder = inOrder && arrival.inOrder;
         }
         std::vector<uint16_t> slot(180, 0x800);
-        EXPECT_EQ(r.endReception(false, 0, slot.data(), uint32_t(slot.size())).complete, c.complete) << c.name;
+        const ReceivedPackets::Outcome out = r.endReception(false, 0, slot.data(), uint32_t(slot.size()));
+        EXPECT_EQ(out.complete, c.complete) << c.name;
+        EXPECT_EQ(out.claimedTwice, c.claimedTwice) << c.name;
         EXPECT_EQ(lastAt, c.lastAt) << c.name;
         EXPECT_EQ(inOrder, c.inOrder) << c.name;
         for (uint32_t k = 0; k < r.packetCount(); ++k)
