@@ -11,6 +11,7 @@
 #include "widgets/WaveDisp.h"
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
@@ -26,8 +27,105 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <initializer_list>
 #include <iterator>
 #include <vector>
+
+namespace {
+
+// Holds the keyboard for the dialog while a conversion has disabled the control that had it: the
+// keys still reach the dialog (Escape asks to close it) and do nothing else. Tab never reaches it.
+class KeyboardHolder : public wxWindow {
+public:
+    explicit KeyboardHolder(wxWindow* dialog)
+        : wxWindow(dialog, wxID_ANY, wxPoint(0, 0), wxSize(1, 1), wxBORDER_NONE)
+    {
+#ifdef __WXGTK__
+        // What assistive technology reads while the keyboard is here.
+        GtkWidget* widget = static_cast<GtkWidget*>(GetHandle());
+        for (int depth = 0; widget && depth < 3; ++depth) {
+            if (AtkObject* accessible = gtk_widget_get_accessible(widget))
+                atk_object_set_name(accessible, "Converting");
+            widget = GTK_IS_BIN(widget) ? gtk_bin_get_child(GTK_BIN(widget)) : nullptr;
+        }
+#endif
+    }
+    bool AcceptsFocus() const override { return true; }
+    bool AcceptsFocusFromKeyboard() const override { return false; }
+};
+
+// Whether the keyboard is on a control of the dialog that takes input now, the holder not counted.
+// Asked of the toolkit: a control disabled while it had the keyboard loses it there, and the
+// program's own record may still name it.
+bool keyboardOnAControl(wxWindow* dialog, wxWindow* holder)
+{
+#ifdef __WXGTK__
+    GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(dialog->GetHandle()));
+    GtkWidget* held = static_cast<GtkWidget*>(holder->GetHandle());
+    return focus && gtk_widget_is_sensitive(focus) && focus != held && !gtk_widget_is_ancestor(focus, held);
+#else
+    wxWindow* focus = wxWindow::FindFocus();
+    return focus && focus != holder && focus->IsEnabled() && wxGetTopLevelParent(focus) == dialog;
+#endif
+}
+
+// Gives the keyboard to the first of `to` that can take it now.
+void giveKeyboardTo(std::initializer_list<wxWindow*> to)
+{
+    for (wxWindow* control : to)
+        if (control && control->IsEnabled() && control->IsShownOnScreen()) {
+            control->SetFocus();
+            return;
+        }
+}
+
+// While a conversion runs, no window takes input but the dialog's "Sound:" box (and its list): a
+// name chosen there meanwhile is converted once the running conversion ends. The controls are
+// given back as they were. The keyboard stays where the user put it meanwhile; when the control
+// that had it is disabled, the holder keeps it for the dialog. At the end it goes back to the
+// control that had it, or else to the one that started the conversion (Load, whose file dialog had
+// the keyboard), unless the user put it on a control meanwhile.
+class OnlyTheBoxTakesInput {
+public:
+    OnlyTheBoxTakesInput(wxWindow* dialog, SoundNameBox* box, wxWindow* holder, wxWindow* starter)
+        : m_others(dialog, box->GetPopupWindow())
+        , m_dialog(dialog)
+        , m_holder(holder)
+        , m_starter(starter)
+    {
+        wxWindow* focus = wxWindow::FindFocus();
+        if (focus && focus != holder && wxGetTopLevelParent(focus) == dialog)
+            m_focus = focus;
+        for (wxWindow* child : dialog->GetChildren())
+            if (child != box && child != holder && child->IsEnabled() && !wxDynamicCast(child, wxStaticText)) {
+                child->Disable();
+                m_held.emplace_back(child);
+            }
+        if (dialog->IsShown() && !keyboardOnAControl(dialog, holder))
+            holder->SetFocus();
+    }
+    ~OnlyTheBoxTakesInput()
+    {
+        const bool placed = keyboardOnAControl(m_dialog, m_holder);
+        for (wxWindowRef& child : m_held)
+            if (child)
+                child->Enable();
+        if (!placed && m_dialog->IsShown())
+            giveKeyboardTo({ m_focus.get(), m_starter.get() });
+    }
+    OnlyTheBoxTakesInput(const OnlyTheBoxTakesInput&) = delete;
+    OnlyTheBoxTakesInput& operator=(const OnlyTheBoxTakesInput&) = delete;
+
+private:
+    wxWindowDisabler m_others;
+    wxWindow* m_dialog;
+    wxWindow* m_holder;
+    wxWindowRef m_starter;
+    std::vector<wxWindowRef> m_held;
+    wxWindowRef m_focus;
+};
+
+} // namespace
 
 LoadSampleDlg::LoadSampleDlg(wxWindow* parent, MyPanel*, InstrumentMemory* memory, AudioPlayer* player)
     : LoadSampleDialog(parent, wxID_ANY, "Import Sample", wxDefaultPosition, wxSize(600, 540))
@@ -37,6 +135,7 @@ LoadSampleDlg::LoadSampleDlg(wxWindow* parent, MyPanel*, InstrumentMemory* memor
     m_wave_view->m_view_mode_u32 = WaveShadeNone;
     m_wave_view->m_data_au16 = m_importer.left();
     m_importer.setTargetRate(SampleImporter::kTargetRates[0]);
+    m_keyboard_holder = new KeyboardHolder(this);
     // Escape and the close box are held while a conversion writes into the importer, and carried
     // out when it ends.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
@@ -83,70 +182,14 @@ void LoadSampleDlg::importSample(uint8_t k)
     Layout();
     // The source was read for the other stereo setting: read it again for this one.
     if (stereo != m_importer.stereoSource()) {
-        if (whileBusy(m_importer.path(), [&] { m_importer.matchStereo(stereo); }))
+        if (whileBusy(nullptr, m_importer.path(), [&] { m_importer.matchStereo(stereo); }))
             showConversion();
         convertChosenSound(false);
     }
     guiHooks().showModal(this);
 }
 
-namespace {
-
-// While a conversion runs, no window takes input but the dialog's "Sound:" box (and its list): a
-// name chosen there meanwhile is converted once the running conversion ends. The controls are
-// given back as they were. The keyboard stays where the user put it meanwhile; it goes back to the
-// control that had it only when it was left on none of the dialog's controls that take input.
-class OnlyTheBoxTakesInput {
-public:
-    OnlyTheBoxTakesInput(wxWindow* dialog, SoundNameBox* box)
-        : m_others(dialog, box->GetPopupWindow())
-        , m_dialog(dialog)
-    {
-        wxWindow* focus = wxWindow::FindFocus();
-        if (focus && wxGetTopLevelParent(focus) == dialog)
-            m_focus = focus;
-        for (wxWindow* child : dialog->GetChildren())
-            if (child != box && child->IsEnabled() && !wxDynamicCast(child, wxStaticText)) {
-                child->Disable();
-                m_held.emplace_back(child);
-            }
-    }
-    ~OnlyTheBoxTakesInput()
-    {
-        const bool placed = keyboardOnAControl();
-        for (wxWindowRef& child : m_held)
-            if (child)
-                child->Enable();
-        if (!placed && m_focus && m_focus->IsEnabled() && m_focus->IsShownOnScreen())
-            m_focus->SetFocus();
-    }
-    OnlyTheBoxTakesInput(const OnlyTheBoxTakesInput&) = delete;
-    OnlyTheBoxTakesInput& operator=(const OnlyTheBoxTakesInput&) = delete;
-
-private:
-    // Whether the keyboard is on a control of the dialog that takes input now, the controls held
-    // for the conversion not yet given back. Asked of the toolkit: a control disabled while it had
-    // the keyboard loses it there, and the program's own record may still name it.
-    bool keyboardOnAControl() const
-    {
-#ifdef __WXGTK__
-        GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(m_dialog->GetHandle()));
-        return focus && gtk_widget_is_sensitive(focus);
-#else
-        wxWindow* focus = wxWindow::FindFocus();
-        return focus && focus->IsEnabled() && wxGetTopLevelParent(focus) == m_dialog;
-#endif
-    }
-
-    wxWindowDisabler m_others;
-    wxWindow* m_dialog;
-    std::vector<wxWindowRef> m_held;
-    wxWindowRef m_focus;
-};
-
-} // namespace
-
-bool LoadSampleDlg::whileBusy(const std::string& path, const std::function<void()>& work)
+bool LoadSampleDlg::whileBusy(wxWindow* starter, const std::string& path, const std::function<void()>& work)
 {
     // Reached from the wait loop of convertAside, by an event that came meanwhile: the running
     // conversion's thread owns the importer.
@@ -163,7 +206,7 @@ bool LoadSampleDlg::whileBusy(const std::string& path, const std::function<void(
             }
             ~Converting() { flag = false; }
         } converting(m_converting);
-        done = convertAside(path, work);
+        done = convertAside(starter, path, work);
     }
     // Escape or the close box came meanwhile: the importer is this thread's again.
     if (m_close_asked)
@@ -171,7 +214,7 @@ bool LoadSampleDlg::whileBusy(const std::string& path, const std::function<void(
     return done;
 }
 
-bool LoadSampleDlg::convertAside(const std::string& path, const std::function<void()>& work)
+bool LoadSampleDlg::convertAside(wxWindow* starter, const std::string& path, const std::function<void()>& work)
 {
     wxBusyCursor busy;
     m_wave_view->m_data_au16 = nullptr; // the buffers change under the paint
@@ -180,7 +223,7 @@ bool LoadSampleDlg::convertAside(const std::string& path, const std::function<vo
     try {
         SampleImporter before(m_importer);
         try {
-            OnlyTheBoxTakesInput noInput(this, m_sound_combo);
+            OnlyTheBoxTakesInput noInput(this, m_sound_combo, m_keyboard_holder, starter);
             std::future<void> done = std::async(std::launch::async, [&] {
                 const int now = ++m_at_once;
                 for (int most = m_most_at_once; now > most && !m_most_at_once.compare_exchange_weak(most, now);)
@@ -211,7 +254,9 @@ bool LoadSampleDlg::convertAside(const std::string& path, const std::function<vo
     logMessage("Could not load %s: %s", path.c_str(), failure.c_str());
     m_wave_view->m_length_u32 = m_importer.convertedLength();
     m_wave_view->Refresh();
-    showLoadError(path, failure);
+    // Logged already; the box only for a user who is still there.
+    if (!m_close_asked)
+        showLoadError(path, failure);
     return false;
 }
 
@@ -247,7 +292,7 @@ void LoadSampleDlg::onLoad(wxCommandEvent&)
     bool loaded = false;
     if (SampleImporter::isWavePath(path)) {
         const ImportChannel channel = channelChoice();
-        if (!whileBusy(path, [&] { loaded = m_importer.loadWaveFile(path, channel, stereo); })) {
+        if (!whileBusy(m_load_button, path, [&] { loaded = m_importer.loadWaveFile(path, channel, stereo); })) {
             convertChosenSound(false);
             return;
         }
@@ -257,7 +302,7 @@ void LoadSampleDlg::onLoad(wxCommandEvent&)
         m_root_key_text->ChangeValue("");
     } else {
         // A SoundFont that lists samples loaded, whether or not its first one converts.
-        if (!whileBusy(path, [&] {
+        if (!whileBusy(m_load_button, path, [&] {
                 loaded = m_importer.loadSoundFontFile(path, stereo) || !m_importer.soundFontSamples().empty();
             })) {
             convertChosenSound(false);
@@ -279,6 +324,9 @@ void LoadSampleDlg::onLoad(wxCommandEvent&)
     m_wave_view->resetZoom();
     m_wave_view->Refresh();
     m_importer.setLastEnd(int32_t(m_importer.convertedLength()));
+    // The road taken may have disabled the control the user moved the keyboard to meanwhile.
+    if (IsShown() && !keyboardOnAControl(this, m_keyboard_holder))
+        giveKeyboardTo({ m_load_button });
     // The dialog shows the load's empty result; the box says why.
     if (!loaded)
         showLoadError(path, m_importer.loadError().empty() ? "it holds no usable sample" : m_importer.loadError());
@@ -286,6 +334,12 @@ void LoadSampleDlg::onLoad(wxCommandEvent&)
 
 void LoadSampleDlg::showLoadError(const std::string& path, const std::string& reason)
 {
+    // The user closed the dialog while the load ran and has gone on to other things: a box about
+    // a file they walked away from would only be in the way.
+    if (m_close_asked) {
+        logMessage("Could not load %s: %s", path.c_str(), reason.c_str());
+        return;
+    }
     guiHooks().showMessage(this, "Error",
         "Could not load " + wxString(fileNameOnly(path).c_str(), *wxConvFileName) + ": " + wxString::FromUTF8(reason));
 }
@@ -313,7 +367,8 @@ void LoadSampleDlg::convertChosenSound(bool always)
         always = false;
         const bool stereo = stereoMode();
         bool selected = false;
-        if (!whileBusy(m_importer.path(), [&] { selected = m_importer.selectSoundFontSample(size_t(n), stereo); })) {
+        if (!whileBusy(m_sound_combo, m_importer.path(),
+                [&] { selected = m_importer.selectSoundFontSample(size_t(n), stereo); })) {
             m_sound_combo->SetSelection(int(m_importer.soundFontIndex()));
             return;
         }
@@ -332,7 +387,7 @@ void LoadSampleDlg::onSampleRate(wxCommandEvent&)
 {
     const int choice = m_sample_rate_box->GetSelection();
     const uint32_t rate = SampleImporter::kTargetRates[choice >= 0 && choice < 3 ? choice : 0];
-    if (!whileBusy(m_importer.path(), [&] {
+    if (!whileBusy(m_sample_rate_box, m_importer.path(), [&] {
             m_importer.setTargetRate(rate);
             m_importer.convert();
         })) {
@@ -349,7 +404,7 @@ void LoadSampleDlg::onChannel(wxCommandEvent&)
 {
     const bool stereo = stereoMode();
     const ImportChannel channel = channelChoice();
-    if (!whileBusy(m_importer.path(), [&] { m_importer.reloadChannel(channel, stereo); })) {
+    if (!whileBusy(m_channel_box, m_importer.path(), [&] { m_importer.reloadChannel(channel, stereo); })) {
         m_channel_box->SetSelection(int(m_importer.channel()));
         return;
     }

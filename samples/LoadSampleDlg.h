@@ -7,7 +7,8 @@
 // and keeps repainting; no window takes input meanwhile but the "Sound:" box, and a name chosen
 // there then is converted when the running conversion ends, so that the importer always ends at
 // the name the box shows. Escape and the close box close the dialog when the running conversion
-// ends, and a name still waiting then is dropped.
+// ends, wherever the keyboard was, and a name still waiting then is dropped. The keyboard is always
+// on a control afterwards, after a Load on Load when it had gone elsewhere.
 
 #include "samples/LoadSampleDialog.h"
 #include "samples/SampleImporter.h"
@@ -57,17 +58,18 @@ private:
     // while it runs. When it cannot complete (no memory, no thread), the importer is put back as it
     // was, a box says why, and the result is false: the caller then leaves the controls as they are.
     // Also false, at once and without a box, while another one runs: its thread owns the importer.
-    // A close asked for meanwhile is carried out when it ends.
-    bool whileBusy(const std::string& path, const std::function<void()>& work);
+    // A close asked for meanwhile is carried out when it ends. `starter` is the control that
+    // started it: the keyboard goes there afterwards when the control that had it is gone.
+    bool whileBusy(wxWindow* starter, const std::string& path, const std::function<void()>& work);
     // The work of whileBusy, with the conversion marked as running.
-    bool convertAside(const std::string& path, const std::function<void()>& work);
+    bool convertAside(wxWindow* starter, const std::string& path, const std::function<void()>& work);
     // Converts the sample the "Sound:" box shows, until the importer holds it: a choice made while
     // a conversion ran was left for that conversion's end.
     void convertChosenSound(bool always);
     // Puts the importer's conversion into the fields, the spins and the view.
     void showConversion();
     void showSampleWords();
-    // The box "Could not load <file name>: <reason>".
+    // The box "Could not load <file name>: <reason>"; only a log line once a close was asked for.
     void showLoadError(const std::string& path, const std::string& reason);
     void close(int code);
 
@@ -77,6 +79,7 @@ private:
     SampleImporter m_importer;
     bool m_converting = false; // a load or conversion runs on a helper thread
     bool m_close_asked = false; // Escape or the close box came during a conversion of this opening
+    wxWindow* m_keyboard_holder = nullptr; // keeps the keyboard while a conversion disabled its control
     std::atomic<int> m_at_once { 0 };
     std::atomic<int> m_most_at_once { 0 };
 };

@@ -17,6 +17,7 @@
 #include "samples/Samples.h"
 #include "samples/SoundNameList.h"
 #include "sound/MySoundParam.h"
+#include "support/HeldConversion.h"
 #include "support/MainWindowFixture.h"
 
 #include <gtest/gtest.h>
@@ -716,60 +717,6 @@ TEST_P(WindowPlacement, TheSoundBoxTakesTheKeyboardAndIsReadAsTheToolkitsBox)
     EXPECT_TRUE(m_boxes.empty());
 }
 
-// Holds the dialog's next conversion on its thread while `meanwhile` runs on this thread, inside
-// the dialog's own wait for that conversion: what a user does while a conversion runs, however
-// fast the machine converts.
-class HeldConversion {
-public:
-    HeldConversion(LoadSampleDlg* dialog, std::function<void()> meanwhile)
-        : m_dialog(dialog)
-    {
-        dialog->m_before_conversion = [this, meanwhile] {
-            if (m_conversions++ > 0)
-                return;
-            auto done = std::make_shared<std::promise<void>>();
-            std::future<void> finished = done->get_future();
-            wxTheApp->CallAfter([meanwhile, done] {
-                meanwhile();
-                done->set_value();
-            });
-            finished.wait_for(std::chrono::milliseconds(3 * kWindowBoundMs));
-        };
-    }
-    ~HeldConversion() { m_dialog->m_before_conversion = nullptr; }
-    HeldConversion(const HeldConversion&) = delete;
-    HeldConversion& operator=(const HeldConversion&) = delete;
-
-    // The conversions that have started, the held one included.
-    int conversions() const { return m_conversions; }
-
-private:
-    LoadSampleDlg* m_dialog;
-    std::atomic<int> m_conversions { 0 };
-};
-
-// Close requests that reached a window, counted before any handler of the program acts on them.
-class CloseWatch : public wxEventFilter {
-public:
-    explicit CloseWatch(wxWindow* window)
-        : m_window(window)
-    {
-        wxEvtHandler::AddFilter(this);
-    }
-    ~CloseWatch() override { wxEvtHandler::RemoveFilter(this); }
-    int FilterEvent(wxEvent& event) override
-    {
-        if (event.GetEventType() == wxEVT_CLOSE_WINDOW && event.GetEventObject() == m_window)
-            ++m_count;
-        return Event_Skip;
-    }
-    int count() const { return m_count; }
-
-private:
-    wxWindow* m_window;
-    int m_count = 0;
-};
-
 // The close box in the window manager's title bar, at its right end.
 wxPoint closeBoxOf(wxTopLevelWindow* window)
 {
@@ -814,15 +761,19 @@ TEST_P(WindowPlacement, ACloseAskedForDuringAConversionIsCarriedOutWhenItEnds)
             box->GetTextCtrl()->SetFocus();
             ASSERT_TRUE(pumpUntil([&] { return soundBoxHasKeyboard(d); }, kWindowBoundMs));
             CloseWatch asked(d);
-            HeldConversion held(d, [&] {
-                EXPECT_FALSE(d->m_cancel_button->IsEnabled()) << "no conversion runs";
-                // A name chosen meanwhile waits for the conversion's end; the close drops it.
-                input.Char(WXK_DOWN);
-                EXPECT_TRUE(pumpUntil([&] { return box->GetSelection() == 2; }, kWindowBoundMs));
-                way.ask(d);
-                EXPECT_TRUE(pumpUntil([&] { return asked.count() > 0; }, kWindowBoundMs)) << "no close request came";
-                EXPECT_TRUE(d->IsShown()) << "closed inside the conversion";
-            });
+            HeldConversion held(
+                d,
+                [&] {
+                    EXPECT_FALSE(d->m_cancel_button->IsEnabled()) << "no conversion runs";
+                    // A name chosen meanwhile waits for the conversion's end; the close drops it.
+                    input.Char(WXK_DOWN);
+                    EXPECT_TRUE(pumpUntil([&] { return box->GetSelection() == 2; }, kWindowBoundMs));
+                    way.ask(d);
+                    EXPECT_TRUE(pumpUntil([&] { return asked.count() > 0; }, kWindowBoundMs))
+                        << "no close request came";
+                    EXPECT_TRUE(d->IsShown()) << "closed inside the conversion";
+                },
+                3 * kWindowBoundMs);
             // Down on the box chooses the next name, which is converted.
             input.Char(WXK_DOWN);
             ASSERT_TRUE(
@@ -881,15 +832,18 @@ TEST_P(WindowPlacement, TheKeyboardStaysWhereTheUserPutItDuringAConversion)
 
         const wxRect field = box->GetScreenRect();
         const wxPoint onBox(field.GetLeft() + field.GetWidth() / 3, field.GetTop() + field.GetHeight() / 2);
-        HeldConversion held(d, [&] {
-            EXPECT_FALSE(d->m_cancel_button->IsEnabled()) << "no conversion runs";
-            input.MouseMove(onBox);
-            input.MouseClick();
-            EXPECT_TRUE(pumpUntil([&] { return box->IsPopupShown(); }, kWindowBoundMs)) << "a click on the box";
-            input.Char(WXK_ESCAPE);
-            EXPECT_TRUE(pumpUntil([&] { return !box->IsPopupShown() && soundBoxHasKeyboard(d); }, kWindowBoundMs))
-                << "Escape left the keyboard elsewhere";
-        });
+        HeldConversion held(
+            d,
+            [&] {
+                EXPECT_FALSE(d->m_cancel_button->IsEnabled()) << "no conversion runs";
+                input.MouseMove(onBox);
+                input.MouseClick();
+                EXPECT_TRUE(pumpUntil([&] { return box->IsPopupShown(); }, kWindowBoundMs)) << "a click on the box";
+                input.Char(WXK_ESCAPE);
+                EXPECT_TRUE(pumpUntil([&] { return !box->IsPopupShown() && soundBoxHasKeyboard(d); }, kWindowBoundMs))
+                    << "Escape left the keyboard elsewhere";
+            },
+            3 * kWindowBoundMs);
         // The wheel on the box chooses the next name, which is converted; the keyboard stays on the rates.
         input.MouseMove(onBox);
         ASSERT_TRUE(turnWheel(-1)) << "no XTest";

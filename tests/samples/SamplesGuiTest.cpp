@@ -15,7 +15,9 @@
 #include "samples/Samples.h"
 #include "samples/SamplesRules.h"
 #include "samples/SoundNameList.h"
+#include "support/HeldConversion.h"
 #include "support/MainWindowFixture.h"
+#include "support/Recorder.h"
 #include "widgets/WaveDisp.h"
 
 #include <gtest/gtest.h>
@@ -829,6 +831,208 @@ TEST_F(SamplesGui, TextThatIsNoNumberLeavesTheImportPoints)
         },
         false);
     EXPECT_TRUE(m_boxes.empty());
+}
+
+wxPoint middleOf(wxWindow* window)
+{
+    const wxRect r = window->GetScreenRect();
+    return wxPoint(r.x + r.width / 2, r.y + r.height / 2);
+}
+
+// The toolkit's button of the radio box's item labelled `label`; null when there is none.
+GtkWidget* radioButtonOf(wxRadioBox* box, const char* label)
+{
+    std::function<GtkWidget*(GtkWidget*)> find = [&](GtkWidget* widget) -> GtkWidget* {
+        if (GTK_IS_RADIO_BUTTON(widget)) {
+            const char* text = gtk_button_get_label(GTK_BUTTON(widget));
+            return text && std::string(text) == label ? widget : nullptr;
+        }
+        GtkWidget* found = nullptr;
+        if (GTK_IS_CONTAINER(widget)) {
+            GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+            for (GList* child = children; child && !found; child = child->next)
+                found = find(GTK_WIDGET(child->data));
+            g_list_free(children);
+        }
+        return found;
+    };
+    return find(box->GetHandle());
+}
+
+// The widget that has the keyboard in the dialog, as the toolkit sees it.
+GtkWidget* keyboardIn(wxDialog* dialog) { return gtk_window_get_focus(GTK_WINDOW(dialog->GetHandle())); }
+
+// Presses keys of the real keyboard in a top-level window and waits until the toolkit is done with
+// each, whether a control had the keyboard or none did and the key went nowhere.
+class KeyPresses {
+public:
+    explicit KeyPresses(wxWindow* top)
+        : m_top(top->GetHandle())
+        , m_handler(g_signal_connect(m_top, "event-after", G_CALLBACK(&KeyPresses::handled), this))
+    {
+    }
+    ~KeyPresses() { g_signal_handler_disconnect(m_top, m_handler); }
+    KeyPresses(const KeyPresses&) = delete;
+    KeyPresses& operator=(const KeyPresses&) = delete;
+
+    // WXK_ESCAPE, WXK_TAB or WXK_SPACE. False when the key never came.
+    bool press(int key)
+    {
+        const int before = m_handled;
+        wxUIActionSimulator().Char(key);
+        return pumpUntil([&] { return m_handled > before; });
+    }
+
+private:
+    static void handled(GtkWidget*, GdkEvent* event, gpointer self)
+    {
+        if (event->type == GDK_KEY_PRESS)
+            ++static_cast<KeyPresses*>(self)->m_handled;
+    }
+    GtkWidget* m_top;
+    gulong m_handler;
+    int m_handled = 0;
+};
+
+// Escape while a conversion runs, with the real keyboard and mouse, the conversion started by a
+// click on a rate, by Space on a rate, and by a click on Load, of a file that converts and of one
+// that holds no sample. The control that started it is disabled meanwhile, yet Escape reaches the
+// dialog, which closes once the conversion has ended; the slot stays as it was. A load the user
+// walked away from shows no box after the dialog has gone: its failure is logged.
+TEST_F(SamplesGui, EscapeDuringAConversionClosesTheDialogWhenItEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    const std::string font = path("band.sf2"), wav = path("take.wav"), bad = path("bad.wav");
+    writeFile(font, smallSoundFont());
+    writeFile(wav, sineWav(44100, 4410, 1));
+    writeFile(bad, { 'n', 'o', 'p', 'e' });
+    wxUIActionSimulator input;
+    auto clickAt = [&](const wxPoint& at) {
+        input.MouseMove(at);
+        input.MouseClick();
+    };
+    const struct {
+        const char* what;
+        std::function<void(LoadSampleDlg*)> start;
+        std::string logged = {}; // the load's failure, when it fails
+    } ways[] = {
+        { "a click on a rate",
+            [&](LoadSampleDlg* d) {
+                const wxRect r = d->m_sample_rate_box->GetScreenRect();
+                wxPoint at = wxDefaultPosition;
+                for (int x = r.x; x < r.GetRight() && at == wxDefaultPosition; x += 2)
+                    if (d->m_sample_rate_box->GetItemFromPoint(wxPoint(x, r.y + r.height / 2)) == 1)
+                        at = wxPoint(x + 8, r.y + r.height / 2);
+                ASSERT_NE(at, wxDefaultPosition);
+                clickAt(at);
+            } },
+        { "Space on a rate",
+            [&](LoadSampleDlg* d) {
+                GtkWidget* rate = radioButtonOf(d->m_sample_rate_box, "41.667kHz");
+                ASSERT_TRUE(rate);
+                gtk_widget_grab_focus(rate);
+                ASSERT_TRUE(pumpUntil([&] { return keyboardIn(d) == rate; }));
+                input.Char(WXK_SPACE);
+            } },
+        { "a click on Load",
+            [&](LoadSampleDlg* d) {
+                m_open = wav;
+                clickAt(middleOf(d->m_load_button));
+            } },
+        { "a click on Load of a file without a sample",
+            [&](LoadSampleDlg* d) {
+                m_open = bad;
+                clickAt(middleOf(d->m_load_button));
+            },
+            "Could not load " + bad + ": it is no WAV file" },
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        Recorder log;
+        m_drive = [&](LoadSampleDlg* d) {
+            m_open = font;
+            clickButton(d->m_load_button);
+            d->Show();
+            ASSERT_TRUE(pumpUntil([&] { return d->IsShownOnScreen() && d->IsActive(); }));
+            const uint32_t rate = d->importer().targetRate();
+            CloseWatch asked(d);
+            KeyPresses keys(d);
+            HeldConversion held(d, [&] {
+                EXPECT_FALSE(d->m_cancel_button->IsEnabled()) << "no conversion runs";
+                ASSERT_TRUE(keys.press(WXK_ESCAPE)) << "Escape never came";
+                EXPECT_EQ(asked.count(), 1) << "Escape went nowhere";
+                EXPECT_TRUE(d->IsShown()) << "closed inside the conversion";
+            });
+            ASSERT_NO_FATAL_FAILURE(way.start(d));
+            ASSERT_TRUE(pumpUntil([&] { return held.conversions() > 0 && d->m_cancel_button->IsEnabled(); }));
+            EXPECT_FALSE(d->IsShown()) << "the dialog stayed open after the conversion";
+            EXPECT_TRUE(d->importer().targetRate() != rate || d->importer().path() != font) << "nothing converted";
+        };
+        clickButton(m_page->m_import_button[0]);
+        m_drive = nullptr;
+        EXPECT_EQ(m_memory->m_sound_ast[0].sample_status, 0) << "something was imported";
+        EXPECT_EQ(m_boxes, std::vector<std::string>());
+        if (!way.logged.empty()) {
+            EXPECT_TRUE(log.hasLine(way.logged)) << "not logged: " << way.logged;
+        }
+        m_boxes.clear();
+    }
+}
+
+// After a Load, with the real keyboard and mouse and a file dialog that has the keyboard while it
+// is open, as the toolkit's has: the keyboard is back on Load, for a SoundFont and for a WAV file;
+// Escape then closes the dialog, and Tab goes on to Play.
+TEST_F(SamplesGui, AfterALoadTheKeyboardIsOnLoadAndEscapeClosesTheDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    const std::string font = path("band.sf2"), wav = path("take.wav");
+    writeFile(font, smallSoundFont());
+    writeFile(wav, sineWav(44100, 4410, 2));
+    guiHooks().chooseOpenPath = [&, scripted = guiHooks().chooseOpenPath](
+                                    wxWindow* parent, const wxString& message, const wxString& wildcard) {
+        const wxString chosen = scripted(parent, message, wildcard);
+        {
+            wxDialog chooser(parent, wxID_ANY, message);
+            auto* name = new wxTextCtrl(&chooser, wxID_ANY, chosen);
+            chooser.Show();
+            chooser.Raise();
+            EXPECT_TRUE(pumpUntil([&] { return chooser.IsActive() && wxWindow::FindFocus() == name; }))
+                << "the file dialog never had the keyboard";
+        }
+        // As a window manager does once the file dialog has gone, in its own time.
+        static_cast<wxTopLevelWindow*>(wxGetTopLevelParent(parent))->Raise();
+        return chosen;
+    };
+    wxUIActionSimulator input;
+    for (const std::string& file : { font, wav })
+        for (const int key : { WXK_ESCAPE, WXK_TAB }) {
+            SCOPED_TRACE(file + (key == WXK_TAB ? ", Tab" : ", Escape"));
+            m_drive = [&](LoadSampleDlg* d) {
+                d->Show();
+                auto hasKeyboard = [&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(d->GetHandle())); };
+                ASSERT_TRUE(pumpUntil([&] { return d->IsShownOnScreen() && hasKeyboard(); }));
+                m_open = file;
+                std::atomic<bool> loading { false };
+                d->m_before_conversion = [&] { loading = true; };
+                input.MouseMove(middleOf(d->m_load_button));
+                input.MouseClick();
+                const bool loaded
+                    = pumpUntil([&] { return loading && d->m_cancel_button->IsEnabled() && hasKeyboard(); });
+                d->m_before_conversion = nullptr;
+                ASSERT_TRUE(loaded) << "the dialog never had the keyboard again";
+                ASSERT_EQ(d->importer().path(), file);
+                EXPECT_EQ(keyboardIn(d), d->m_load_button->GetHandle()) << "the keyboard is not on Load";
+                KeyPresses keys(d);
+                ASSERT_TRUE(keys.press(key));
+                if (key == WXK_ESCAPE)
+                    EXPECT_FALSE(d->IsShown()) << "Escape left the dialog open";
+                else
+                    EXPECT_EQ(keyboardIn(d), d->m_play_button->GetHandle()) << "Tab from Load went elsewhere";
+            };
+            clickButton(m_page->m_import_button[0]);
+            m_drive = nullptr;
+        }
+    EXPECT_EQ(m_boxes, std::vector<std::string>());
 }
 
 } // namespace
