@@ -245,7 +245,7 @@ void InstrumentMemory::handleReceivedDataPacket()
     // outside one is stored where the words before it ended.
     const bool store = !m_received_packets.receiving();
     for (uint32_t i = 0; i < words; ++i) {
-        const uint16_t w = uint16_t((uint16_t(b[5 + 2 * i]) << 5) | (b[6 + 2 * i] >> 2));
+        const uint16_t w = frames::packetWord(b, i);
         // Words past the slot's end have no room; the sample counts as complete there.
         if (store && m_current_u8 < kSoundCount && m_words_received_u32 < kSlotWords)
             m_sample_au16[m_current_u8][m_words_received_u32] = w;

@@ -208,10 +208,9 @@ void ReceivedPackets::takeRunning(size_t count, bool takeFailed, uint16_t* slot,
         m_taken[p] = 1;
         std::vector<std::vector<uint8_t>>().swap(copies);
         for (uint32_t i = 0; i < s.words && slot; ++i) {
-            const size_t at = 5 + 2 * size_t(i);
-            if (at + 1 >= s.bytes.size() || first + i >= capacity)
+            if (6 + 2 * size_t(i) >= s.bytes.size() || first + i >= capacity)
                 break;
-            slot[first + i] = uint16_t((uint16_t(s.bytes[at]) << 5) | (s.bytes[at + 1] >> 2));
+            slot[first + i] = frames::packetWord(s.bytes.data(), i);
         }
     }
 }
@@ -224,11 +223,8 @@ ReceivedPackets::Outcome ReceivedPackets::endReception(
     placeAll();
     if (m_loss != SIZE_MAX) {
         // Packets judged only now show a loss that the others did not.
-        std::vector<uint8_t> rebuiltFailed = std::move(out.rebuiltFailed);
-        out = endReceptionEarly(takeFailed, addressed, slot, capacity);
-        out.rebuiltFailed = std::move(rebuiltFailed);
         out.lostOnTheWay = true;
-        return out;
+        return takeUpToLoss(std::move(out), takeFailed, slot, capacity);
     }
     if (!m_failed_last.empty()) {
         out.repeatsFailures = std::all_of(m_failed_last.begin(), m_failed_last.end(), [&](const Copy& last) {
@@ -259,6 +255,11 @@ ReceivedPackets::Outcome ReceivedPackets::endReceptionEarly(
     Outcome out;
     judgeRebuilt(addressed, out.rebuiltFailed);
     placeAll();
+    return takeUpToLoss(std::move(out), takeFailed, slot, capacity);
+}
+
+ReceivedPackets::Outcome ReceivedPackets::takeUpToLoss(Outcome out, bool takeFailed, uint16_t* slot, uint32_t capacity)
+{
     for (const Seen& seen : m_running)
         out.failed += !seen.passed;
     takeRunning(std::min(m_loss, m_running.size()), takeFailed, slot, capacity, out);

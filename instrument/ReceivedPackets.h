@@ -101,6 +101,9 @@ private:
     void judgeRebuilt(uint8_t addressed, std::vector<uint8_t>& failedNumbers);
     // Takes what the running reception's first `count` packets give; notes the places claimed twice.
     void takeRunning(size_t count, bool takeFailed, uint16_t* slot, uint32_t capacity, Outcome& out);
+    // The end of a reception whose packets count up to the first loss (all when none), its
+    // packets judged and placed.
+    Outcome takeUpToLoss(Outcome out, bool takeFailed, uint16_t* slot, uint32_t capacity);
     void endRunning();
 
     uint32_t m_words = 0;

@@ -28,6 +28,11 @@ Frame wait(uint8_t channelByte, uint8_t packet);
 Frame dumpHeader(uint8_t sample, const uint8_t period[3], uint32_t lengthWords, uint32_t loopStart, uint32_t loopEnd);
 // 60 words of 12 bits, each as (w >> 5) & 0x7F, (w & 0x1F) << 2; checksum over bytes 1..124.
 Frame dataPacket(uint8_t channelByte, uint8_t packet, const uint16_t* words60);
+// Word i of a received data packet frame (F0 at index 0), its two bytes at 5 + 2i and 6 + 2i.
+inline uint16_t packetWord(const uint8_t* frame, uint32_t i)
+{
+    return uint16_t((uint16_t(frame[5 + 2 * i]) << 5) | (frame[6 + 2 * i] >> 2));
+}
 
 // The maker's frames.
 Frame genericDumpRequest(uint8_t selection);

@@ -269,9 +269,11 @@ TEST(ReceivedPackets, PacketsStandWhereTheirNumbersPutThem)
         EXPECT_EQ(out.claimedTwice, c.claimedTwice) << c.name;
         EXPECT_EQ(lastAt, c.lastAt) << c.name;
         EXPECT_EQ(inOrder, c.inOrder) << c.name;
-        for (uint32_t k = 0; k < r.packetCount(); ++k)
-            if (!r.mayStore(k))
+        for (uint32_t k = 0; k < r.packetCount(); ++k) {
+            if (!r.mayStore(k)) {
                 EXPECT_TRUE(std::equal(mine[k], mine[k] + 60, slot.begin() + 60 * k)) << c.name << ", packet " << k;
+            }
+        }
         EXPECT_EQ(storable(r), c.storable) << c.name;
     }
 }
