@@ -216,42 +216,31 @@ void InstrumentMemory::handleReceivedDumpHeader()
     logMessage("    sample rate (raw): %.2x %.2x %.2x", b[7], b[8], b[9]);
 }
 
-void InstrumentMemory::handleReceivedDataPacket()
+void InstrumentMemory::handleReceivedDataPacket(bool afterSilence)
 {
     const uint8_t* b = m_rx_buffer_au8;
     m_packet_u8 = b[4];
     const uint32_t end = m_frame_end_u8;
-    uint32_t words = 0;
+    ReceivedPackets::Packet packet;
+    packet.afterSilence = afterSilence;
     if (end == uint32_t(frames::kFullPacketEnd))
-        words = frames::kPacketWords;
+        packet.words = frames::kPacketWords;
     else if (end >= 6)
-        words = (end - 6) / 2;
+        packet.words = (end - 6) / 2;
     // The checksum precedes the F7.
-    bool passed = true;
-    int named = ReceivedPackets::kIntact;
     if (end >= 6) {
         const uint8_t sum = frames::xorBytes(b, 1, end - 2);
         if (m_packet_repaired_b)
-            named = b[end - 1] ^ sum ^ b[2]; // rebuilt with channel byte 0: the one the sum covers
+            packet.named = b[end - 1] ^ sum ^ b[2]; // rebuilt with channel byte 0: the one the sum covers
         else
-            passed = b[end - 1] == sum;
+            packet.passed = b[end - 1] == sum;
     }
-    const ReceivedPackets::Arrival arrival = m_received_packets.packet(words, passed, named, b, end + 1);
-    if (arrival.failed || !passed)
+    // Its words go into the slot only when the packet is taken, where the dump's sequence puts it.
+    m_arrival = m_received_packets.packet(packet, b, end + 1);
+    if (m_arrival.failed)
         logMessage("checksum error in sample %d, packet %d", m_current_u8 + 1, b[4]);
-    m_packet_in_order_b = arrival.inOrder;
-    m_packet_last_b = arrival.last;
-    // In a reception the packets go where their numbers put them, once they are taken. A packet
-    // outside one is stored where the words before it ended.
-    const bool store = !m_received_packets.receiving();
-    for (uint32_t i = 0; i < words; ++i) {
-        const uint16_t w = frames::packetWord(b, i);
-        // Words past the slot's end have no room; the sample counts as complete there.
-        if (store && m_current_u8 < kSoundCount && m_words_received_u32 < kSlotWords)
-            m_sample_au16[m_current_u8][m_words_received_u32] = w;
-        ++m_words_received_u32;
-        ++m_words_done_u32;
-    }
+    m_words_received_u32 += m_arrival.words;
+    m_words_done_u32 += packet.words;
 }
 
 void InstrumentMemory::handleReceivedSoundParameter()

@@ -129,6 +129,7 @@ InstrumentMemory::InstrumentMemory(MidiInterface* midi, TransferUi* ui, Clock* c
     , m_baud_set_u8(0)
     , m_rx_handshake_u8(0)
 {
+    m_packet_gap_timer.setClock(m_clock_p);
     std::memset(m_options_au8, 0, sizeof m_options_au8);
     const SilentPages silent = t_silentPages;
     t_silentPages = {};

@@ -157,7 +157,9 @@ public:
     void handleReceivedSoundParameter();
     void handleReceivedPresetParameter();
     void handleReceivedMapParameter();
-    void handleReceivedDataPacket();
+    // `afterSilence`: it came after a silence in which the instrument could have sent a whole round
+    // of packet numbers.
+    void handleReceivedDataPacket(bool afterSilence = false);
     void dumpInvalidPacket();
 
     // ---- transfer engine: starts (GUI thread; each takes the image lock itself) ----
@@ -253,6 +255,8 @@ public:
     uint8_t m_extended_memory_u8;
     uint8_t m_baud_set_u8;
     uint8_t m_rx_handshake_u8;
+    ReceivedPackets m_received_packets; // the current sample's packets over its receptions
+    ReceivedPackets::Arrival m_arrival; // what became of the last data packet
     // Frames the receiver found cut short, by a lost F0 or F7, since the image was made.
     uint32_t framesLost() const { return m_frames_lost_u32; }
 
@@ -423,9 +427,10 @@ private:
 
     std::unique_ptr<MemoryImage> m_kept_image_p; // the image at the start of the running receive
     bool m_packet_repaired_b = false; // the last data packet was rebuilt by the receiver
-    ReceivedPackets m_received_packets; // the current sample's packets over its receptions
-    bool m_packet_in_order_b = true; // no packet was lost before the last data packet
-    bool m_packet_last_b = false; // the last data packet stands at its sample's last place
+    // Since the last data packet, or the header's acknowledgement: the instrument goes on from there.
+    Stopwatch m_packet_gap_timer;
+    // How long the link takes to carry 64 packets.
+    long silenceLimitMs() const;
     uint32_t m_frames_lost_u32 = 0; // frames the receiver had to skip or cut off (they lost F0 or F7)
     bool m_other_sum_b = false; // this procedure found the instrument to form its checksums another way
     // Bit n: sound n's record arrived since a comparison with its sample's header last used it.
@@ -439,10 +444,9 @@ private:
     // for the rest of the work on the sample.
     std::vector<uint8_t> m_confirmed_reading;
     bool m_fetch_record_b = false; // the next selection of the sound stores its parameters
-    // The program stopped a dump, or asked for one again, since the last header: data packets
-    // before the next header are that dump's, still on their way.
-    bool m_dump_stopped_b = false;
-    uint8_t m_receptions_u8 = 0; // receptions of the current sample so far
+    // Receptions of the current sample that failed so far. Once the program has stopped a dump of
+    // it, or asked for it again, data packets before the next header are that dump's tail.
+    uint8_t m_receptions_u8 = 0;
 };
 
 // Holds the image lock of one InstrumentMemory for a scope.

@@ -196,7 +196,6 @@ void InstrumentMemory::requestSampleAgain(const SampleSteps& s, bool withRecord)
     m_step_u16 = withRecord ? s.record : s.select;
     m_reply_timer.start();
     sendCancel(0);
-    m_dump_stopped_b = true;
     pause(100);
 }
 
@@ -206,7 +205,6 @@ void InstrumentMemory::nextSound(const SampleSteps& s)
     m_disagreeing_reading.clear();
     m_confirmed_reading.clear();
     m_fetch_record_b = false;
-    m_dump_stopped_b = false;
     m_received_packets.reset();
     if (s.single) {
         m_step_u16 = s.done;
@@ -241,13 +239,13 @@ void InstrumentMemory::headerOutcome(int type, const SampleSteps& s)
         // header, either would have the sample skipped as empty.
         return;
     }
-    if (type == DATA_PACKET && m_dump_stopped_b) {
-        // The dump the program stopped sent it before the stop reached the instrument; asked for
-        // again, the sample would come twice and the second header cut the first reception short.
+    if (type == DATA_PACKET && m_receptions_u8 != 0) {
+        // The dump the program stopped, or asked for again, sent it before that reached the
+        // instrument; asked for again, the sample would come twice and the second header cut the
+        // first reception short.
         logMessage("data packet of the stopped dump -> ignored");
         return;
     }
-    m_dump_stopped_b = false;
     if (type == DATA_PACKET || type == INVALID) {
         // An invalid frame here is most likely the header, damaged: taken for it, the slot's
         // length would be an earlier one and the sample skipped or stored out of place.
@@ -269,6 +267,7 @@ void InstrumentMemory::headerOutcome(int type, const SampleSteps& s)
         progressText("Receiving sample #%d", i + 1, 0);
         sendAck(channelByte(), 0);
         m_sample_timer.start();
+        m_packet_gap_timer.start();
         // The packets that follow are bounded by the reply time-out too.
         m_reply_timer.start();
         m_retry_u8 = 0;
@@ -357,9 +356,9 @@ void InstrumentMemory::sampleEnds(const SampleSteps& s)
 {
     const uint8_t i = m_loop_u8;
     sampleViews();
-    // The reception reached the sample's end in order: its packets count.
+    // A packet stood at the sample's last place.
     const ReceivedPackets::Outcome got
-        = m_received_packets.endReception(m_other_sum_b, channelByte(), receivedSlot(), kSlotWords);
+        = m_received_packets.endReception(true, m_other_sum_b, channelByte(), receivedSlot(), kSlotWords);
     logReceptionEnd(got);
     if (got.lostOnTheWay)
         logMessage("sample %d: a packet was lost on the way -> receive again", i + 1);
@@ -383,8 +382,6 @@ void InstrumentMemory::sampleEnds(const SampleSteps& s)
             return;
         m_step_u16 = s.select;
         m_reply_timer.start();
-        // A packet of this dump may still be on its way.
-        m_dump_stopped_b = true;
         return;
     }
     sampleDone(s);
@@ -403,7 +400,7 @@ bool InstrumentMemory::logReceptionEnd(const ReceivedPackets::Outcome& got)
 void InstrumentMemory::receptionCutShort(const SampleSteps& s, bool restart)
 {
     const bool complete = logReceptionEnd(
-        m_received_packets.endReceptionEarly(m_other_sum_b, channelByte(), receivedSlot(), kSlotWords));
+        m_received_packets.endReception(false, m_other_sum_b, channelByte(), receivedSlot(), kSlotWords));
     if (!complete && !receiveSampleAgain())
         return;
     // Stops what the instrument may still be sending.
@@ -413,7 +410,6 @@ void InstrumentMemory::receptionCutShort(const SampleSteps& s, bool restart)
     } else {
         sendCancel(m_packet_u8);
     }
-    m_dump_stopped_b = true;
     if (complete) {
         // Earlier receptions gave the rest.
         logMessage("sample %d: every packet is in", m_loop_u8 + 1);
@@ -426,6 +422,15 @@ void InstrumentMemory::receptionCutShort(const SampleSteps& s, bool restart)
     m_reply_timer.start();
 }
 
+long InstrumentMemory::silenceLimitMs() const
+{
+    // Numbers come round after 128 packets, so a loss of 128 shows only by the time it took; a
+    // loss of fewer shows in the numbers. Half of that round leaves room for a slow program.
+    const bool burst = m_midi_p && m_midi_p->m_use_midi_u8 == 0;
+    const double bytesPerSecond = burst ? 50000.0 / std::max(1, int(m_midi_p->m_divider_u8)) : 3125.0;
+    return long(64.0 * frames::kPacketBytes * 1000.0 / bytesPerSecond);
+}
+
 void InstrumentMemory::samplePackets(const SampleSteps& s)
 {
     const uint8_t i = m_loop_u8;
@@ -434,8 +439,8 @@ void InstrumentMemory::samplePackets(const SampleSteps& s)
     receiveFrames();
     updateRate();
     if (m_frames_lost_u32 != lostBefore) {
-        // A frame that lost its start or end: a packet is missing, and the rest would stand in
-        // the wrong place (a sample of whole packets would never be complete).
+        // A frame that lost its start or end may have been a packet. Waiting for the next one to
+        // show the loss would wait for ever after the last one.
         m_frame_complete_u32 = 0;
         m_frame_type_u32 = 0;
         logMessage(" a packet was lost after %d words -> retry", int(m_words_received_u32));
@@ -447,13 +452,19 @@ void InstrumentMemory::samplePackets(const SampleSteps& s)
         m_frame_complete_u32 = 0;
         m_frame_type_u32 = 0;
         if (type == DATA_PACKET) {
+            const long gapMs = m_packet_gap_timer.time();
+            const bool afterSilence = gapMs >= silenceLimitMs();
             // Every packet, whatever its length, shows that the instrument still sends.
             m_reply_timer.start();
             m_retry_u8 = 0;
             const bool full = m_frame_end_u8 == frames::kFullPacketEnd;
-            handleReceivedDataPacket();
-            if (!m_packet_in_order_b) {
-                logMessage(" a packet before packet %d was lost -> retry", int(m_packet_u8));
+            const bool shortPacket = m_frame_end_u8 < frames::kFullPacketEnd;
+            handleReceivedDataPacket(afterSilence);
+            if (m_arrival.fate == ReceivedPackets::Fate::ShowsLoss && !shortPacket) {
+                if (afterSilence)
+                    logMessage(" no packet for %ld ms before packet %d -> retry", gapMs, int(m_packet_u8));
+                else
+                    logMessage(" a packet before packet %d was lost -> retry", int(m_packet_u8));
                 receptionCutShort(s, false);
                 return;
             }
@@ -463,26 +474,19 @@ void InstrumentMemory::samplePackets(const SampleSteps& s)
                 m_progress_str = text;
             }
             progressSample(m_words_received_u32, length);
-            // A packet at the sample's last place ends the reception, wherever a frame of another
-            // sender or a lost packet left the count of words.
-            const bool complete = m_packet_last_b;
-            if (full) {
-                bool ended = true;
-                if (complete) {
-                    const uint32_t modeBefore = m_mode_u32.load();
-                    sampleEnds(s);
-                    ended = m_mode_u32.load() == modeBefore;
-                }
-                if (ended && m_rx_handshake_u8 == 1)
+            if (m_arrival.endsSample) {
+                const uint32_t modeBefore = m_mode_u32.load();
+                sampleEnds(s);
+                if (full && m_mode_u32.load() == modeBefore && m_rx_handshake_u8 == 1)
                     sendAck(channelByte(), m_packet_u8);
-            } else if (m_frame_end_u8 < frames::kFullPacketEnd || complete) {
-                if (!complete) {
-                    logMessage(" only received %d of %d words -> retry", int(m_words_received_u32), int(length));
-                    receptionCutShort(s, false);
-                } else {
-                    sampleEnds(s);
-                }
+            } else if (shortPacket) {
+                logMessage(" only received %d of %d words -> retry", int(m_words_received_u32), int(length));
+                receptionCutShort(s, false);
+                return;
+            } else if (full && m_rx_handshake_u8 == 1) {
+                sendAck(channelByte(), m_packet_u8);
             }
+            m_packet_gap_timer.start();
         } else {
             logMessage("!!!!!!! RESTART !!!!!!!!!!");
             // The reception an invalid frame spoiled ends here: the frame asks for no further

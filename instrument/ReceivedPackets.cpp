@@ -5,6 +5,16 @@
 #include <algorithm>
 #include <iterator>
 
+namespace {
+constexpr uint32_t kNumbers = 128; // packet numbers run 0 to 127, then start again
+
+bool stands(ReceivedPackets::Fate fate)
+{
+    using Fate = ReceivedPackets::Fate;
+    return fate == Fate::Taken || fate == Fate::AwaitsSecondCopy || fate == Fate::AwaitsChannel;
+}
+} // namespace
+
 void ReceivedPackets::startProcedure()
 {
     reset();
@@ -14,6 +24,7 @@ void ReceivedPackets::startProcedure()
 void ReceivedPackets::reset()
 {
     m_words = 0;
+    m_packets = 0;
     m_started = false;
     m_taken.clear();
     m_copies.clear();
@@ -27,121 +38,89 @@ void ReceivedPackets::beginReception(uint32_t words)
         reset();
         m_started = true;
         m_words = words;
-        const uint32_t packets = (words + frames::kPacketWords - 1) / frames::kPacketWords;
-        m_taken.assign(packets, 0);
-        m_copies.resize(packets);
+        m_packets = (words + frames::kPacketWords - 1) / frames::kPacketWords;
+        m_taken.assign(m_packets, 0);
+        m_copies.resize(m_packets);
     }
     endRunning();
     m_receiving = true;
 }
 
-bool ReceivedPackets::mayStore(uint32_t position) const { return position >= m_taken.size() || !m_taken[position]; }
-
-ReceivedPackets::Arrival ReceivedPackets::packet(
-    uint32_t words, bool passed, int named, const uint8_t* frame, size_t size)
+bool ReceivedPackets::namesAPlace(int number) const
 {
-    bool judged = true;
-    if (named != kIntact) {
-        if (named < 0 || named > 0x0F)
-            passed = false; // no channel byte at all
-        else if (m_intact_channel >= 0)
-            passed = named == m_intact_channel;
-        else
-            judged = false;
-    } else if (passed && size >= 7) {
-        // Its sum, which covers the channel byte, was checked.
-        m_intact_channel = frame[2];
+    return number >= 0 && (m_packets > kNumbers || uint32_t(number) < m_packets);
+}
+
+uint32_t ReceivedPackets::wordsAt(uint32_t place) const
+{
+    return std::min<uint32_t>(frames::kPacketWords, m_words - place * frames::kPacketWords);
+}
+
+ReceivedPackets::Decision ReceivedPackets::decide(const Seen& seen, bool vouched, Sequence& sequence) const
+{
+    Decision d;
+    const bool due = sequence.due < m_packets && seen.number >= 0 && uint32_t(seen.number) == sequence.due % kNumbers;
+    if (sequence.stopped || seen.packet.afterSilence || (!due && vouched && namesAPlace(seen.number))) {
+        sequence.stopped = true;
+        d.fate = Fate::ShowsLoss;
+        d.claims = vouched;
+        return d;
+    }
+    if (!due)
+        return d; // its number is unchecked, or names no place of the sample
+    d.words = seen.packet.words;
+    if (d.words != wordsAt(sequence.due)) {
+        // The dump did not carry the words due here.
+        sequence.stopped = true;
+        d.fate = Fate::ShowsLoss;
+        return d;
+    }
+    d.place = sequence.due++;
+    d.fate = seen.verdict == Verdict::Passed ? Fate::Taken
+        : seen.verdict == Verdict::Failed    ? Fate::AwaitsSecondCopy
+                                             : Fate::AwaitsChannel;
+    return d;
+}
+
+ReceivedPackets::Arrival ReceivedPackets::packet(const Packet& packet, const uint8_t* frame, size_t size)
+{
+    Seen seen { packet, Verdict::Passed, size >= 7 ? int(frame[4]) : -1, {} };
+    if (!seen.rebuilt()) {
+        seen.verdict = packet.passed ? Verdict::Passed : Verdict::Failed;
+        if (packet.passed && size >= 7)
+            m_intact_channel = frame[2]; // its sum, which covers the channel byte, was checked
+    } else if (packet.named < 0 || packet.named > 0x0F) {
+        seen.verdict = Verdict::Failed; // no channel byte at all
+    } else if (m_intact_channel >= 0) {
+        seen.verdict = packet.named == m_intact_channel ? Verdict::Passed : Verdict::Failed;
+    } else {
+        seen.verdict = Verdict::Awaiting;
     }
     Arrival arrival;
-    arrival.failed = judged && !passed;
+    arrival.failed = seen.verdict == Verdict::Failed;
     if (!m_receiving)
         return arrival;
-    Seen seen { words, passed, named, judged, size >= 6 ? int(frame[4]) : -1, {} };
+    if (seen.verdict == Verdict::Awaiting)
+        ++m_votes[packet.named];
+    const bool vouched = seen.number >= 0
+        && (seen.verdict == Verdict::Passed || (seen.verdict == Verdict::Awaiting && m_votes[packet.named] >= 2));
+    const Decision d = decide(seen, vouched, m_sequence);
     seen.bytes.assign(frame, frame + size);
     m_running.push_back(std::move(seen));
-    if (!judged)
-        ++m_votes[named];
-    place(m_running.size() - 1);
-    const Seen& s = m_running.back();
-    const long last = long(m_taken.size()) - 1;
-    arrival.inOrder = m_loss == SIZE_MAX;
-    arrival.last = s.vouched ? s.place == last : s.due >= last;
+    arrival.fate = d.fate;
+    arrival.endsSample = stands(d.fate) && d.place + 1 == m_packets;
+    arrival.words = d.words;
     return arrival;
-}
-
-bool ReceivedPackets::vouches(const Seen& seen) const
-{
-    if (seen.bytes.size() < 7)
-        return false; // no sum to check
-    if (seen.judged)
-        return seen.passed;
-    return m_votes[seen.named] >= 2;
-}
-
-void ReceivedPackets::place(size_t k)
-{
-    Seen& s = m_running[k];
-    s.place = -1;
-    s.vouched = vouches(s);
-    const long packets = long(m_taken.size());
-    // Where the order of arrival puts it: after the last packet placed by its number, and the
-    // packets since then whose numbers decide nothing.
-    const long due = m_last_place + 1 + long(m_unplaced);
-    s.due = due;
-    if (s.number < 0) {
-        ++m_unplaced;
-        return;
-    }
-    // Numbers count modulo 128: the place they name nearest to where the packet is due.
-    long d = (long(s.number) - due) & 0x7F;
-    if (d >= 64)
-        d -= 128;
-    const long p = due + d;
-    if (!s.vouched) {
-        if (d == 0 && due < packets)
-            s.place = due;
-        ++m_unplaced;
-        return;
-    }
-    if (p < 0 || p >= packets)
-        return; // not this sample's packet
-    s.place = p;
-    if (p <= m_last_place)
-        return; // a place the reception has passed: a second claim on it
-    if (p > due && m_loss == SIZE_MAX) {
-        // Places it skipped that earlier receptions gave are no loss.
-        for (long q = due; q < p; ++q) {
-            if (!m_taken[size_t(q)]) {
-                m_loss = k;
-                break;
-            }
-        }
-    }
-    m_last_place = p;
-    m_unplaced = 0;
-}
-
-void ReceivedPackets::placeAll()
-{
-    m_last_place = -1;
-    m_unplaced = 0;
-    m_loss = SIZE_MAX;
-    for (size_t k = 0; k < m_running.size(); ++k)
-        place(k);
 }
 
 void ReceivedPackets::judgeRebuilt(uint8_t addressed, std::vector<uint8_t>& failedNumbers)
 {
-    int waiting = 0, rebuilt = 0;
-    int votes[16] = {};
+    int awaiting = 0, rebuilt = 0;
     for (const Seen& seen : m_running) {
         rebuilt += seen.rebuilt();
-        if (!seen.judged) {
-            ++waiting;
-            ++votes[seen.named];
-        }
+        awaiting += seen.verdict == Verdict::Awaiting;
     }
-    if (waiting == 0)
+    if (awaiting == 0)
         return;
     int channel = m_intact_channel;
     if (channel < 0 && rebuilt == 1) {
@@ -150,10 +129,10 @@ void ReceivedPackets::judgeRebuilt(uint8_t addressed, std::vector<uint8_t>& fail
         // The channel most of them name, by two at least and by more than any other.
         int most = 0;
         for (int c = 0; c < 16; ++c) {
-            if (votes[c] > most) {
-                most = votes[c];
+            if (m_votes[c] > most) {
+                most = m_votes[c];
                 channel = c;
-            } else if (votes[c] == most) {
+            } else if (m_votes[c] == most) {
                 channel = -1;
             }
         }
@@ -161,108 +140,75 @@ void ReceivedPackets::judgeRebuilt(uint8_t addressed, std::vector<uint8_t>& fail
             channel = -1;
     }
     for (Seen& seen : m_running) {
-        if (seen.judged)
+        if (seen.verdict != Verdict::Awaiting)
             continue;
-        seen.judged = true;
-        seen.passed = seen.named == channel;
-        if (!seen.passed)
+        seen.verdict = seen.packet.named == channel ? Verdict::Passed : Verdict::Failed;
+        if (seen.verdict == Verdict::Failed)
             failedNumbers.push_back(uint8_t(seen.number < 0 ? 0 : seen.number));
     }
 }
 
-void ReceivedPackets::takeRunning(size_t count, bool takeFailed, uint16_t* slot, uint32_t capacity, Outcome& out)
+ReceivedPackets::Outcome ReceivedPackets::endReception(
+    bool reachedEnd, bool takeFailed, uint8_t addressed, uint16_t* slot, uint32_t capacity)
 {
-    // Claims on each place, two meaning two or more.
-    std::vector<uint8_t> vouched(m_taken.size(), 0), failed(m_taken.size(), 0);
-    for (size_t k = 0; k < count; ++k) {
-        const Seen& s = m_running[k];
-        if (s.place < 0)
-            continue;
-        uint8_t& claims = s.vouched ? vouched[size_t(s.place)] : failed[size_t(s.place)];
-        claims = uint8_t(std::min(claims + 1, 2));
+    Outcome out;
+    judgeRebuilt(addressed, out.rebuiltFailed);
+
+    // Gone through again with every verdict known: what stands where, and which places a later
+    // packet's number named.
+    Sequence sequence;
+    std::vector<Decision> decisions;
+    decisions.reserve(m_running.size());
+    std::vector<uint8_t> filled(m_packets, 0), claimed(m_packets, 0);
+    for (const Seen& seen : m_running) {
+        out.failed += seen.verdict == Verdict::Failed;
+        const Decision d = decide(seen, seen.number >= 0 && seen.verdict == Verdict::Passed, sequence);
+        decisions.push_back(d);
+        if (stands(d.fate))
+            filled[d.place] = 1;
+        if (d.claims && namesAPlace(seen.number)) {
+            for (uint32_t q = uint32_t(seen.number); q < m_packets; q += kNumbers)
+                claimed[q] = uint8_t(claimed[q] | filled[q]);
+        }
     }
-    for (size_t k = 0; k < count; ++k) {
-        const Seen& s = m_running[k];
-        if (s.place < 0)
+    out.lostOnTheWay = reachedEnd && sequence.stopped;
+    for (uint32_t q = 0; q < m_packets; ++q)
+        if (claimed[q])
+            out.claimedTwice.push_back(q);
+
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> failedNow;
+    for (size_t k = 0; k < m_running.size(); ++k) {
+        const Decision& d = decisions[k];
+        Seen& seen = m_running[k];
+        if (!stands(d.fate) || claimed[d.place])
             continue;
-        const size_t p = size_t(s.place);
-        const uint64_t first = uint64_t(p) * frames::kPacketWords;
-        const bool whole = first < m_words && s.words == std::min<uint64_t>(frames::kPacketWords, m_words - first);
-        if (m_taken[p] || !whole)
-            continue;
+        const uint32_t p = d.place;
+        if (d.fate == Fate::AwaitsSecondCopy && !seen.rebuilt())
+            failedNow.emplace_back(p, seen.bytes);
+        if (m_taken[p])
+            continue; // a taken place keeps its words
         auto& copies = m_copies[p];
-        if (s.vouched) {
-            if (vouched[p] != 1) {
-                if (std::find(out.claimedTwice.begin(), out.claimedTwice.end(), p) == out.claimedTwice.end())
-                    out.claimedTwice.push_back(uint32_t(p));
-                continue;
-            }
-        } else {
-            if (vouched[p] != 0 || failed[p] != 1)
-                continue;
-            if (!takeFailed && std::find(copies.begin(), copies.end(), s.bytes) == copies.end()) {
-                copies.push_back(s.bytes);
-                continue;
-            }
+        if (d.fate != Fate::Taken && !takeFailed
+            && std::find(copies.begin(), copies.end(), seen.bytes) == copies.end()) {
+            copies.push_back(seen.bytes);
+            continue;
         }
         m_taken[p] = 1;
         std::vector<std::vector<uint8_t>>().swap(copies);
-        for (uint32_t i = 0; i < s.words && slot; ++i) {
-            if (6 + 2 * size_t(i) >= s.bytes.size() || first + i >= capacity)
+        const uint64_t first = uint64_t(p) * frames::kPacketWords;
+        for (uint32_t i = 0; i < d.words && slot; ++i) {
+            if (6 + 2 * size_t(i) >= seen.bytes.size() || first + i >= capacity)
                 break;
-            slot[first + i] = frames::packetWord(s.bytes.data(), i);
+            slot[first + i] = frames::packetWord(seen.bytes.data(), i);
         }
     }
-}
-
-ReceivedPackets::Outcome ReceivedPackets::endReception(
-    bool takeFailed, uint8_t addressed, uint16_t* slot, uint32_t capacity)
-{
-    Outcome out;
-    judgeRebuilt(addressed, out.rebuiltFailed);
-    placeAll();
-    if (m_loss != SIZE_MAX) {
-        // Packets judged only now show a loss that the others did not.
-        out.lostOnTheWay = true;
-        return takeUpToLoss(std::move(out), takeFailed, slot, capacity);
-    }
-    if (!m_failed_last.empty()) {
-        out.repeatsFailures = std::all_of(m_failed_last.begin(), m_failed_last.end(), [&](const Copy& last) {
-            return std::any_of(m_running.begin(), m_running.end(), [&](const Seen& again) {
-                return again.place == long(last.position) && !again.passed && !again.rebuilt()
-                    && again.bytes == last.bytes;
+    if (reachedEnd && !out.lostOnTheWay) {
+        if (!m_failed_last.empty())
+            out.repeatsFailures = std::all_of(m_failed_last.begin(), m_failed_last.end(), [&](const auto& last) {
+                return std::find(failedNow.begin(), failedNow.end(), last) != failedNow.end();
             });
-        });
+        m_failed_last = std::move(failedNow);
     }
-    std::vector<Copy> failed;
-    for (const Seen& seen : m_running) {
-        if (seen.passed)
-            continue;
-        ++out.failed;
-        if (seen.place >= 0 && !seen.rebuilt())
-            failed.push_back({ uint32_t(seen.place), seen.bytes });
-    }
-    takeRunning(m_running.size(), takeFailed, slot, capacity, out);
-    m_failed_last = std::move(failed);
-    endRunning();
-    out.complete = complete();
-    return out;
-}
-
-ReceivedPackets::Outcome ReceivedPackets::endReceptionEarly(
-    bool takeFailed, uint8_t addressed, uint16_t* slot, uint32_t capacity)
-{
-    Outcome out;
-    judgeRebuilt(addressed, out.rebuiltFailed);
-    placeAll();
-    return takeUpToLoss(std::move(out), takeFailed, slot, capacity);
-}
-
-ReceivedPackets::Outcome ReceivedPackets::takeUpToLoss(Outcome out, bool takeFailed, uint16_t* slot, uint32_t capacity)
-{
-    for (const Seen& seen : m_running)
-        out.failed += !seen.passed;
-    takeRunning(std::min(m_loss, m_running.size()), takeFailed, slot, capacity, out);
     endRunning();
     out.complete = complete();
     return out;
@@ -272,9 +218,7 @@ void ReceivedPackets::endRunning()
 {
     std::fill(std::begin(m_votes), std::end(m_votes), 0);
     m_running.clear();
-    m_last_place = -1;
-    m_unplaced = 0;
-    m_loss = SIZE_MAX;
+    m_sequence = Sequence {};
     m_receiving = false;
 }
 

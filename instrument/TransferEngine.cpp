@@ -105,7 +105,6 @@ void InstrumentMemory::resetTransfer(Reset kind, uint8_t item)
     m_records_arrived_u16 = 0;
     m_disagreeing_reading.clear();
     m_confirmed_reading.clear();
-    m_dump_stopped_b = false;
     m_fetch_record_b = false;
     m_packet_repaired_b = false;
     // A loss of output before this procedure is not this procedure's.

@@ -256,13 +256,15 @@ TEST_F(Receiver, PacketThatLostItsChannelIsRepairedAndCheckedWithTheInstrumentsC
         m.sendSampleDumpRequest(1, 1);
         m.m_words_received_u32 = 0;
         m.m_rx_handshake_u8 = 1;
+        m.m_received_packets.beginReception(600);
+        uint8_t number = 0;
         if (c.intactChannel >= 0) {
-            feed(frames::dataPacket(uint8_t(c.intactChannel), 8, words));
+            feed(frames::dataPacket(uint8_t(c.intactChannel), number++, words));
             m.receiveFrames();
             ASSERT_EQ(m.m_frame_type_u32, uint32_t(DATA_PACKET)) << c.name;
             m.handleReceivedDataPacket();
         }
-        Bytes f = frames::dataPacket(c.packetChannel, 9, words);
+        Bytes f = frames::dataPacket(c.packetChannel, number, words);
         f.erase(f.begin() + 1, f.begin() + 3); // lost 7E and the channel byte
         if (c.damaged)
             f[20] ^= 0x10;
@@ -275,15 +277,22 @@ TEST_F(Receiver, PacketThatLostItsChannelIsRepairedAndCheckedWithTheInstrumentsC
         EXPECT_TRUE(rig.recorder.hasLine(" !!! fixed data packet !!!")) << c.name;
         // The handshake's WAIT went out at once, with the rebuilt channel byte 0.
         ASSERT_EQ(rig.sent.size(), 1u) << c.name;
-        EXPECT_EQ(hex(rig.sent[0].bytes), hex({ 0xF0, 0x7E, 0x00, 0x7C, 0x09, 0xF7 })) << c.name;
+        EXPECT_EQ(hex(rig.sent[0].bytes), hex({ 0xF0, 0x7E, 0x00, 0x7C, number, 0xF7 })) << c.name;
         const uint32_t before = m.m_words_received_u32;
         m.handleReceivedDataPacket();
+        // It stands where it is due, whatever its verdict.
         EXPECT_EQ(m.m_words_received_u32, before + 60) << c.name;
-        EXPECT_EQ(m.m_packet_u8, 9) << c.name;
-        EXPECT_EQ(rig.recorder.hasLine("checksum error in sample 2, packet 9"), c.verdict == Fails) << c.name;
-        if (c.verdict == Passes) {
-            EXPECT_EQ(m.m_sample_au16[1][before + 59], 59 * 50) << c.name;
-        }
+        EXPECT_EQ(m.m_packet_u8, number) << c.name;
+        const std::string failed = "checksum error in sample 2, packet " + std::to_string(number);
+        EXPECT_EQ(rig.recorder.hasLine(failed), c.verdict == Fails) << c.name;
+        const ReceivedPackets::Fate fate = c.verdict == Passes ? ReceivedPackets::Fate::Taken
+            : c.verdict == Fails                               ? ReceivedPackets::Fate::AwaitsSecondCopy
+                                                               : ReceivedPackets::Fate::AwaitsChannel;
+        EXPECT_EQ(m.m_arrival.fate, fate) << c.name;
+        // Alone in its reception, it is judged at its end by the channel the program addresses.
+        const bool taken = c.verdict == Passes || (c.verdict == AtTheEnd && c.packetChannel == 2);
+        m.m_received_packets.endReception(false, false, 2, m.m_sample_au16[1], kSlotWords);
+        EXPECT_EQ(m.m_sample_au16[1][before + 59] == 59 * 50, taken) << c.name;
     }
 }
 
@@ -326,7 +335,8 @@ TEST_F(Receiver, ShortPacketCarriesWordsUpToItsF7)
 {
     m.sendSampleDumpRequest(0, 1);
     m.m_words_received_u32 = 0;
-    Bytes f = { 0xF0, 0x7E, 0x00, 0x02, 0x03 };
+    m.m_received_packets.beginReception(17);
+    Bytes f = { 0xF0, 0x7E, 0x00, 0x02, 0x00 };
     for (int k = 0; k < 17; ++k) {
         f.push_back(0x40);
         f.push_back(0x04);
@@ -339,20 +349,24 @@ TEST_F(Receiver, ShortPacketCarriesWordsUpToItsF7)
     EXPECT_EQ(m.m_frame_end_u8, 40);
     m.handleReceivedDataPacket();
     EXPECT_EQ(m.m_words_received_u32, 17u);
+    EXPECT_TRUE(m.m_arrival.endsSample);
+    EXPECT_TRUE(m.m_received_packets.endReception(true, false, 0, m.m_sample_au16[0], kSlotWords).complete);
     EXPECT_EQ(m.m_sample_au16[0][16], 0x801);
 }
 
-TEST_F(Receiver, ChecksumMismatchIsLoggedAndCountedButStored)
+TEST_F(Receiver, ChecksumMismatchIsLoggedAndThePacketAwaitsItsSecondCopy)
 {
     m.sendSampleDumpRequest(3, 1);
     m.m_words_received_u32 = 0;
+    m.m_received_packets.beginReception(300);
     uint16_t words[60] = {};
-    Bytes f = frames::dataPacket(0, 4, words);
+    Bytes f = frames::dataPacket(0, 0, words);
     f[125] ^= 0x01;
     feed(f);
     EXPECT_EQ(receive(), DATA_PACKET);
     m.handleReceivedDataPacket();
-    EXPECT_TRUE(rig.recorder.hasLine("checksum error in sample 4, packet 4"));
+    EXPECT_TRUE(rig.recorder.hasLine("checksum error in sample 4, packet 0"));
+    EXPECT_EQ(m.m_arrival.fate, ReceivedPackets::Fate::AwaitsSecondCopy);
     EXPECT_EQ(m.m_words_received_u32, 60u);
 }
 
@@ -430,17 +444,34 @@ TEST_F(Receiver, HeaderLengthIsClampedAndNeedsASlot)
         EXPECT_LE(len, kSlotWords);
 }
 
-TEST_F(Receiver, PacketsPastTheSlotEndAreNotStored)
+// A sample that fills its slot, its packet numbers coming round many times: every packet is taken,
+// the last one's words at the slot's end.
+TEST_F(Receiver, ASampleThatFillsTheSlotEndsAtItsEnd)
 {
     m.sendSampleDumpRequest(15, 1);
-    m.m_words_received_u32 = kSlotWords - 10;
+    m.m_words_received_u32 = 0;
+    m.m_received_packets.beginReception(kSlotWords);
     uint16_t words[60];
     std::fill(words, words + 60, 0x123);
-    feed(frames::dataPacket(0, 0, words));
-    EXPECT_EQ(receive(), DATA_PACKET);
-    m.handleReceivedDataPacket();
+    const uint32_t places = (kSlotWords + 59) / 60;
+    for (uint32_t place = 0; place < places; ++place) {
+        Bytes f = frames::dataPacket(0, uint8_t(place & 0x7F), words);
+        const uint32_t count = std::min<uint32_t>(60, kSlotWords - place * 60);
+        if (count < 60) {
+            // The last packet carries only the words left, its checksum before its F7.
+            f.resize(5 + 2 * count);
+            f.push_back(frames::xorBytes(f.data(), 1, f.size() - 1));
+            f.push_back(0xF7);
+        }
+        feed(f);
+        ASSERT_EQ(receive(), DATA_PACKET) << place;
+        m.handleReceivedDataPacket();
+        ASSERT_EQ(m.m_arrival.fate, ReceivedPackets::Fate::Taken) << place;
+        ASSERT_EQ(m.m_arrival.endsSample, place + 1 == places) << place;
+    }
+    EXPECT_EQ(m.m_words_received_u32, kSlotWords);
+    EXPECT_TRUE(m.m_received_packets.endReception(true, false, 0, m.m_sample_au16[15], kSlotWords).complete);
     EXPECT_EQ(m.m_sample_au16[15][kSlotWords - 1], 0x123);
-    EXPECT_EQ(m.m_words_received_u32, kSlotWords + 50);
 }
 
 // Seeded random streams, rich in frame bytes, through the receiver and the packet handler: no

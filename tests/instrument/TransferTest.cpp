@@ -1008,6 +1008,55 @@ TEST(Faults, ABadCableNeverBringsDamagedSampleWords)
     }
 }
 
+// Packets lost in a row inside a sample of more than 128 packets, while the instrument goes on
+// sending. A loss of fewer than 128 shows in the next packet's number; one of 128 or more may
+// bring the number due, and shows in the silence it took. No receive ends with a word out of its
+// place; where the instrument waits for no handshake, every one completes.
+TEST(Faults, PacketsLostInARowAreSeenWhateverTheirCount)
+{
+    const struct {
+        const char* name;
+        Transport transport;
+        uint8_t divider; // of the burst interface
+        double packetTimeoutMs; // the instrument's wait for a handshake after a packet, -1: its own
+        std::vector<uint32_t> lost;
+        bool completes;
+    } cases[] = {
+        { "burst interface /4, no wait", Transport::Serial, 4, 0, { 1, 63, 64, 127, 128, 129 }, true },
+        { "burst interface /1", Transport::Serial, 1, -1, { 64, 128 }, false },
+        { "MIDI", Transport::Midi, 16, -1, { 128 }, false },
+    };
+    const uint32_t kWords = 10000; // 167 packets
+    for (const auto& c : cases) {
+        for (uint32_t lost : c.lost) {
+            for (bool wholeMemory : { false, true }) {
+                for (uint32_t seed = 1; seed <= 2; ++seed) {
+                    const std::string what = std::string(c.name) + ", " + std::to_string(lost) + " lost, "
+                        + (wholeMemory ? "Transfer to PC" : "Get Sound") + ", seed " + std::to_string(seed);
+                    Rig rig(c.transport);
+                    rig.midi->m_divider_u8 = c.divider;
+                    rig.fill({ 0, 0, kWords }, seed);
+                    rig.memory->m_rx_handshake_u8 = uint8_t(seed % 2);
+                    if (c.packetTimeoutMs >= 0)
+                        rig.sim.packetTimeoutMs = c.packetTimeoutMs;
+                    rig.sim.misbehaviour.losePacket = 5 + 13 * seed;
+                    rig.sim.misbehaviour.lostPackets = lost;
+                    const bool complete = receiveCompletesOrPutsBack(
+                        rig,
+                        [&] { return wholeMemory ? rig.memory->startTransfer2PC() : rig.memory->startGetSample(2); },
+                        what);
+                    if (c.completes) {
+                        EXPECT_TRUE(complete) << what;
+                    }
+                    if (complete) {
+                        EXPECT_TRUE(sameSampleAndLength(rig, 2)) << what;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Bytes of another source between the instrument's frames: a keyboard merged into the input plays
 // a note, a device sends active sensing (a real-time byte, which may also stand inside a frame).
 // None of them is a frame of the instrument's that was lost: every receive completes with every
@@ -1059,12 +1108,24 @@ TEST(Faults, BytesBetweenFramesNeverCutAReceptionShort)
 }
 
 // One frame of another sender (or of a dump the instrument aborted) among a sample's frames:
-// between the header and packet 0, or anywhere among the packets. Its sum passing or failing, it
-// moves no packet from the place its number gives: every receive completes with every word, and
-// the frame costs the sample at most one reception, in both procedures.
+// between the header and packet 0, or anywhere among the packets. Its sum passing or failing, no
+// packet is taken anywhere but where the dump's own sequence puts it: every receive completes with
+// every word, and the frame costs the sample at most one reception, in both procedures.
 TEST(Faults, AStrayFrameMovesNoPacketAndCostsASampleOneReceptionAtMost)
 {
-    enum Kind { FailedPacket, AnotherDumpsPacket, AnyBytes, Handshake, Header };
+    enum Kind {
+        FailedPacket,
+        AnotherDumpsPacket,
+        AnyBytes,
+        Handshake,
+        Header,
+        // Another dump's packet behind the one due, numbered as a packet of this reception that
+        // failed its sum: neither is taken.
+        BehindOverAFailedOne,
+        // Another dump's packet numbered as the last one, right after the second header, when the
+        // first reception failed only its last packet: it shows a loss, it ends nothing.
+        AtTheLastPlaceOfTheSecondDump,
+    };
     const struct {
         const char* name;
         Kind kind;
@@ -1076,6 +1137,8 @@ TEST(Faults, AStrayFrameMovesNoPacketAndCostsASampleOneReceptionAtMost)
         { "bytes between F0 and F7", AnyBytes, false },
         { "a handshake", Handshake, false },
         { "a header", Header, false },
+        { "another dump's packet behind, over a packet that failed", BehindOverAFailedOne, false },
+        { "another dump's last packet after the second header", AtTheLastPlaceOfTheSecondDump, true },
     };
     const int kSound = 2;
     const uint32_t kWords = 3000; // 50 packets
@@ -1115,8 +1178,22 @@ TEST(Faults, AStrayFrameMovesNoPacketAndCostsASampleOneReceptionAtMost)
                 case Header:
                     frame = sysex::dumpHeader(0, uint8_t(rng() % 16), sysex::kPeriod31250, rng() % 5000, 0, 0);
                     break;
+                case BehindOverAFailedOne:
+                case AtTheLastPlaceOfTheSecondDump:
+                    break;
                 }
-                const int after = c.beforePacket0 ? 0 : int(1 + rng() % 49);
+                int after = c.beforePacket0 ? 0 : int(1 + rng() % 49);
+                uint32_t failed = 0; // the number of this dump's packet that fails, +1
+                if (c.kind == BehindOverAFailedOne) {
+                    failed = 1 + rng() % 48;
+                    after = int(failed + 1 + rng() % (49 - failed));
+                    frame = sysex::dataPacket(0, uint8_t(failed - 1), words, 60);
+                } else if (c.kind == AtTheLastPlaceOfTheSecondDump) {
+                    failed = 50;
+                    frame = sysex::dataPacket(0, 49, words, 60);
+                    rig.sim.misbehaviour.strayFrameDump = 2;
+                }
+                rig.sim.misbehaviour.damagedPacket = failed;
                 rig.sim.misbehaviour.strayFrame = frame;
                 rig.sim.misbehaviour.strayFrameAfter = after;
                 ASSERT_TRUE(wholeMemory ? rig.memory->startTransfer2PC() : rig.memory->startGetSample(kSound)) << what;
@@ -1125,10 +1202,17 @@ TEST(Faults, AStrayFrameMovesNoPacketAndCostsASampleOneReceptionAtMost)
                 EXPECT_EQ(rig.memory->m_result_u32, 0u) << what;
                 EXPECT_TRUE(sameSampleAndLength(rig, kSound)) << what;
                 // A packet whose sum fails decides no place and costs nothing, unless it comes where
-                // the last packet is due: it then ends the reception, as that packet would.
-                const int receptions = c.kind == FailedPacket && after != 49 ? 1 : 2;
+                // the last packet is due: it then ends the reception, as that packet would. A packet
+                // that fails costs one reception of its own.
+                const int receptions = (c.kind == FailedPacket && after != 49 ? 1 : 2) + (failed != 0);
                 const int empty = wholeMemory ? kSoundCount - 1 : 0;
                 EXPECT_LE(sampleRequests(rig), empty + receptions) << what;
+                if (c.kind == BehindOverAFailedOne) {
+                    // The two claims on one place are told in the log.
+                    const std::string claimed
+                        = "sample 3: two packets numbered " + std::to_string(failed - 1) + " -> neither taken";
+                    EXPECT_EQ(rig.count(claimed), 1) << what;
+                }
             }
         }
     }

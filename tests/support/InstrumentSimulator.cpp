@@ -455,6 +455,14 @@ void InstrumentSimulator::startSampleDump(int slot)
     m_packet = 0;
     m_packet_in_dump = 0;
     ++m_dumps_started;
+    if (m_losing) {
+        // The run of lost packets was for the dump before.
+        misbehaviour.losePacket = 0;
+        m_losing = false;
+    }
+    m_stray_due = misbehaviour.strayFrameAfter >= 0 && misbehaviour.strayFrameDump <= 1;
+    if (misbehaviour.strayFrameAfter >= 0 && misbehaviour.strayFrameDump > 1)
+        --misbehaviour.strayFrameDump;
     m_last_packet_words = sysex::kWordsPerPacket;
     m_last_packet.clear();
     m_end_words = uint32_t(m_samples[slot].size());
@@ -489,7 +497,7 @@ void InstrumentSimulator::sendHeader()
     else if (misbehaviour.headerDamage == HeaderDamage::LostChannel)
         header.erase(header.begin() + 2);
     double end = emit(header);
-    if (misbehaviour.strayFrameAfter == 0) {
+    if (m_stray_due && misbehaviour.strayFrameAfter == 0) {
         maybeSendStrayFrame();
         end = std::max(end, m_out_free_ms);
     }
@@ -499,7 +507,7 @@ void InstrumentSimulator::sendHeader()
 
 void InstrumentSimulator::maybeSendStrayFrame()
 {
-    if (misbehaviour.strayFrameAfter < 0 || uint32_t(misbehaviour.strayFrameAfter) != m_packet_in_dump)
+    if (!m_stray_due || misbehaviour.strayFrameAfter < 0 || uint32_t(misbehaviour.strayFrameAfter) != m_packet_in_dump)
         return;
     misbehaviour.strayFrameAfter = -1;
     emit(misbehaviour.strayFrame);
@@ -529,6 +537,10 @@ void InstrumentSimulator::sendNextPacket()
     ++m_packet_in_dump;
     if (misbehaviour.garbledPacket == m_packet_in_dump && packet.size() > 7)
         packet[5] = uint8_t((packet[5] + 1 + m_dumps_started % 100) & 0x7F);
+    if (misbehaviour.damagedPacket == m_packet_in_dump && packet.size() > 7) {
+        misbehaviour.damagedPacket = 0;
+        packet[5] ^= 0x01;
+    }
     if (misbehaviour.channelShiftedPacket == m_packet_in_dump && packet.size() > 7) {
         misbehaviour.channelShiftedPacket = 0;
         packet[5] ^= channelByte;
@@ -537,9 +549,15 @@ void InstrumentSimulator::sendNextPacket()
         || misbehaviour.rebuiltSlot == m_slot)
         packet.erase(packet.begin() + 1, packet.begin() + 3);
     m_last_packet = packet;
-    if (misbehaviour.losePacket == m_packet_in_dump) {
-        // Lost on the line: the instrument goes on as if it had been sent.
-        misbehaviour.losePacket = 0;
+    if (misbehaviour.losePacket != 0 && misbehaviour.losePacket <= m_packet_in_dump) {
+        // Lost on the line: the instrument sent it, and goes on.
+        m_losing = true;
+        if (m_packet_in_dump + 1 - misbehaviour.losePacket >= std::max<uint32_t>(1, misbehaviour.lostPackets)) {
+            misbehaviour.losePacket = 0;
+            m_losing = false;
+        }
+        if (!misbehaviour.silent)
+            m_out_free_ms = std::max(m_now_ms, m_out_free_ms) + double(packet.size()) * periodMs();
         m_state = State::PacketSent;
         m_deadline_ms = std::max(m_now_ms, m_out_free_ms) + packetTimeoutMs;
         if (m_position >= m_end_words && !m_short_dump)
@@ -547,7 +565,8 @@ void InstrumentSimulator::sendNextPacket()
         return;
     }
     sendPacket(packet);
-    if (misbehaviour.strayFrameAfter >= 0 && uint32_t(misbehaviour.strayFrameAfter) == m_packet_in_dump) {
+    if (m_stray_due && misbehaviour.strayFrameAfter >= 0
+        && uint32_t(misbehaviour.strayFrameAfter) == m_packet_in_dump) {
         maybeSendStrayFrame();
         m_deadline_ms = std::max(m_now_ms, m_out_free_ms) + packetTimeoutMs;
     }

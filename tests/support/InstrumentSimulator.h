@@ -88,17 +88,24 @@ public:
         // The k-th packet (from 1) of every sample dump has a data byte changed, differently in
         // each dump (0 = none): damage that no reception mends.
         uint32_t garbledPacket = 0;
-        // The k-th packet (from 1) of the next sample dump never leaves; the dump goes on with
-        // the next one, as if the line had lost its start or end (0 = none).
+        // The k-th packet (from 1) of the next sample dump never leaves, and so do the
+        // lostPackets - 1 after it; the dump goes on with the next one, as if the line had lost
+        // them (0 = none).
         uint32_t losePacket = 0;
+        uint32_t lostPackets = 1;
+        // The k-th packet (from 1) of the next sample dump has a data byte changed, once (0 = none):
+        // its checksum fails.
+        uint32_t damagedPacket = 0;
         // The k-th packet (from 1) of the next sample dump has a data byte changed by exactly its
         // channel byte (XOR), once (0 = none): a damage that, were the packet rebuilt and checked
         // with channel byte 0, its checksum would not show.
         uint32_t channelShiftedPacket = 0;
         // A frame of another sender goes out once, right after the header (0) or the k-th packet
-        // (from 1) of the next sample dump (-1 = none), before whatever the instrument sends next.
+        // (from 1) of a sample dump (-1 = none), before whatever the instrument sends next: of the
+        // strayFrameDump-th dump from now (1 = the next).
         Bytes strayFrame;
         int strayFrameAfter = -1;
+        uint32_t strayFrameDump = 1;
         bool waitOnly = false; // as receiver, answers the PC's header and packets with WAIT only
         // Bytes of another source merged into the output every strayEveryMs, the first at
         // strayFirstMs (0 = none): a keyboard's note on, an active-sensing byte. They go out
@@ -262,6 +269,8 @@ private:
     Bytes m_last_packet;
     uint32_t m_receive_length = 0;
     uint32_t m_packet_in_dump = 0; // packets of the running dump sent so far
+    bool m_stray_due = false; // the stray frame goes out in the running dump
+    bool m_losing = false; // a run of lost packets has begun
     uint32_t m_dumps_started = 0;
 
     std::vector<std::string> m_unexpected;
