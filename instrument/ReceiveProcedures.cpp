@@ -461,10 +461,13 @@ void InstrumentMemory::samplePackets(const SampleSteps& s)
             const bool shortPacket = m_frame_end_u8 < frames::kFullPacketEnd;
             handleReceivedDataPacket(afterSilence);
             if (m_arrival.fate == ReceivedPackets::Fate::ShowsLoss && !shortPacket) {
+                const uint32_t ahead = (m_packet_u8 - m_arrival.due) & 0x7F;
                 if (afterSilence)
                     logMessage(" no packet for %ld ms before packet %d -> retry", gapMs, int(m_packet_u8));
-                else
+                else if (ahead > 0 && ahead < 64)
                     logMessage(" a packet before packet %d was lost -> retry", int(m_packet_u8));
+                else
+                    logMessage(" packet %d where packet %u was due -> retry", int(m_packet_u8), m_arrival.due & 0x7F);
                 receptionCutShort(s, false);
                 return;
             }

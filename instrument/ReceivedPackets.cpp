@@ -104,6 +104,7 @@ ReceivedPackets::Arrival ReceivedPackets::packet(const Packet& packet, const uin
         ++m_votes[packet.named];
     const bool vouched = seen.number >= 0
         && (seen.verdict == Verdict::Passed || (seen.verdict == Verdict::Awaiting && m_votes[packet.named] >= 2));
+    arrival.due = m_sequence.due;
     const Decision d = decide(seen, vouched, m_sequence);
     seen.bytes.assign(frame, frame + size);
     m_running.push_back(std::move(seen));

@@ -57,6 +57,7 @@ public:
         bool failed = false; // its checksum failed (a rebuilt packet awaiting its channel has no verdict yet)
         bool endsSample = false; // it stands at the sample's last place
         uint32_t words = 0; // the words it brings in the dump's sequence, 0 when it stands nowhere
+        uint32_t due = 0; // the place the dump's sequence had reached when it came
     };
 
     // A new procedure: as reset(), and nothing is known of the instrument's channel.
