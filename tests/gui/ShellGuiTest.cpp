@@ -573,25 +573,21 @@ TEST_F(ShellGui, TransferRefusesEveryEditFromItsStartToItsEnd)
     // no step of it beyond that moment, its end included, until every command has been pressed.
     struct Moment {
         const char* name;
+        bool (*reached)(const Bytes& request, const InstrumentSimulator& sim); // after the moment before
         bool dropsTheBank; // a bank file dropped on the window as well
     };
     const Moment moments[] = {
-        { "at the start, before the first reply", false },
-        { "at the first map", false }, // the dialog is up from the first preset to the end of sample 1
-        { "between sample 1 and sample 12", true }, // the end of sample 1 hid the dialog
-        { "after sample 12, before the end", false }, // the end of sample 12 hid it, the end waits
-    };
-    auto reached = [](size_t moment, const Bytes& request, const InstrumentSimulator& sim) {
-        switch (moment) {
-        case 0:
-            return true;
-        case 1:
-            return request[3] >= 0x60 && request[3] < 0x70;
-        case 2:
-            return sim.counters().samplesSent >= 1;
-        default:
-            return sim.counters().samplesSent >= 2;
-        }
+        { "at the start, before the first reply", [](const Bytes&, const InstrumentSimulator&) { return true; },
+            false },
+        // The dialog is up from the first preset to the end of sample 1.
+        { "at the first map", [](const Bytes& request, const InstrumentSimulator&) { return request[3] >= 0x60; },
+            false },
+        // The end of sample 1 hid the dialog; sample 12 shows it again.
+        { "between sample 1 and sample 12",
+            [](const Bytes&, const InstrumentSimulator& sim) { return sim.counters().samplesSent >= 1; }, true },
+        // The end of sample 12 hid it; the end of the transfer waits for the requests after this one.
+        { "after sample 12, before the end",
+            [](const Bytes&, const InstrumentSimulator& sim) { return sim.counters().samplesSent >= 2; }, false },
     };
     std::vector<int> pressed(std::size(commands), 0);
     int betweenPhases = 0, underTheDialog = 0;
@@ -629,12 +625,19 @@ TEST_F(ShellGui, TransferRefusesEveryEditFromItsStartToItsEnd)
             dropped = true;
         }
     };
-    size_t looked = 0, next = 0; // the instrument's thread only
+    // The instrument's thread only: the messages looked at (those before the transfer need no
+    // look), the moment to come.
+    size_t looked = m_pty->withSim([](InstrumentSimulator& sim) { return sim.messagesFromPc().size(); });
+    size_t next = 0;
+    struct Unwatch {
+        PtySimulator& pty;
+        ~Unwatch() { pty.watch(nullptr); }
+    } unwatch { *m_pty };
     m_pty->watch([&](InstrumentSimulator& sim) {
         const std::vector<Bytes>& messages = sim.messagesFromPc();
         for (; looked < messages.size() && next < std::size(moments); ++looked) {
             const Bytes& m = messages[looked];
-            if (m.size() != 5 || m[1] != 0x01 || m[2] != 0x00 || !reached(next, m, sim))
+            if (m.size() != 5 || m[1] != 0x01 || m[2] != 0x00 || !moments[next].reached(m, sim))
                 continue;
             const Moment& moment = moments[next++];
             holdQueueAt([&pressEveryCommand, &moment] { pressEveryCommand(moment); });
@@ -643,9 +646,7 @@ TEST_F(ShellGui, TransferRefusesEveryEditFromItsStartToItsEnd)
 
     menu(ID_TRANSFER_TO_PC);
     ASSERT_EQ(panel->m_busy_u8.load(), 1);
-    const bool ended = pumpUntil([&] { return panel->m_busy_u8.load() == 0; }, 120000);
-    m_pty->watch(nullptr);
-    ASSERT_TRUE(ended) << "the transfer did not end";
+    ASSERT_TRUE(pumpUntil([&] { return panel->m_busy_u8.load() == 0; }, 120000)) << "the transfer did not end";
     ASSERT_NO_FATAL_FAILURE(waitForQueuedRequests()); // the requests queued behind the end
     m_pty->stop();
 
