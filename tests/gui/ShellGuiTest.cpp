@@ -16,8 +16,8 @@
 #include "support/MainWindowFixture.h"
 
 #include <gtest/gtest.h>
-#include <wx/button.h>
 #include <gtk/gtk.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
@@ -498,37 +498,34 @@ TEST_F(ShellGui, TransferToVestrikMovesTheImageIntoTheInstrument)
 
 namespace {
 
-// A press of the real mouse at the middle of `control`, made only when the middle lies on the
-// main window's screen and `still` holds just before it. True when it was made.
-bool pressWithMouse(wxWindow* control, wxWindow* frame, const std::function<bool()>& still)
+// A press of the real mouse at the middle of `control` once it stands still, made only when the
+// middle lies on the main window's screen, and handled to its end when this returns: nothing of
+// it is left to happen later. True when it was made.
+bool pressWithMouse(wxWindow* control, wxWindow* frame)
 {
+    waitUntilPlaced(control);
     const wxRect r = control->GetScreenRect();
     const wxPoint middle(r.x + r.width / 2, r.y + r.height / 2);
     if (!control->IsShownOnScreen() || !frame->GetScreenRect().Contains(middle))
         return false;
-    wxUIActionSimulator mouse;
-    mouse.MouseMove(middle);
-    pumpFor(20);
-    if (!still())
-        return false;
-    mouse.MouseClick();
-    pumpFor(40);
+    {
+        wxUIActionSimulator mouse;
+        mouse.MouseMove(middle);
+        mouse.MouseClick();
+    }
+    settleInput();
     return true;
 }
 
 } // namespace
 
-// A user presses the pages' commands, moment after moment, while "Transfer to PC" runs: whether
-// the "Transfer" dialog is up or gone between two phases, no command opens anything or changes
-// the image, and the image ends as the instrument holds it.
+// A user presses the pages' commands while "Transfer to PC" runs, from its start to just before
+// its end: whether the "Transfer" dialog is up or gone between two phases, no command opens
+// anything or changes the image, and the image ends as the instrument holds it.
 TEST_F(ShellGui, TransferRefusesEveryEditFromItsStartToItsEnd)
 {
     // Samples in sounds 1 and 12 only: the ten sounds between them are looked at without the
-    // dialog, as at the end of every phase. The four after the last sample keep the end of the
-    // transfer well away from the last press. Every parameter reply comes a quarter of a second
-    // late (well inside the program's wait), so that even a loaded machine makes many presses.
-    m_sim.misbehaviour.lateReplies = 100000;
-    m_sim.misbehaviour.lateReplyMs = 250;
+    // dialog, as the four after the last one, after which the transfer ends.
     putSmallMemory(m_sim, 31);
     for (int n = 0; n < kSoundCount; ++n) {
         m_sim.setSoundByte(n, 44, 0);
@@ -559,8 +556,7 @@ TEST_F(ShellGui, TransferRefusesEveryEditFromItsStartToItsEnd)
         { "Export of row 1", 0, [&] { return samples->m_export_button[0]; }, false },
         { "Save all", 0, [&] { return samples->m_save_all_button; }, false },
         { "name of row 1", 0, [&] { return samples->m_name_box[0]; }, true },
-        { "Reverse of the loop editor", 1,
-            [&] { return panel->m_sound_page->m_loop_panel->m_reverse_check; }, false },
+        { "Reverse of the loop editor", 1, [&] { return panel->m_sound_page->m_loop_panel->m_reverse_check; }, false },
         { "cutoff scale of the map", 2, [&] { return panel->m_map_page->m_map_panel->m_cutoff_slider; }, false },
         { "LFO frequency of the preset", 3,
             [&] { return panel->m_preset_page->m_preset_panel->m_lfo_frequency_slider; }, false },
@@ -571,63 +567,94 @@ TEST_F(ShellGui, TransferRefusesEveryEditFromItsStartToItsEnd)
     for (const MenuState& item : imageMenuStates(true))
         locked.push_back(item);
 
+    // The moments of the presses, each marked by the program's dump request (F0 01 00 sel F7)
+    // that the instrument sees first there. At each the window is held at the requests the
+    // program queued before that request: the transfer goes on meanwhile, but the window shows
+    // no step of it beyond that moment, its end included, until every command has been pressed.
+    struct Moment {
+        const char* name;
+        bool (*reached)(const Bytes& request, const InstrumentSimulator& sim); // after the moment before
+        bool dropsTheBank; // a bank file dropped on the window as well
+    };
+    const Moment moments[] = {
+        { "at the start, before the first reply", [](const Bytes&, const InstrumentSimulator&) { return true; },
+            false },
+        // The dialog is up from the first preset to the end of sample 1.
+        { "at the first map", [](const Bytes& request, const InstrumentSimulator&) { return request[3] >= 0x60; },
+            false },
+        // The end of sample 1 hid the dialog; sample 12 shows it again.
+        { "between sample 1 and sample 12",
+            [](const Bytes&, const InstrumentSimulator& sim) { return sim.counters().samplesSent >= 1; }, true },
+        // The end of sample 12 hid it; the end of the transfer waits for the requests after this one.
+        { "after sample 12, before the end",
+            [](const Bytes&, const InstrumentSimulator& sim) { return sim.counters().samplesSent >= 2; }, false },
+    };
+    std::vector<int> pressed(std::size(commands), 0);
+    int betweenPhases = 0, underTheDialog = 0;
+    bool dropped = false;
+    std::vector<const char*> held;
+    auto pressEveryCommand = [&](const Moment& moment) {
+        held.push_back(moment.name);
+        EXPECT_EQ(panel->m_busy_u8.load(), 1) << moment.name;
+        const bool dialogUp = transferDialogShown();
+        for (size_t n = 0; n < std::size(commands); ++n) {
+            const Command& c = commands[n];
+            if (panel->m_notebook->GetSelection() != c.page)
+                panel->m_notebook->SetSelection(size_t(c.page)); // the tabs stay usable
+            wxWindow* control = c.control();
+            EXPECT_FALSE(control->IsEnabled()) << c.name << ", " << moment.name;
+            for (const MenuState& item : locked)
+                EXPECT_FALSE(enabled(item.id)) << c.name << ", " << moment.name << ": menu item " << item.id;
+            if (!pressWithMouse(control, m_frame))
+                continue;
+            if (c.types) {
+                {
+                    wxUIActionSimulator keys;
+                    keys.Char('x');
+                }
+                settleInput();
+            }
+            ++pressed[n];
+            ++(dialogUp ? underTheDialog : betweenPhases);
+        }
+        if (moment.dropsTheBank && !dialogUp) {
+            // The event owns the array and deletes it.
+            auto* files = new wxString[1] { wxString::FromUTF8(bank.c_str()) };
+            wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, files);
+            m_frame->ProcessWindowEvent(drop);
+            dropped = true;
+        }
+    };
+    // The instrument's thread only: the messages looked at (those before the transfer need no
+    // look), the moment to come.
+    size_t looked = m_pty->withSim([](InstrumentSimulator& sim) { return sim.messagesFromPc().size(); });
+    size_t next = 0;
+    struct Unwatch {
+        PtySimulator& pty;
+        ~Unwatch() { pty.watch(nullptr); }
+    } unwatch { *m_pty };
+    m_pty->watch([&](InstrumentSimulator& sim) {
+        const std::vector<Bytes>& messages = sim.messagesFromPc();
+        for (; looked < messages.size() && next < std::size(moments); ++looked) {
+            const Bytes& m = messages[looked];
+            if (m.size() != 5 || m[1] != 0x01 || m[2] != 0x00 || !moments[next].reached(m, sim))
+                continue;
+            const Moment& moment = moments[next++];
+            holdQueueAt([&pressEveryCommand, &moment] { pressEveryCommand(moment); });
+        }
+    });
+
     menu(ID_TRANSFER_TO_PC);
     ASSERT_EQ(panel->m_busy_u8.load(), 1);
-    std::vector<int> pressed(std::size(commands), 0);
-    int betweenPhases = 0;
-    bool dropped = false;
-    // Pressing stops with the last sample: no press may meet the end of the transfer, after which
-    // every command works again.
-    auto pressing = [&] {
-        return panel->m_busy_u8.load() != 0 && !m_pty->withSim([](InstrumentSimulator& sim) {
-            return sim.counters().samplesSent >= 2 || (sim.counters().samplesSent == 1 && sim.sendingSample());
-        });
-    };
-    for (size_t k = 0; pressing(); ++k) {
-        size_t n = k % std::size(commands);
-        // Between two phases, the next command of the page shown: on a busy machine a change of
-        // page takes much of the short time until the next phase.
-        for (size_t j = 0; j < std::size(commands) && !transferDialogShown(); ++j)
-            if (commands[(k + j) % std::size(commands)].page == panel->m_notebook->GetSelection()) {
-                n = (k + j) % std::size(commands);
-                break;
-            }
-        const Command& c = commands[n];
-        if (panel->m_notebook->GetSelection() != c.page)
-            panel->m_notebook->SetSelection(size_t(c.page)); // the tabs stay usable
-        pumpFor(20);
-        const bool dialogUp = transferDialogShown();
-        wxWindow* control = c.control();
-        EXPECT_FALSE(control->IsEnabled()) << c.name;
-        for (const MenuState& item : locked)
-            EXPECT_FALSE(enabled(item.id)) << c.name << ": menu item " << item.id;
-        if (!pressWithMouse(control, m_frame, pressing))
-            continue;
-        if (c.types && pressing()) {
-            wxUIActionSimulator keys;
-            keys.Char('x');
-            pumpFor(20);
-        }
-        ++pressed[n];
-        if (!dialogUp && pressing()) {
-            ++betweenPhases;
-            if (!dropped) {
-                // The event owns the array and deletes it.
-                auto* files = new wxString[1] { wxString::FromUTF8(bank.c_str()) };
-                wxDropFilesEvent drop(wxEVT_DROP_FILES, 1, files);
-                m_frame->ProcessWindowEvent(drop);
-                dropped = true;
-            }
-        }
-        ASSERT_LT(k, 2000u) << "the transfer did not end";
-    }
     ASSERT_TRUE(pumpUntil([&] { return panel->m_busy_u8.load() == 0; }, 120000)) << "the transfer did not end";
     ASSERT_NO_FATAL_FAILURE(waitForQueuedRequests()); // the requests queued behind the end
     m_pty->stop();
 
+    EXPECT_EQ(held.size(), std::size(moments)) << ::testing::PrintToString(held);
     for (size_t k = 0; k < std::size(commands); ++k)
         EXPECT_GE(pressed[k], 1) << commands[k].name << " was never pressed";
     EXPECT_GE(betweenPhases, 3) << "too few presses while the dialog was gone between two phases";
+    EXPECT_GE(underTheDialog, 1) << "no press while the dialog was up";
     EXPECT_TRUE(dropped);
     EXPECT_TRUE(m_dialog_titles.empty()) << ::testing::PrintToString(m_dialog_titles);
     EXPECT_TRUE(m_file_dialogs.empty()) << ::testing::PrintToString(m_file_dialogs);
@@ -704,11 +731,11 @@ TEST_P(FailedReceiveGui, PutsBackTheBankAndShowsIt)
     // What the page shows when the "No Response" box comes up over it.
     Samples* samples = panel->m_samples_page;
     wxString nameUnderTheBox;
-    guiHooks().showMessage = [&, record = guiHooks().showMessage](
-                                 wxWindow* parent, const wxString& caption, const wxString& text) {
-        nameUnderTheBox = samples->m_name_box[0]->GetValue();
-        record(parent, caption, text);
-    };
+    guiHooks().showMessage
+        = [&, record = guiHooks().showMessage](wxWindow* parent, const wxString& caption, const wxString& text) {
+              nameUnderTheBox = samples->m_name_box[0]->GetValue();
+              record(parent, caption, text);
+          };
     if (GetParam().silentFromTheStart)
         m_pty->withSim([](InstrumentSimulator& sim) { return sim.misbehaviour.silent = true; });
     menu(ID_TRANSFER_TO_PC);

@@ -149,69 +149,79 @@ protected:
         pumpFor(400); // a page shown the first time is laid out again from its controls' real sizes
     }
 
-    // Clicks the middle of a control with the real mouse.
+    // Clicks the middle of a control with the real mouse; the click is handled when this returns.
     void click(wxWindow* control, wxPoint at = wxDefaultPosition)
     {
         const wxRect r = control->GetScreenRect();
         if (at == wxDefaultPosition)
             at = wxPoint(r.width / 2, r.height / 2);
-        wxUIActionSimulator mouse;
-        mouse.MouseMove(r.GetTopLeft() + at);
-        pumpFor(30);
-        mouse.MouseClick();
-        pumpFor(100);
+        {
+            wxUIActionSimulator mouse;
+            mouse.MouseMove(r.GetTopLeft() + at);
+            pumpFor(30);
+            mouse.MouseClick();
+        }
+        settleInput();
     }
-    // Types into a field with the real keyboard: what it held is selected and replaced.
+    // Types into a field with the real keyboard: what it held is selected and replaced. Every key
+    // is handled when this returns.
     void type(wxWindow* field, const std::string& text, bool enter)
     {
         field->SetFocus();
         pumpFor(50);
-        wxUIActionSimulator keys;
-        keys.Char('a', wxMOD_CONTROL);
-        pumpFor(20);
-        for (char c : text) {
-            if (c == '#')
-                keys.Char('3', wxMOD_SHIFT); // on the US layout of the test display
-            else if (std::isupper(static_cast<unsigned char>(c)))
-                keys.Char(c, wxMOD_SHIFT);
-            else
-                keys.Char(c);
+        {
+            wxUIActionSimulator keys;
+            keys.Char('a', wxMOD_CONTROL);
             pumpFor(20);
+            for (char c : text) {
+                if (c == '#')
+                    keys.Char('3', wxMOD_SHIFT); // on the US layout of the test display
+                else if (std::isupper(static_cast<unsigned char>(c)))
+                    keys.Char(c, wxMOD_SHIFT);
+                else
+                    keys.Char(c);
+                pumpFor(20);
+            }
+            if (enter)
+                keys.Char(WXK_RETURN);
         }
-        if (enter)
-            keys.Char(WXK_RETURN);
-        pumpFor(100);
+        settleInput();
     }
     // Drags a slider's thumb with the real mouse from one place of its trough to another (0 = the
-    // left or top end, 1 = the right or bottom end), through `steps` positions on the way.
+    // left or top end, 1 = the right or bottom end), through `steps` positions on the way. The
+    // thumb ends where the pointer does, however late the toolkit sees each motion; the drag is
+    // handled when this returns.
     void drag(wxSlider* slider, double from, double to, int steps = 6)
     {
         // A page just shown may still be moving into place on a slow machine: wait until the
         // slider stands still before aiming at it.
         wxRect trough = troughOnScreen(slider);
-        for (int k = 0; k < 40; ++k) {
+        ASSERT_TRUE(pumpUntil([&] {
             pumpFor(50);
             const wxRect now = troughOnScreen(slider);
-            if (now == trough && slider->IsShownOnScreen())
-                break;
+            const bool still = now == trough && slider->IsShownOnScreen();
             trough = now;
-        }
+            return still;
+        })) << "the slider never stood still";
         const bool vertical = slider->HasFlag(wxSL_VERTICAL);
         auto at = [&](double f) {
             return vertical ? wxPoint(trough.x + trough.width / 2, trough.y + int(f * trough.height))
                             : wxPoint(trough.x + int(f * trough.width), trough.y + trough.height / 2);
         };
-        wxUIActionSimulator mouse;
-        mouse.MouseMove(at(from));
-        pumpFor(30);
-        mouse.MouseDown();
-        pumpFor(30);
-        for (int k = 1; k <= steps; ++k) {
-            mouse.MouseMove(at(from + (to - from) * k / steps));
+        const NoLongPress noFineAdjustment;
+        {
+            wxUIActionSimulator mouse;
+            mouse.MouseMove(at(from));
             pumpFor(30);
+            mouse.MouseDown();
+            pumpFor(30);
+            for (int k = 1; k <= steps; ++k) {
+                mouse.MouseMove(at(from + (to - from) * k / steps));
+                pumpFor(30);
+            }
+            mouse.MouseUp();
         }
-        mouse.MouseUp();
-        pumpFor(100);
+        settleInput();
     }
 
     void chooseMenuItem(wxWindow* page, wxMenu* menu, SoundCommand command)
@@ -434,17 +444,17 @@ TEST_F(SoundPages, SampleConfigurationEditsRefreshEveryViewAndReachTheInstrument
 
     // A note name typed in lower case is stored and comes back in the page's own form. Every view
     // is refreshed before the send starts: the start disables the play toggles, and no refresh
-    // after it enables them again while the send runs (made slow by two unanswered requests).
-    m_pty->withSim([](InstrumentSimulator& sim) {
-        sim.misbehaviour.ignoreRequests = 2;
-        return 0;
-    });
+    // after it enables them again while the send runs. The window's queue is held meanwhile: the
+    // send's end waits until the test has looked, however fast the send and slow the machine.
     ASSERT_TRUE(page()->m_play_button->IsEnabled());
-    ASSERT_NO_FATAL_FAILURE(type(sample()->m_root_key_text, "d#3", true));
-    ASSERT_TRUE(pumpUntil([&] { return record(11).root_key == 63; })) << int(record(11).root_key);
-    EXPECT_EQ(sample()->m_root_key_text->GetValue(), "D#3");
-    ASSERT_EQ(panel()->m_busy_u8.load(), 1);
-    EXPECT_FALSE(page()->m_play_button->IsEnabled());
+    ASSERT_TRUE(whileQueueHeld([&] {
+        ASSERT_NO_FATAL_FAILURE(type(sample()->m_root_key_text, "d#3", true));
+        ASSERT_TRUE(pumpUntil([&] { return record(11).root_key == 63; })) << int(record(11).root_key);
+        EXPECT_EQ(sample()->m_root_key_text->GetValue(), "D#3");
+        ASSERT_EQ(panel()->m_busy_u8.load(), 1);
+        EXPECT_FALSE(page()->m_play_button->IsEnabled());
+    }));
+    ASSERT_FALSE(HasFatalFailure());
     ASSERT_NO_FATAL_FAILURE(waitForSends());
     EXPECT_TRUE(page()->m_play_button->IsEnabled());
     // No note name: nothing changes, the text stays until the next refresh.

@@ -55,6 +55,57 @@ inline void pumpFor(int ms)
     pumpUntil([] { return false; }, ms);
 }
 
+// Waits until `window` is shown on the screen and stands still: the same screen rectangle at two
+// looks 50 ms apart, events handled in between. A page shown the first time is laid out again
+// from its controls' real sizes, later on a loaded machine: a press aimed before would miss.
+inline bool waitUntilPlaced(wxWindow* window)
+{
+    wxRect last = window->GetScreenRect();
+    return pumpUntil([&] {
+        pumpFor(50);
+        const wxRect now = window->GetScreenRect();
+        const bool still = now == last && window->IsShownOnScreen();
+        last = now;
+        return still;
+    });
+}
+
+#ifdef __WXGTK__
+// Waits until the display has delivered every input event made so far and the toolkit has
+// handled them, so that nothing of a press or a key is left to happen later: a round trip to the
+// display, then the toolkit's events until none is left. Input made through wxUIActionSimulator
+// has reached the display once the simulator is gone (it closes its own connection to the
+// display, which waits for the display to take what was sent).
+inline bool settleInput()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display)
+        return false;
+    gdk_display_sync(display);
+    return pumpUntil([] { return !gdk_events_pending(); });
+}
+
+// While it lives, a press held still is no long press for the toolkit. A slider takes a press
+// held still for a second for its fine adjustment, in which the thumb follows the pointer at a
+// fraction of its pace; on a loaded machine a drag's first motion can come that late, and the
+// drag would end short of the pointer.
+class NoLongPress {
+public:
+    NoLongPress()
+    {
+        GtkSettings* settings = gtk_settings_get_default();
+        g_object_get(settings, "gtk-long-press-time", &m_old, nullptr);
+        g_object_set(settings, "gtk-long-press-time", 600000, nullptr); // ten minutes
+    }
+    ~NoLongPress() { g_object_set(gtk_settings_get_default(), "gtk-long-press-time", m_old, nullptr); }
+    NoLongPress(const NoLongPress&) = delete;
+    NoLongPress& operator=(const NoLongPress&) = delete;
+
+private:
+    int m_old = 500;
+};
+#endif
+
 namespace gui_test_detail {
 inline std::string describe(wxWindow* w)
 {

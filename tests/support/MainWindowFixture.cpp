@@ -296,6 +296,19 @@ void MainWindowTest::waitForSends(const std::function<bool()>& alsoDone, int tim
     }
 }
 
+bool MainWindowTest::whileQueueHeld(const std::function<void()>& f)
+{
+    auto ran = std::make_shared<bool>(false);
+    if (!holdQueueAt([f, ran] {
+            f();
+            *ran = true;
+        }))
+        return false;
+    return pumpUntil([&] { return *ran; });
+}
+
+bool MainWindowTest::holdQueueAt(std::function<void()> f) { return m_frame->m_queue.post(std::move(f)); }
+
 void MainWindowTest::expectAllVisible(wxWindow* window, const std::string& what)
 {
     for (const std::string& s : controlsOutsideClientArea(window))

@@ -95,6 +95,17 @@ protected:
     void waitForQueuedRequests();
     // Waits until every send has ended, the remembered ones included (and `alsoDone` holds).
     void waitForSends(const std::function<bool()>& alsoDone = nullptr, int timeoutMs = 120000);
+    // Runs `f` in its turn among the requests that transfer steps queue for the main window, and
+    // waits until it has run. The window carries out none of the others while f runs, however
+    // long it takes (the queue's drain does not nest): a transfer's progress and its end wait,
+    // so f sees the window as the requests before it left it, whatever the worker does
+    // meanwhile. False when f did not run.
+    bool whileQueueHeld(const std::function<void()>& f);
+    // The same from any thread, without waiting: f runs in the turn it takes now. A driver of the
+    // instrument simulator calls it when the instrument reaches a step, to have f see the window
+    // as the requests the program queued before that step left it. False when the window takes
+    // no more requests.
+    bool holdQueueAt(std::function<void()> f);
 
     // Fails the test for each control of `window` that is clipped, squeezed or hidden.
     void expectAllVisible(wxWindow* window, const std::string& what = std::string());

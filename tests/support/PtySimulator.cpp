@@ -45,6 +45,12 @@ bool PtySimulator::hasTakenIn(uint64_t bytes)
     return withSim([&](InstrumentSimulator& sim) { return m_given_to_sim >= bytes && !sim.hasInputInFlight(); });
 }
 
+void PtySimulator::watch(std::function<void(InstrumentSimulator&)> watcher)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_watcher = std::move(watcher);
+}
+
 void PtySimulator::run()
 {
     // The instrument answers when a frame is in: wake on time, not up to 50 us late. It is a
@@ -102,6 +108,8 @@ void PtySimulator::run()
                 out.push_back(b);
             if (!out.empty())
                 m_answered_ms = now;
+            if (m_watcher)
+                m_watcher(m_sim);
         }
         size_t done = 0;
         while (done < out.size() && !m_stop) {

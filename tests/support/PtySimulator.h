@@ -38,6 +38,10 @@ public:
     // The simulator has handled the first `bytes` bytes the program wrote since the start (its
     // frames taken in at the line's pace). Any thread.
     bool hasTakenIn(uint64_t bytes);
+    // Calls `watcher` under the lock each time the adapter has handed the program's bytes to the
+    // simulator and taken what it answers, before the answer goes out: the watcher sees every
+    // step the instrument takes, before the program can act on it. Empty: none. Any thread.
+    void watch(std::function<void(InstrumentSimulator&)> watcher);
 
 private:
     void run();
@@ -48,5 +52,6 @@ private:
     double m_answered_ms = -1e9; // when the last answer bytes went out (run thread only)
     std::atomic<uint64_t> m_from_pc { 0 }, m_to_pc { 0 };
     uint64_t m_given_to_sim = 0; // bytes read and given to the simulator (under the lock; never reset)
+    std::function<void(InstrumentSimulator&)> m_watcher; // under the lock
     std::string m_path;
 };
