@@ -46,9 +46,9 @@ void giveKeyboardTo(std::initializer_list<wxWindow*> to)
 // Holds the keyboard for the dialog while a conversion has disabled the control that had it: the
 // keys still reach the dialog (Escape asks to close it) and do nothing else, Tab and Shift+Tab
 // included, which would leave the keyboard on no control when nothing else takes it; they go on to
-// the "Sound:" box when that takes input. Hidden and out of the toolkit's focus chain whenever it
-// holds nothing, so that neither the dialog's opening, Tab, a click nor assistive technology finds
-// an invisible control, and a click never puts the keyboard here.
+// the "Sound:" box when that takes input. Shown and focusable only from the moment a conversion
+// gives it the keyboard to that conversion's end, so that neither the dialog's opening nor
+// assistive technology finds an invisible control otherwise. Tab never reaches it, nor a click.
 class KeyboardHolder : public wxWindow {
 public:
     KeyboardHolder(wxWindow* dialog, wxWindow* box)
@@ -61,12 +61,6 @@ public:
         // Taken, not skipped: the toolkit gives the keyboard to a window clicked on when its
         // handlers let the click pass.
         Bind(wxEVT_LEFT_DOWN, [](wxMouseEvent&) {});
-        Bind(wxEVT_KILL_FOCUS, [this](wxFocusEvent& event) {
-            event.Skip();
-            // Gone to the "Sound:" box: Tab from there must not come back.
-            if (!hasKeyboard())
-                setFocusable(false);
-        });
         release();
     }
     bool AcceptsFocus() const override { return true; }
@@ -79,7 +73,7 @@ public:
         Show();
         SetFocus();
     }
-    // Hides it again; the keyboard has gone elsewhere before.
+    // Hides it again, once the keyboard has been given back.
     void release()
     {
         Hide();
@@ -87,14 +81,6 @@ public:
     }
 
 private:
-    bool hasKeyboard() const
-    {
-#ifdef __WXGTK__
-        return gtk_window_get_focus(GTK_WINDOW(GetParent()->GetHandle())) == m_wxwindow;
-#else
-        return FindFocus() == this;
-#endif
-    }
     void setFocusable(bool on)
     {
 #ifdef __WXGTK__

@@ -989,9 +989,8 @@ TEST_F(SamplesGui, EscapeDuringAConversionClosesTheDialogWhenItEnds)
             if (!way.before.empty()) {
                 m_open = way.before;
                 clickButton(d->m_load_button);
-                ASSERT_EQ(d->importer().path(), way.before);
             }
-            ASSERT_EQ(d->importer().path(), way.before) << "a file was loaded before";
+            ASSERT_EQ(d->importer().path(), way.before) << "not the file loaded before";
             d->Show();
             ASSERT_TRUE(pumpUntil([&] { return d->IsShownOnScreen() && d->IsActive(); }));
             const uint32_t rate = d->importer().targetRate();
