@@ -33,25 +33,65 @@
 
 namespace {
 
+// Gives the keyboard to the first of `to` that can take it now.
+void giveKeyboardTo(std::initializer_list<wxWindow*> to)
+{
+    for (wxWindow* control : to)
+        if (control && control->IsEnabled() && control->IsShownOnScreen()) {
+            control->SetFocus();
+            return;
+        }
+}
+
 // Holds the keyboard for the dialog while a conversion has disabled the control that had it: the
-// keys still reach the dialog (Escape asks to close it) and do nothing else. Tab never reaches it.
+// keys still reach the dialog (Escape asks to close it) and do nothing else, Tab and Shift+Tab
+// included, which would leave the keyboard on no control when nothing else takes it; they go on to
+// the "Sound:" box when that takes input. Shown and focusable only from the moment a conversion
+// gives it the keyboard to that conversion's end, so that neither the dialog's opening nor
+// assistive technology finds an invisible control otherwise. Tab never reaches it, nor a click.
 class KeyboardHolder : public wxWindow {
 public:
-    explicit KeyboardHolder(wxWindow* dialog)
+    KeyboardHolder(wxWindow* dialog, wxWindow* box)
         : wxWindow(dialog, wxID_ANY, wxPoint(0, 0), wxSize(1, 1), wxBORDER_NONE)
     {
-#ifdef __WXGTK__
-        // What assistive technology reads while the keyboard is here.
-        GtkWidget* widget = static_cast<GtkWidget*>(GetHandle());
-        for (int depth = 0; widget && depth < 3; ++depth) {
-            if (AtkObject* accessible = gtk_widget_get_accessible(widget))
-                atk_object_set_name(accessible, "Converting");
-            widget = GTK_IS_BIN(widget) ? gtk_bin_get_child(GTK_BIN(widget)) : nullptr;
-        }
-#endif
+        Bind(wxEVT_KEY_DOWN, [box](wxKeyEvent& event) {
+            if (event.GetKeyCode() == WXK_TAB)
+                giveKeyboardTo({ box });
+        });
+        // Taken, not skipped: the toolkit gives the keyboard to a window clicked on when its
+        // handlers let the click pass.
+        Bind(wxEVT_LEFT_DOWN, [](wxMouseEvent&) {});
+        release();
     }
     bool AcceptsFocus() const override { return true; }
     bool AcceptsFocusFromKeyboard() const override { return false; }
+
+    // Shows the holder and gives it the keyboard.
+    void take()
+    {
+        setFocusable(true);
+        Show();
+        SetFocus();
+    }
+    // Hides it again, once the keyboard has been given back.
+    void release()
+    {
+        Hide();
+        setFocusable(false);
+    }
+
+private:
+    void setFocusable(bool on)
+    {
+#ifdef __WXGTK__
+        gtk_widget_set_can_focus(m_wxwindow, on);
+        // What assistive technology reads while the keyboard is here.
+        if (AtkObject* accessible = gtk_widget_get_accessible(m_wxwindow))
+            atk_object_set_name(accessible, on ? "Converting" : "");
+#else
+        (void)on;
+#endif
+    }
 };
 
 // Whether the keyboard is on a control of the dialog that takes input now, the holder not counted.
@@ -69,14 +109,11 @@ bool keyboardOnAControl(wxWindow* dialog, wxWindow* holder)
 #endif
 }
 
-// Gives the keyboard to the first of `to` that can take it now.
-void giveKeyboardTo(std::initializer_list<wxWindow*> to)
+// The box "Could not load <file name>: <reason>".
+void showLoadBox(wxWindow* dialog, const std::string& path, const std::string& reason)
 {
-    for (wxWindow* control : to)
-        if (control && control->IsEnabled() && control->IsShownOnScreen()) {
-            control->SetFocus();
-            return;
-        }
+    guiHooks().showMessage(dialog, "Error",
+        "Could not load " + wxString(fileNameOnly(path).c_str(), *wxConvFileName) + ": " + wxString::FromUTF8(reason));
 }
 
 // While a conversion runs, no window takes input but the dialog's "Sound:" box (and its list): a
@@ -87,7 +124,7 @@ void giveKeyboardTo(std::initializer_list<wxWindow*> to)
 // the keyboard), unless the user put it on a control meanwhile.
 class OnlyTheBoxTakesInput {
 public:
-    OnlyTheBoxTakesInput(wxWindow* dialog, SoundNameBox* box, wxWindow* holder, wxWindow* starter)
+    OnlyTheBoxTakesInput(wxWindow* dialog, SoundNameBox* box, KeyboardHolder* holder, wxWindow* starter)
         : m_others(dialog, box->GetPopupWindow())
         , m_dialog(dialog)
         , m_holder(holder)
@@ -102,7 +139,7 @@ public:
                 m_held.emplace_back(child);
             }
         if (dialog->IsShown() && !keyboardOnAControl(dialog, holder))
-            holder->SetFocus();
+            holder->take();
     }
     ~OnlyTheBoxTakesInput()
     {
@@ -112,6 +149,7 @@ public:
                 child->Enable();
         if (!placed && m_dialog->IsShown())
             giveKeyboardTo({ m_focus.get(), m_starter.get() });
+        m_holder->release();
     }
     OnlyTheBoxTakesInput(const OnlyTheBoxTakesInput&) = delete;
     OnlyTheBoxTakesInput& operator=(const OnlyTheBoxTakesInput&) = delete;
@@ -119,7 +157,7 @@ public:
 private:
     wxWindowDisabler m_others;
     wxWindow* m_dialog;
-    wxWindow* m_holder;
+    KeyboardHolder* m_holder;
     wxWindowRef m_starter;
     std::vector<wxWindowRef> m_held;
     wxWindowRef m_focus;
@@ -135,7 +173,7 @@ LoadSampleDlg::LoadSampleDlg(wxWindow* parent, MyPanel*, InstrumentMemory* memor
     m_wave_view->m_view_mode_u32 = WaveShadeNone;
     m_wave_view->m_data_au16 = m_importer.left();
     m_importer.setTargetRate(SampleImporter::kTargetRates[0]);
-    m_keyboard_holder = new KeyboardHolder(this);
+    m_keyboard_holder = new KeyboardHolder(this, m_sound_combo);
     // Escape and the close box are held while a conversion writes into the importer, and carried
     // out when it ends.
     Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
@@ -223,7 +261,7 @@ bool LoadSampleDlg::convertAside(wxWindow* starter, const std::string& path, con
     try {
         SampleImporter before(m_importer);
         try {
-            OnlyTheBoxTakesInput noInput(this, m_sound_combo, m_keyboard_holder, starter);
+            OnlyTheBoxTakesInput noInput(this, m_sound_combo, static_cast<KeyboardHolder*>(m_keyboard_holder), starter);
             std::future<void> done = std::async(std::launch::async, [&] {
                 const int now = ++m_at_once;
                 for (int most = m_most_at_once; now > most && !m_most_at_once.compare_exchange_weak(most, now);)
@@ -256,7 +294,7 @@ bool LoadSampleDlg::convertAside(wxWindow* starter, const std::string& path, con
     m_wave_view->Refresh();
     // Logged already; the box only for a user who is still there.
     if (!m_close_asked)
-        showLoadError(path, failure);
+        showLoadBox(this, path, failure);
     return false;
 }
 
@@ -340,8 +378,7 @@ void LoadSampleDlg::showLoadError(const std::string& path, const std::string& re
         logMessage("Could not load %s: %s", path.c_str(), reason.c_str());
         return;
     }
-    guiHooks().showMessage(this, "Error",
-        "Could not load " + wxString(fileNameOnly(path).c_str(), *wxConvFileName) + ": " + wxString::FromUTF8(reason));
+    showLoadBox(this, path, reason);
 }
 
 void LoadSampleDlg::onSound(wxCommandEvent&) { convertChosenSound(true); }

@@ -79,7 +79,9 @@ private:
     SampleImporter m_importer;
     bool m_converting = false; // a load or conversion runs on a helper thread
     bool m_close_asked = false; // Escape or the close box came during a conversion of this opening
-    wxWindow* m_keyboard_holder = nullptr; // keeps the keyboard while a conversion disabled its control
+    // Keeps the keyboard while a conversion disabled its control; hidden and out of the focus chain
+    // otherwise.
+    wxWindow* m_keyboard_holder = nullptr;
     std::atomic<int> m_at_once { 0 };
     std::atomic<int> m_most_at_once { 0 };
 };

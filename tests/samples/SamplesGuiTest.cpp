@@ -875,18 +875,20 @@ public:
     KeyPresses(const KeyPresses&) = delete;
     KeyPresses& operator=(const KeyPresses&) = delete;
 
-    // WXK_ESCAPE, WXK_TAB or WXK_SPACE. False when the key never came.
-    bool press(int key)
+    // WXK_ESCAPE, WXK_TAB, WXK_SPACE or an arrow, with `modifiers` held. False when the key never
+    // came.
+    bool press(int key, int modifiers = wxMOD_NONE)
     {
         const int before = m_handled;
-        wxUIActionSimulator().Char(key);
+        wxUIActionSimulator().Char(key, modifiers);
         return pumpUntil([&] { return m_handled > before; });
     }
 
 private:
     static void handled(GtkWidget*, GdkEvent* event, gpointer self)
     {
-        if (event->type == GDK_KEY_PRESS)
+        // Shift and the like come as presses of their own, before the key they change.
+        if (event->type == GDK_KEY_PRESS && !event->key.is_modifier)
             ++static_cast<KeyPresses*>(self)->m_handled;
     }
     GtkWidget* m_top;
@@ -894,11 +896,24 @@ private:
     int m_handled = 0;
 };
 
+// A key of the real keyboard, as a row of a table names it.
+struct Key {
+    int code;
+    int modifiers;
+    const char* name;
+};
+const Key kTab { WXK_TAB, wxMOD_NONE, "Tab" };
+const Key kShiftTab { WXK_TAB, wxMOD_SHIFT, "Shift+Tab" };
+const Key kDown { WXK_DOWN, wxMOD_NONE, "Down" };
+
 // Escape while a conversion runs, with the real keyboard and mouse, the conversion started by a
-// click on a rate, by Space on a rate, and by a click on Load, of a file that converts and of one
-// that holds no sample. The control that started it is disabled meanwhile, yet Escape reaches the
-// dialog, which closes once the conversion has ended; the slot stays as it was. A load the user
-// walked away from shows no box after the dialog has gone: its failure is logged.
+// click on a rate, by Space on a rate, and by a click on Load, of a file that converts, of one
+// that holds no sample and of one whose load throws; before any Load, after a WAV file (the
+// "Sound:" box disabled) and after a SoundFont; with Tab, Shift+Tab and arrows pressed before
+// Escape. The control that started it is disabled meanwhile, yet no key leaves the keyboard on no
+// control, Escape reaches the dialog, which closes once the conversion has ended; the slot stays
+// as it was. A load the user walked away from shows no box after the dialog has gone: its failure
+// is logged.
 TEST_F(SamplesGui, EscapeDuringAConversionClosesTheDialogWhenItEnds)
 {
     ASSERT_NO_FATAL_FAILURE(openFrame());
@@ -911,47 +926,71 @@ TEST_F(SamplesGui, EscapeDuringAConversionClosesTheDialogWhenItEnds)
         input.MouseMove(at);
         input.MouseClick();
     };
+    // The rate after the one chosen, so that a choice of it converts.
+    auto otherRate = [](LoadSampleDlg* d) { return (d->m_sample_rate_box->GetSelection() + 1) % 3; };
+    auto clickOnARate = [&](LoadSampleDlg* d) {
+        const int n = otherRate(d);
+        const wxRect r = d->m_sample_rate_box->GetScreenRect();
+        wxPoint at = wxDefaultPosition;
+        for (int x = r.x; x < r.GetRight() && at == wxDefaultPosition; x += 2)
+            if (d->m_sample_rate_box->GetItemFromPoint(wxPoint(x, r.y + r.height / 2)) == n)
+                at = wxPoint(x + 8, r.y + r.height / 2);
+        ASSERT_NE(at, wxDefaultPosition);
+        clickAt(at);
+    };
+    const std::string nothing;
     const struct {
         const char* what;
+        std::string before; // the file loaded before, none when empty
         std::function<void(LoadSampleDlg*)> start;
+        std::vector<Key> first = {}; // the keys pressed before Escape
         std::string logged = {}; // the load's failure, when it fails
+        std::string thrown = {}; // what the load throws, when it throws
     } ways[] = {
-        { "a click on a rate",
+        // Before any Load: the rows that come first.
+        { "a click on a rate before any Load, then Tab", nothing, clickOnARate, { kTab } },
+        { "a click on a rate before any Load, then Shift+Tab", nothing, clickOnARate, { kShiftTab } },
+        { "a click on a rate", font, clickOnARate },
+        { "Space on a rate", font,
             [&](LoadSampleDlg* d) {
-                const wxRect r = d->m_sample_rate_box->GetScreenRect();
-                wxPoint at = wxDefaultPosition;
-                for (int x = r.x; x < r.GetRight() && at == wxDefaultPosition; x += 2)
-                    if (d->m_sample_rate_box->GetItemFromPoint(wxPoint(x, r.y + r.height / 2)) == 1)
-                        at = wxPoint(x + 8, r.y + r.height / 2);
-                ASSERT_NE(at, wxDefaultPosition);
-                clickAt(at);
-            } },
-        { "Space on a rate",
-            [&](LoadSampleDlg* d) {
-                GtkWidget* rate = radioButtonOf(d->m_sample_rate_box, "41.667kHz");
+                GtkWidget* rate = radioButtonOf(
+                    d->m_sample_rate_box, d->m_sample_rate_box->GetString(otherRate(d)).utf8_str().data());
                 ASSERT_TRUE(rate);
                 gtk_widget_grab_focus(rate);
                 ASSERT_TRUE(pumpUntil([&] { return keyboardIn(d) == rate; }));
                 input.Char(WXK_SPACE);
             } },
-        { "a click on Load",
+        { "a click on Load", font,
             [&](LoadSampleDlg* d) {
                 m_open = wav;
                 clickAt(middleOf(d->m_load_button));
             } },
-        { "a click on Load of a file without a sample",
+        { "a click on Load of a file without a sample", font,
             [&](LoadSampleDlg* d) {
                 m_open = bad;
                 clickAt(middleOf(d->m_load_button));
             },
-            "Could not load " + bad + ": it is no WAV file" },
+            {}, "Could not load " + bad + ": it is no WAV file" },
+        { "a click on Load of a file whose load throws", font,
+            [&](LoadSampleDlg* d) {
+                m_open = wav;
+                clickAt(middleOf(d->m_load_button));
+            },
+            {}, "Could not load " + wav + ": the disk went away", "the disk went away" },
+        { "a click on a rate, a WAV file loaded, then Tab", wav, clickOnARate, { kTab } },
+        { "a click on a rate, a WAV file loaded, then Shift+Tab, Down and Tab", wav, clickOnARate,
+            { kShiftTab, kDown, kTab } },
+        { "a click on a rate, a SoundFont loaded, then Tab and Shift+Tab", font, clickOnARate, { kTab, kShiftTab } },
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.what);
         Recorder log;
         m_drive = [&](LoadSampleDlg* d) {
-            m_open = font;
-            clickButton(d->m_load_button);
+            if (!way.before.empty()) {
+                m_open = way.before;
+                clickButton(d->m_load_button);
+            }
+            ASSERT_EQ(d->importer().path(), way.before) << "not the file loaded before";
             d->Show();
             ASSERT_TRUE(pumpUntil([&] { return d->IsShownOnScreen() && d->IsActive(); }));
             const uint32_t rate = d->importer().targetRate();
@@ -959,14 +998,23 @@ TEST_F(SamplesGui, EscapeDuringAConversionClosesTheDialogWhenItEnds)
             KeyPresses keys(d);
             HeldConversion held(d, [&] {
                 EXPECT_FALSE(d->m_cancel_button->IsEnabled()) << "no conversion runs";
+                for (const Key& key : way.first) {
+                    ASSERT_TRUE(keys.press(key.code, key.modifiers)) << key.name << " never came";
+                    EXPECT_TRUE(keyboardIn(d)) << key.name << " left the keyboard on no control";
+                }
                 ASSERT_TRUE(keys.press(WXK_ESCAPE)) << "Escape never came";
                 EXPECT_EQ(asked.count(), 1) << "Escape went nowhere";
                 EXPECT_TRUE(d->IsShown()) << "closed inside the conversion";
             });
+            if (!way.thrown.empty())
+                held.failWith(way.thrown);
             ASSERT_NO_FATAL_FAILURE(way.start(d));
             ASSERT_TRUE(pumpUntil([&] { return held.conversions() > 0 && d->m_cancel_button->IsEnabled(); }));
             EXPECT_FALSE(d->IsShown()) << "the dialog stayed open after the conversion";
-            EXPECT_TRUE(d->importer().targetRate() != rate || d->importer().path() != font) << "nothing converted";
+            if (way.thrown.empty()) {
+                EXPECT_TRUE(d->importer().targetRate() != rate || d->importer().path() != way.before)
+                    << "nothing converted";
+            }
         };
         clickButton(m_page->m_import_button[0]);
         m_drive = nullptr;
@@ -980,8 +1028,9 @@ TEST_F(SamplesGui, EscapeDuringAConversionClosesTheDialogWhenItEnds)
 }
 
 // After a Load, with the real keyboard and mouse and a file dialog that has the keyboard while it
-// is open, as the toolkit's has: the keyboard is back on Load, for a SoundFont and for a WAV file;
-// Escape then closes the dialog, and Tab goes on to Play.
+// is open, as the toolkit's has: the keyboard is back on Load, for a SoundFont and for a WAV file,
+// also when the user put it on the "Sound:" box while a WAV file loaded, which then disables the
+// box; Escape then closes the dialog, and Tab goes on to Play.
 TEST_F(SamplesGui, AfterALoadTheKeyboardIsOnLoadAndEscapeClosesTheDialog)
 {
     ASSERT_NO_FATAL_FAILURE(openFrame());
@@ -1004,23 +1053,54 @@ TEST_F(SamplesGui, AfterALoadTheKeyboardIsOnLoadAndEscapeClosesTheDialog)
         return chosen;
     };
     wxUIActionSimulator input;
-    for (const std::string& file : { font, wav })
+    auto clickAt = [&](const wxPoint& at) {
+        input.MouseMove(at);
+        input.MouseClick();
+    };
+    const struct {
+        const char* what;
+        std::string before; // loaded first, none when empty
+        std::string file;
+        std::function<void(LoadSampleDlg*)> meanwhile = {}; // while the load runs
+    } loads[] = {
+        { "a SoundFont", {}, font },
+        { "a WAV file", {}, wav },
+        { "a WAV file after a SoundFont, the keyboard put on the \"Sound:\" box meanwhile", font, wav,
+            [&](LoadSampleDlg* d) {
+                SoundNameBox* box = d->m_sound_combo;
+                ASSERT_TRUE(box->IsEnabled());
+                const wxRect field = box->GetScreenRect();
+                clickAt(wxPoint(field.GetLeft() + field.GetWidth() / 3, field.GetTop() + field.GetHeight() / 2));
+                ASSERT_TRUE(pumpUntil([&] { return box->IsPopupShown(); })) << "a click on the box";
+                input.Char(WXK_ESCAPE);
+                ASSERT_TRUE(pumpUntil([&] {
+                    return !box->IsPopupShown() && keyboardIn(d) == box->GetTextCtrl()->GetHandle();
+                })) << "the keyboard is not on the box";
+            } },
+    };
+    for (const auto& load : loads)
         for (const int key : { WXK_ESCAPE, WXK_TAB }) {
-            SCOPED_TRACE(file + (key == WXK_TAB ? ", Tab" : ", Escape"));
+            SCOPED_TRACE(std::string(load.what) + (key == WXK_TAB ? ", Tab" : ", Escape"));
             m_drive = [&](LoadSampleDlg* d) {
                 d->Show();
                 auto hasKeyboard = [&] { return gtk_window_has_toplevel_focus(GTK_WINDOW(d->GetHandle())); };
                 ASSERT_TRUE(pumpUntil([&] { return d->IsShownOnScreen() && hasKeyboard(); }));
-                m_open = file;
-                std::atomic<bool> loading { false };
-                d->m_before_conversion = [&] { loading = true; };
-                input.MouseMove(middleOf(d->m_load_button));
-                input.MouseClick();
-                const bool loaded
-                    = pumpUntil([&] { return loading && d->m_cancel_button->IsEnabled() && hasKeyboard(); });
-                d->m_before_conversion = nullptr;
+                if (!load.before.empty()) {
+                    m_open = load.before;
+                    clickButton(d->m_load_button);
+                    ASSERT_EQ(d->importer().path(), load.before);
+                    ASSERT_TRUE(pumpUntil(hasKeyboard));
+                }
+                m_open = load.file;
+                HeldConversion held(d, [&] {
+                    if (load.meanwhile)
+                        load.meanwhile(d);
+                });
+                clickAt(middleOf(d->m_load_button));
+                const bool loaded = pumpUntil(
+                    [&] { return held.conversions() > 0 && d->m_cancel_button->IsEnabled() && hasKeyboard(); });
                 ASSERT_TRUE(loaded) << "the dialog never had the keyboard again";
-                ASSERT_EQ(d->importer().path(), file);
+                ASSERT_EQ(d->importer().path(), load.file);
                 EXPECT_EQ(keyboardIn(d), d->m_load_button->GetHandle()) << "the keyboard is not on Load";
                 KeyPresses keys(d);
                 ASSERT_TRUE(keys.press(key));
@@ -1032,6 +1112,213 @@ TEST_F(SamplesGui, AfterALoadTheKeyboardIsOnLoadAndEscapeClosesTheDialog)
             clickButton(m_page->m_import_button[0]);
             m_drive = nullptr;
         }
+    EXPECT_EQ(m_boxes, std::vector<std::string>());
+}
+
+// Why the widget that has the keyboard in the dialog is no control a user sees and works, or empty
+// when it is one: shown, taking input, and more than a speck.
+std::string keyboardUnseen(wxDialog* dialog)
+{
+    GtkWidget* focus = keyboardIn(dialog);
+    if (!focus)
+        return "the keyboard is on no control";
+    GtkAllocation at;
+    gtk_widget_get_allocation(focus, &at);
+    const bool shown = gtk_widget_is_visible(focus) && gtk_widget_get_mapped(focus);
+    if (shown && gtk_widget_is_sensitive(focus) && at.width >= 8 && at.height >= 8)
+        return {};
+    return std::string("the keyboard is on a ") + G_OBJECT_TYPE_NAME(focus) + " of " + std::to_string(at.width) + "x"
+        + std::to_string(at.height) + (shown ? "" : ", hidden") + (gtk_widget_is_sensitive(focus) ? "" : ", disabled");
+}
+
+// What assistive technology finds in the accessibility tree under `object` and a user cannot see:
+// objects offered to the keyboard or said to be showing, of less than two pixels either way.
+void collectUnseen(AtkObject* object, std::vector<std::string>& out)
+{
+    AtkStateSet* states = atk_object_ref_state_set(object);
+    const bool offered = atk_state_set_contains_state(states, ATK_STATE_FOCUSABLE)
+        || atk_state_set_contains_state(states, ATK_STATE_SHOWING);
+    g_object_unref(states);
+    int x = 0, y = 0, width = 0, height = 0;
+    if (ATK_IS_COMPONENT(object))
+        atk_component_get_extents(ATK_COMPONENT(object), &x, &y, &width, &height, ATK_XY_WINDOW);
+    if (offered && (width < 2 || height < 2)) {
+        const char* name = atk_object_get_name(object);
+        out.push_back(std::string(atk_role_get_name(atk_object_get_role(object))) + " \"" + (name ? name : "")
+            + "\" of " + std::to_string(width) + "x" + std::to_string(height));
+    }
+    for (int i = 0, n = atk_object_get_n_accessible_children(object); i < n; ++i)
+        if (AtkObject* child = atk_object_ref_accessible_child(object, i)) {
+            collectUnseen(child, out);
+            g_object_unref(child);
+        }
+}
+
+std::vector<std::string> unseenControls(wxDialog* dialog)
+{
+    std::vector<std::string> out;
+    collectUnseen(gtk_widget_get_accessible(GTK_WIDGET(dialog->GetHandle())), out);
+    return out;
+}
+
+// Clicks of the real mouse that reached the program in a top-level window, counted as their
+// button comes up, before any handler.
+class Clicks : public wxEventFilter {
+public:
+    explicit Clicks(wxWindow* top)
+        : m_top(top)
+    {
+        wxEvtHandler::AddFilter(this);
+    }
+    ~Clicks() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+        if (event.GetEventType() == wxEVT_LEFT_UP && window && wxGetTopLevelParent(window) == m_top)
+            ++m_count;
+        return Event_Skip;
+    }
+    // Clicks at `at`, a point of the window's client area. False when the click never came.
+    bool at(const wxPoint& at)
+    {
+        const int before = m_count;
+        wxUIActionSimulator input;
+        input.MouseMove(m_top->ClientToScreen(at));
+        input.MouseClick();
+        return pumpUntil([&] { return m_count > before; });
+    }
+
+private:
+    wxWindow* m_top;
+    int m_count = 0;
+};
+
+// Where the keyboard is in the import dialog, with the real keyboard and mouse: on a control a
+// user sees at the first opening, at an opening after Escape and at one after a close asked for
+// while a conversion held the keyboard, and after clicks on the dialog's bare area (its top-left
+// client pixel, its other corners, between its controls). While no conversion runs, assistive
+// technology is offered no object that cannot be seen. While one runs, with the keyboard held for
+// the dialog, assistive technology reads "Converting" where the keyboard is, Tab takes it to the
+// "Sound:" box, and clicks on bare area leave it there.
+TEST_F(SamplesGui, TheKeyboardIsOnlyEverOnAControlTheUserSees)
+{
+    // No simulator of input is made before the first opening, as the program has none: one made
+    // before changes where the toolkit first puts the keyboard.
+    ASSERT_NO_FATAL_FAILURE(openFrame());
+    const std::string font = path("band.sf2");
+    writeFile(font, smallSoundFont());
+    // Points of the dialog's client area that no control a user can see covers.
+    auto bareArea = [](LoadSampleDlg* d) {
+        const wxSize size = d->GetClientSize();
+        const wxRect load = d->m_load_button->GetRect(), play = d->m_play_button->GetRect();
+        const wxRect key = d->m_root_key_text->GetRect();
+        const std::vector<std::pair<std::string, wxPoint>> points = {
+            { "the top-left client pixel", { 0, 0 } },
+            { "the top-right client pixel", { size.x - 1, 0 } },
+            { "the bottom-left client pixel", { 0, size.y - 1 } },
+            { "the bottom-right client pixel", { size.x - 1, size.y - 1 } },
+            { "the gap between Load and Play", { (load.GetRight() + play.GetLeft()) / 2, load.y + load.height / 2 } },
+            { "the room right of \"Root key:\"", { (key.GetRight() + size.x) / 2, key.y + key.height / 2 } },
+        };
+        for (const auto& point : points)
+            for (wxWindow* child : d->GetChildren())
+                EXPECT_FALSE(child->IsShown() && child->GetSize().x > 1 && child->GetSize().y > 1
+                    && child->GetRect().Contains(point.second))
+                    << point.first << " lies on a " << child->GetClassInfo()->GetClassName();
+        return points;
+    };
+    // Escape while a conversion started by a click on a rate runs, the keyboard held for the dialog.
+    auto closeDuringAConversion = [&](LoadSampleDlg* d, Clicks& clicks) {
+        m_open = font;
+        clickButton(d->m_load_button);
+        ASSERT_TRUE(d->m_sound_combo->IsEnabled());
+        GtkWidget* field = GTK_WIDGET(d->m_sound_combo->GetTextCtrl()->GetHandle());
+        KeyPresses keys(d);
+        HeldConversion held(d, [&] {
+            EXPECT_FALSE(d->m_cancel_button->IsEnabled()) << "no conversion runs";
+            AtkObject* read = keyboardIn(d) ? gtk_widget_get_accessible(keyboardIn(d)) : nullptr;
+            EXPECT_STREQ(read ? atk_object_get_name(read) : "(no keyboard)", "Converting");
+            ASSERT_TRUE(keys.press(WXK_TAB));
+            EXPECT_EQ(keyboardIn(d), field) << "Tab did not take the keyboard to the \"Sound:\" box";
+            // The only control that takes input keeps it.
+            for (const Key& key : { kTab, kShiftTab }) {
+                ASSERT_TRUE(keys.press(key.code, key.modifiers));
+                EXPECT_EQ(keyboardIn(d), field) << key.name << " took the keyboard off the box";
+            }
+            for (const auto& point : bareArea(d)) {
+                ASSERT_TRUE(clicks.at(point.second)) << point.first;
+                EXPECT_EQ(keyboardIn(d), field) << "a click on " << point.first << " took the keyboard off the box";
+            }
+            ASSERT_TRUE(keys.press(WXK_ESCAPE));
+        });
+        const wxRect rates = d->m_sample_rate_box->GetRect();
+        const int other = (d->m_sample_rate_box->GetSelection() + 1) % 3;
+        wxPoint at = wxDefaultPosition;
+        for (int x = rates.x; x < rates.GetRight() && at == wxDefaultPosition; x += 2)
+            if (d->m_sample_rate_box->GetItemFromPoint(d->ClientToScreen(wxPoint(x, rates.y + rates.height / 2)))
+                == other)
+                at = wxPoint(x + 8, rates.y + rates.height / 2);
+        ASSERT_NE(at, wxDefaultPosition);
+        ASSERT_TRUE(clicks.at(at));
+        ASSERT_TRUE(pumpUntil([&] { return held.conversions() > 0 && d->m_cancel_button->IsEnabled(); }));
+        EXPECT_FALSE(d->IsShown()) << "the dialog stayed open after the conversion";
+    };
+    auto closeByEscape = [&](LoadSampleDlg* d, Clicks&) {
+        KeyPresses keys(d);
+        ASSERT_TRUE(keys.press(WXK_ESCAPE));
+        EXPECT_FALSE(d->IsShown()) << "Escape left the dialog open";
+    };
+    // Opened modally as the program opens it, or shown by the test, so that the conversions that
+    // the real input starts run their waits outside the wait for that input: a wait inside the
+    // modal run's own wait handles no events.
+    const struct {
+        const char* what;
+        bool modal;
+        std::function<void(LoadSampleDlg*, Clicks&)> close;
+    } openings[] = {
+        { "the first opening", true, closeByEscape },
+        { "an opening after Escape", true, closeByEscape },
+        { "an opening after Escape, shown by the test", false, closeDuringAConversion },
+        { "an opening after a close during a conversion", true, closeByEscape },
+    };
+    for (const auto& opening : openings) {
+        SCOPED_TRACE(opening.what);
+        auto user = [&](LoadSampleDlg* d) {
+            ASSERT_TRUE(pumpUntil([&] { return d->IsShownOnScreen() && d->IsActive(); }));
+            EXPECT_EQ(keyboardUnseen(d), "") << "as the dialog opens";
+            EXPECT_EQ(unseenControls(d), std::vector<std::string>()) << "as the dialog opens";
+            Clicks clicks(d);
+            for (const auto& point : bareArea(d)) {
+                ASSERT_TRUE(clicks.at(point.second)) << point.first;
+                EXPECT_EQ(keyboardUnseen(d), "") << "after a click on " << point.first;
+            }
+            EXPECT_EQ(unseenControls(d), std::vector<std::string>()) << "after the clicks";
+            ASSERT_NO_FATAL_FAILURE(opening.close(d, clicks));
+        };
+        m_drive = [&](LoadSampleDlg* d) {
+            if (!opening.modal) {
+                d->Show();
+                user(d);
+                return;
+            }
+            d->CallAfter([&, d] {
+                struct EndOfTheRun {
+                    LoadSampleDlg* dialog;
+                    ~EndOfTheRun()
+                    {
+                        if (dialog->IsModal())
+                            dialog->EndModal(wxID_CANCEL);
+                    }
+                } end { d };
+                user(d);
+            });
+            d->ShowModal();
+        };
+        clickButton(m_page->m_import_button[0]);
+        m_drive = nullptr;
+        EXPECT_FALSE(m_page->m_import_dialog_p->IsShown()) << "the dialog stayed open";
+    }
+    EXPECT_EQ(m_memory->m_sound_ast[0].sample_status, 0) << "something was imported";
     EXPECT_EQ(m_boxes, std::vector<std::string>());
 }
 

@@ -11,6 +11,8 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 // Holds the dialog's next conversion on its thread while `meanwhile` runs on this thread, inside
 // the dialog's own wait for that conversion: what a user does while a conversion runs, however
@@ -30,6 +32,8 @@ public:
                 done->set_value();
             });
             finished.wait_for(std::chrono::milliseconds(boundMs));
+            if (!m_failure.empty())
+                throw std::runtime_error(m_failure);
         };
     }
     ~HeldConversion() { m_dialog->m_before_conversion = nullptr; }
@@ -38,10 +42,14 @@ public:
 
     // The conversions that have started, the held one included.
     int conversions() const { return m_conversions; }
+    // Makes the held conversion fail once `meanwhile` has run, as a load that throws `reason`.
+    // Called before the conversion starts.
+    void failWith(const std::string& reason) { m_failure = reason; }
 
 private:
     LoadSampleDlg* m_dialog;
     std::atomic<int> m_conversions { 0 };
+    std::string m_failure;
 };
 
 // Close requests that reached a window, counted before any handler of the program acts on them.
