@@ -224,6 +224,8 @@ void LoadSampleDlg::importSample(uint8_t k)
             showConversion();
         convertChosenSound(false);
     }
+    // Every import begins with a file to load: the keyboard starts there, where a user sees it.
+    m_load_button->SetFocus();
     guiHooks().showModal(this);
 }
 

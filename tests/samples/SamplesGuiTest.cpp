@@ -1287,6 +1287,9 @@ TEST_F(SamplesGui, TheKeyboardIsOnlyEverOnAControlTheUserSees)
             ASSERT_TRUE(pumpUntil([&] { return d->IsShownOnScreen() && d->IsActive(); }));
             EXPECT_EQ(keyboardUnseen(d), "") << "as the dialog opens";
             EXPECT_EQ(unseenControls(d), std::vector<std::string>()) << "as the dialog opens";
+            if (opening.modal) {
+                EXPECT_EQ(keyboardIn(d), GTK_WIDGET(d->m_load_button->GetHandle())) << "as the dialog opens";
+            }
             Clicks clicks(d);
             for (const auto& point : bareArea(d)) {
                 ASSERT_TRUE(clicks.at(point.second)) << point.first;
