@@ -101,6 +101,40 @@ bool ChunkHeaders::bytesAt(uint64_t pos, void* out, size_t n)
     return true;
 }
 
+uint64_t ChunkHeaders::pastEmptyChunks(uint64_t pos)
+{
+    // Where a zero header ends the walk, or past the named part where it is no proper identifier,
+    // the walk stops at it: nothing to step over.
+    if (m_zero_header_ends)
+        return pos;
+    for (;;) {
+        uint8_t header[8];
+        if (pos >= m_named_from || pos >= m_end || m_end - pos < 8 || !bytesAt(pos, header, 8))
+            return pos;
+        const uint64_t stop = std::min(m_end, m_window_pos + m_window_bytes);
+        // Whole blocks are compared at once (a header-by-header loop is many times slower), then
+        // header by header up to the first that is not empty.
+        constexpr size_t kBlock = 4096;
+        static const uint8_t kZeros[kBlock] = {};
+        uint64_t p = pos;
+        while (p < m_named_from && stop - p >= 8) {
+            const uint8_t* at = m_window.data() + (p - m_window_pos);
+            if (stop - p >= kBlock && m_named_from - p > kBlock - 8 && std::memcmp(at, kZeros, kBlock) == 0) {
+                p += kBlock;
+                continue;
+            }
+            uint64_t word;
+            std::memcpy(&word, at, 8);
+            if (word != 0)
+                break;
+            p += 8;
+        }
+        if (p == pos)
+            return pos;
+        pos = p; // and on through the next window
+    }
+}
+
 bool ChunkHeaders::idAt(uint64_t pos, char (&id)[4])
 {
     if (pos >= m_end || !bytesAt(pos, id, 4))

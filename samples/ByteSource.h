@@ -90,6 +90,11 @@ public:
     // Copies n bytes (at most the window's 64 KiB) at pos, whatever the end; false when not all
     // are in the source.
     bool bytesAt(uint64_t pos, void* out, size_t n);
+    // The position after the run of empty chunks (a header of eight zero bytes: a zero identifier
+    // and no body) that starts at pos, as far as the walk would step over them one by one; pos
+    // itself when none starts there. A run of zeros is scanned, not walked a header at a time,
+    // so that megabytes of them cost a moment rather than millions of steps.
+    uint64_t pastEmptyChunks(uint64_t pos);
 
 private:
     ByteSource& m_source;

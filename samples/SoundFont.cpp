@@ -130,7 +130,7 @@ void SoundFont::releaseWords()
 
 bool SoundFont::readChunk(ByteSource& file, ChunkHeaders& walk)
 {
-    const uint64_t pos = file.position();
+    const uint64_t pos = walk.pastEmptyChunks(file.position());
     char id[4];
     uint32_t size = 0;
     if (!walk.idAt(pos, id) || !walk.u32At(pos + 4, size))
@@ -167,7 +167,8 @@ void SoundFont::parseList(ByteSource& file, uint64_t base, uint64_t n)
     ChunkHeaders walk(file, base + n);
     uint64_t pos = 4;
     while (pos + 4 < n) {
-        if (n - pos < 8)
+        pos = walk.pastEmptyChunks(base + pos) - base;
+        if (pos + 4 >= n || n - pos < 8)
             return;
         char id[4];
         uint32_t size = 0;

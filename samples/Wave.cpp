@@ -42,7 +42,7 @@ bool walkTo(WaveSource& file, uint32_t riffSize, const char* id, bool sizeMustFi
     ChunkHeaders walk = ChunkHeaders::ofRiff(file, riffSize);
     char tag[4];
     for (;;) {
-        const uint64_t pos = file.position();
+        const uint64_t pos = walk.pastEmptyChunks(file.position());
         if (!walk.idAt(pos, tag))
             return false;
         if (isTag(tag, id)) {

@@ -396,6 +396,12 @@ void soundFontSeeds()
     // Bit 1: the target puts a long run of zeros after the file.
     seed("fuzz_soundfont", "long-tail.in", cat({ Bytes { 2 }, file }));
     seed("fuzz_soundfont", "long-tail-headless.in", cat({ Bytes { 3 }, Bytes(file.begin() + 12, file.end()) }));
+    // A sample data list whose body is the zeros: some 33 million empty chunks in a row.
+    Bytes emptyChunks { 3 };
+    putTag(emptyChunks, "LIST");
+    put32(emptyChunks, 0x0FFFFFF0);
+    putTag(emptyChunks, "sdta");
+    seed("fuzz_soundfont", "empty-chunks.in", emptyChunks);
 }
 
 void configSeeds()

@@ -127,6 +127,41 @@ TEST(SoundFontWalk, ListOrderAndFormDecideWhatIsFound)
     EXPECT_TRUE(font.m_samples.empty());
 }
 
+// Runs of empty chunks (eight zero bytes each) are stepped over as the walk would step over them
+// one by one: inside a list and between lists up to the RIFF chunk's end, runs that cross the
+// reader's 64 KiB window and end anywhere; past the RIFF chunk's end a zero header ends the walk.
+TEST(SoundFontWalk, EmptyChunksAreSteppedOverUpToWhereTheWalkEnds)
+{
+    const std::vector<int16_t> words(8, 100);
+    const SampleHeader one { "one", 0, 8, 0, 8 };
+    const Bytes sdta = listChunk("sdta", { smplChunk(words) });
+    const Bytes pdta = listChunk("pdta", { shdrChunk({ one }) });
+    const Bytes empties = Bytes(9001 * 8, 0); // 72,008 bytes: past the window, no whole block at its end
+    // 64 zero bytes in the RIFF chunk, 4,032 after it: one block of 4,096 that the RIFF's end cuts.
+    Bytes pastRiffEnd = riffFile("sfbk", { sdta, Bytes(64, 0) });
+    pastRiffEnd.insert(pastRiffEnd.end(), 4032, 0);
+    pastRiffEnd.insert(pastRiffEnd.end(), pdta.begin(), pdta.end());
+    const struct {
+        const char* what;
+        Bytes file;
+        std::vector<std::string> listed;
+    } cases[] = {
+        { "in the sample data list", riffFile("sfbk", { listChunk("sdta", { empties, smplChunk(words) }), pdta }),
+            { "one" } },
+        { "between the lists", riffFile("sfbk", { sdta, empties, pdta }), { "one" } },
+        { "a run 8 bytes short of a block", riffFile("sfbk", { sdta, Bytes(4088, 0), pdta }), { "one" } },
+        { "a run that leaves four bytes of the list",
+            riffFile("sfbk", { listChunk("sdta", { smplChunk(words), empties, Bytes(4, 0) }), pdta }), { "one" } },
+        { "from before the RIFF chunk's end to past it", pastRiffEnd, {} },
+    };
+    for (const auto& c : cases) {
+        bool ok = false;
+        const SoundFont font = parsed(c.file, &ok);
+        EXPECT_TRUE(ok) << c.what;
+        EXPECT_EQ(names(font), c.listed) << c.what;
+    }
+}
+
 TEST(SoundFontHostile, FailsOrListsFewerWithoutReadingOutOfBounds)
 {
     std::vector<int16_t> words(64);
